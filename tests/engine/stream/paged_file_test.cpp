@@ -228,6 +228,22 @@ TEST_F(PagedFileTest, ScratchStreamStaysInMemoryUntilAPageMustBeWritten) {
   EXPECT_TRUE(Entries().empty());
 }
 
+TEST_F(PagedFileTest, ScratchStreamWithoutDirectoryUsesTheCurrentOne) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  PagedFile *f = V_scratch(nullptr, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->path, "");
+  ASSERT_EQ(V_putc(1, f), 1);
+  ASSERT_EQ(V_flush(f), 0);
+  EXPECT_EQ(f->path.rfind("mycdftmp.", 0), 0u) << "a name without a directory part: " << f->path;
+  EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(V_delete(f, nullptr), 0);
+  EXPECT_TRUE(Entries().empty());
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
 TEST_F(PagedFileTest, ScratchStreamWithUnusableDirectoryFailsCleanly) {
   PagedFile *f = V_scratch(Path("no/such/dir").c_str(), nullptr);
   ASSERT_NE(f, nullptr);
