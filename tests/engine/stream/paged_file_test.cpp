@@ -326,7 +326,8 @@ TEST_F(PagedFileTest, WholeUncachedPagesBypassTheCache) {
   std::vector<unsigned char> back(data.size());
   ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
   EXPECT_EQ(back, data);
-  EXPECT_EQ(f->blockReads, 9);
+  EXPECT_EQ(f->blockReads, 9) << "counted per page";
+  EXPECT_EQ(IoCallCount(IoOp::kRead), 2) << "the eight whole pages move in one transfer";
   EXPECT_EQ(f->pageIns, 1) << "only the final part page is cached";
   EXPECT_EQ(f->numPages, 1);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
