@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cdf.h"
 #include "engine/vars/var.h"
@@ -10,6 +11,12 @@
 namespace cdf {
 
 struct PagedFile;
+struct NameIndex;
+
+// Releases a CDF's in-memory name index (engine/vars/name_index.h).
+struct NameIndexRelease {
+  void operator()(NameIndex *index) const;
+};
 
 // Validity states of `OpenCDF.magic`.
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
@@ -102,6 +109,9 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
+  // Names of the variables and attributes, when a walk has shown them stable; rebuilt
+  // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
+  std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
