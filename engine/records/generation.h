@@ -310,12 +310,42 @@ enum class Shape : std::uint8_t {
   Whole,      // the record's image
 };
 
+// The width of a selector's fixed field, 0 when the fields have none. It walks the
+// table itself rather than a Layout view: GCC's null-pointer sanitizer makes accesses
+// through the view's pointer unusable in constant expressions (the typed lists'
+// static_assert).
+template <std::size_t N>
+constexpr int FieldWidthIn(const std::array<FieldSpec, N> &fields, long selector) {
+  for (const FieldSpec &f : fields)
+    if (selector > 0 && f.selector == selector) return f.width;
+  return 0;
+}
+
+template <class G>
+constexpr int FieldWidthOf(Kind kind, long selector) {
+  switch (kind) {
+    case Kind::CDR: return FieldWidthIn(G::kCdr, selector);
+    case Kind::GDR: return FieldWidthIn(G::kGdr, selector);
+    case Kind::ADR: return FieldWidthIn(G::kAdr, selector);
+    case Kind::AEDR: return FieldWidthIn(G::kAedr, selector);
+    case Kind::VDR: return FieldWidthIn(G::kVdr, selector);
+    case Kind::VXR: return FieldWidthIn(G::kVxr, selector);
+    case Kind::VVR: return FieldWidthIn(G::kVvr, selector);
+    case Kind::UIR: return FieldWidthIn(G::kUir, selector);
+    case Kind::CCR: return FieldWidthIn(G::kCcr, selector);
+    case Kind::CPR: return FieldWidthIn(G::kCpr, selector);
+    case Kind::SPR: return FieldWidthIn(G::kSpr, selector);
+    case Kind::CVVR: return FieldWidthIn(G::kCvvr, selector);
+  }
+  return 0;
+}
+
 // The shape a selector of a record kind expects, for the typed selector lists.
 template <class G>
 constexpr Shape ShapeOf(Kind kind, long selector) {
   if (selector == SEL_WHOLE_RECORD) return Shape::Whole;
-  if (const FieldSpec *f = FindField(LayoutOf<G>(kind), selector))
-    return f->width == 8 ? Shape::Word8 : Shape::Word4;
+  if (const int width = FieldWidthOf<G>(kind, selector); width != 0)
+    return width == 8 ? Shape::Word8 : Shape::Word4;
   switch (kind) {
     case Kind::CDR: return selector == SEL_CDR_COPYRIGHT ? Shape::Text : Shape::Missing;
     case Kind::GDR: return selector == SEL_GDR_RDIM_SIZES ? Shape::Words4 : Shape::Missing;
