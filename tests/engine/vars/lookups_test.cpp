@@ -12,6 +12,13 @@
 namespace cdf::test {
 namespace {
 
+// prefix followed by n in decimal.
+std::string Numbered(const char *prefix, int n) {
+  std::string name = prefix;
+  name += std::to_string(n);
+  return name;
+}
+
 // Three rVariables and two zVariables (names as in the worked examples), two attributes.
 FileSpec Mixed() {
   FileSpec f;
@@ -84,7 +91,7 @@ TEST(StrcmpITB, EqualOnlyUpToTrailingBlanks) {
 
 TEST(FindVarByNumber, StartsAtTheCurrentVariableWhenItLiesBefore) {
   FileSpec f;
-  for (int i = 0; i < 6; ++i) f.vars.push_back({.name = "v" + std::to_string(i), .z = true});
+  for (int i = 0; i < 6; ++i) f.vars.push_back({.name = Numbered("v", i), .z = true});
   BuiltCdf b(f);
   OpenCDF *cdf = b.cdf();
   std::int64_t vdr = 0;
@@ -119,7 +126,7 @@ TEST(FindVarByNumber, ZModeLookupOfAZVariableStartsAtItsHead) {
 
 TEST(FindVarByNumber, AChainShorterThanItsCountIsCorrupted) {
   FileSpec f;
-  for (int i = 0; i < 3; ++i) f.vars.push_back({.name = "v" + std::to_string(i), .z = true});
+  for (int i = 0; i < 3; ++i) f.vars.push_back({.name = Numbered("v", i), .z = true});
   BuiltCdf b(f);
   std::int64_t zero = 0;
   b.Poke<rec::Kind::VDR>(b.layout().zVdrs[1], true, rec::at<SEL_VDR_NEXT_VDR>(&zero));
@@ -395,7 +402,7 @@ TEST(ReadOnlyMode, TheConfirmsStatusEndsTheLookup) {
 
 TEST(NameIndex, AnswersAsTheWalkAndFollowsChanges) {
   FileSpec f;
-  for (int i = 0; i < 40; ++i) f.vars.push_back({.name = "var" + std::to_string(i), .z = true});
+  for (int i = 0; i < 40; ++i) f.vars.push_back({.name = Numbered("var", i), .z = true});
   f.vars.push_back({.name = "var7", .z = false});  // an rVariable of a zVariable's name
   f.attrs = {{.name = "A"}, {.name = "B"}, {.name = "C"}};
   BuiltCdf b(f);
