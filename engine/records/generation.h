@@ -70,6 +70,29 @@ constexpr Layout ViewOf(const std::array<FieldSpec, N> &fields) {
   return Layout{fields.data(), static_cast<int>(N), FixedBytes(fields)};
 }
 
+// Two field lists one after the other.
+template <std::size_t A, std::size_t B>
+constexpr std::array<FieldSpec, A + B> Join(const std::array<FieldSpec, A> &first, const std::array<FieldSpec, B> &second) {
+  std::array<FieldSpec, A + B> joined{};
+  for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
+  for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
+  return joined;
+}
+
+// The GDR fields both generations share, up to the UIR head; the reserved words
+// after it differ.
+template <class GDR>
+constexpr auto GdrHead() {
+  return std::array{
+      CDF_FIELD(SEL_GDR_RECORD_SIZE, GDR, recordSize), CDF_FIELD(SEL_GDR_RECORD_TYPE, GDR, recordType),
+      CDF_FIELD(SEL_GDR_RVDR_HEAD, GDR, rVdrHead), CDF_FIELD(SEL_GDR_ZVDR_HEAD, GDR, zVdrHead),
+      CDF_FIELD(SEL_GDR_ADR_HEAD, GDR, adrHead), CDF_FIELD(SEL_GDR_EOF, GDR, eof),
+      CDF_FIELD(SEL_GDR_NUM_RVARS, GDR, numRvars), CDF_FIELD(SEL_GDR_NUM_ATTRS, GDR, numAttrs),
+      CDF_FIELD(SEL_GDR_RMAX_REC, GDR, rMaxRec), CDF_FIELD(SEL_GDR_RNUM_DIMS, GDR, rNumDims),
+      CDF_FIELD(SEL_GDR_NUM_ZVARS, GDR, numZvars), CDF_FIELD(SEL_GDR_UIR_HEAD, GDR, uirHead),
+  };
+}
+
 // The image types of a generation whose sizes and offsets are `Offset` wide and
 // whose names hold `NameLength` characters (the GDR is each generation's own).
 template <class Offset, int NameLength>
@@ -100,16 +123,9 @@ struct Gen64 : ImagesOf<std::int64_t, V3_NAME_LENGTH> {
   using Offset = std::int64_t;  // a stored size or offset
   using GDR = GDRRecord64;
 
-  static constexpr auto kGdr = Packed(std::array{
-      CDF_FIELD(SEL_GDR_RECORD_SIZE, GDR, recordSize), CDF_FIELD(SEL_GDR_RECORD_TYPE, GDR, recordType),
-      CDF_FIELD(SEL_GDR_RVDR_HEAD, GDR, rVdrHead), CDF_FIELD(SEL_GDR_ZVDR_HEAD, GDR, zVdrHead),
-      CDF_FIELD(SEL_GDR_ADR_HEAD, GDR, adrHead), CDF_FIELD(SEL_GDR_EOF, GDR, eof),
-      CDF_FIELD(SEL_GDR_NUM_RVARS, GDR, numRvars), CDF_FIELD(SEL_GDR_NUM_ATTRS, GDR, numAttrs),
-      CDF_FIELD(SEL_GDR_RMAX_REC, GDR, rMaxRec), CDF_FIELD(SEL_GDR_RNUM_DIMS, GDR, rNumDims),
-      CDF_FIELD(SEL_GDR_NUM_ZVARS, GDR, numZvars), CDF_FIELD(SEL_GDR_UIR_HEAD, GDR, uirHead),
-      CDF_FIELD(0, GDR, reserved1),
-      CDF_FIELD(SEL_GDR_LEAPSECOND_LAST_UPDATED, GDR, leapSecondLastUpdated),
-      CDF_FIELD(0, GDR, reserved2)});
+  static constexpr auto kGdr = Packed(Join(GdrHead<GDR>(), std::array{
+      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(SEL_GDR_LEAPSECOND_LAST_UPDATED, GDR, leapSecondLastUpdated),
+      CDF_FIELD(0, GDR, reserved2)}));
 };
 
 // ------------------------------------------------------------- legacy generation (32)
@@ -125,14 +141,8 @@ struct Gen32 : ImagesOf<std::int32_t, V2_NAME_LENGTH> {
   using Offset = std::int32_t;  // a stored size or offset
   using GDR = GDRrecord32;
 
-  static constexpr auto kGdr = Packed(std::array{
-      CDF_FIELD(SEL_GDR_RECORD_SIZE, GDR, recordSize), CDF_FIELD(SEL_GDR_RECORD_TYPE, GDR, recordType),
-      CDF_FIELD(SEL_GDR_RVDR_HEAD, GDR, rVdrHead), CDF_FIELD(SEL_GDR_ZVDR_HEAD, GDR, zVdrHead),
-      CDF_FIELD(SEL_GDR_ADR_HEAD, GDR, adrHead), CDF_FIELD(SEL_GDR_EOF, GDR, eof),
-      CDF_FIELD(SEL_GDR_NUM_RVARS, GDR, numRvars), CDF_FIELD(SEL_GDR_NUM_ATTRS, GDR, numAttrs),
-      CDF_FIELD(SEL_GDR_RMAX_REC, GDR, rMaxRec), CDF_FIELD(SEL_GDR_RNUM_DIMS, GDR, rNumDims),
-      CDF_FIELD(SEL_GDR_NUM_ZVARS, GDR, numZvars), CDF_FIELD(SEL_GDR_UIR_HEAD, GDR, uirHead),
-      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(0, GDR, reserved2), CDF_FIELD(0, GDR, reserved3)});
+  static constexpr auto kGdr = Packed(Join(GdrHead<GDR>(), std::array{
+      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(0, GDR, reserved2), CDF_FIELD(0, GDR, reserved3)}));
 };
 
 // The fixed parts that both generations lay out alike (field order and selectors;
