@@ -269,6 +269,11 @@ typedef void *CDFid;
 
 /* ---- core: end ---- */
 
+/* ---- core: data types, encodings, conversion, transposition ---- */
+/* Element size in bytes of a data type; 0 for a code that is not a data type. */
+CDF_EXPORT int CDFelemSize(long dataType);
+/* ---- core types: end ---- */
+
 /* ---- time: EPOCH, EPOCH16, TT2000, leap seconds ---- */
 
 
