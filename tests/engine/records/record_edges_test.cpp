@@ -302,3 +302,38 @@ TYPED_TEST(RecordEdgesTest, DebugBuildsCheckTheFileIsTheCurrentWorkFile) {
 
 }  // namespace
 }  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// Entry and pad values go into the file's encoding and come back as stored.
+// Expected bytes: struct.pack('>ii', 7, -2) and struct.pack('>d', 1.5).
+TYPED_TEST(RecordEdgesTest, ValuesAreWrittenInTheFilesEncodingAndReadAsStored) {
+  using S = TypeParam;
+  TempFile file(this->image_);
+  const RecordBytes &agr = Rec(S::Table(), "agredr"), &rvdr = Rec(S::Table(), "rvdr");
+  {
+    TestCdf cdf(file.path(), "r+", S::kWide);
+    cdf.cdf()->encoding = NETWORK_ENCODING;
+    const std::int32_t ints[2] = {7, -2};
+    double pad = 1.5;
+    ASSERT_EQ(CDF_OK, S::kWriteAedr(cdf.cdf(), cdf.file(), agr.offset, SEL_AEDR_VALUE, ints, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &pad, SEL_END));
+    unsigned char stored[8] = {};
+    ASSERT_EQ(CDF_OK, S::kRead[kAedr](cdf.file(), agr.offset, SEL_AEDR_VALUE, stored, SEL_END));
+    EXPECT_EQ("00000007fffffffe", Hex(std::vector<unsigned char>(stored, stored + 8), 0, 8));
+    // A negative zero in a VAX file is written with the conversion's warning.
+    cdf.cdf()->encoding = VAX_ENCODING;
+    double negativeZero = -0.0;
+    EXPECT_EQ(NEGATIVE_FP_ZERO,
+              S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &negativeZero, SEL_END));
+    cdf.cdf()->encoding = NETWORK_ENCODING;
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &pad, SEL_END));
+  }
+  const std::vector<unsigned char> bytes = file.Bytes();
+  EXPECT_EQ("00000007fffffffe", Hex(bytes, agr.offset + agr.size - 8, 8));
+  EXPECT_EQ("3ff8000000000000", Hex(bytes, rvdr.offset + rvdr.size - 8, 8));
+}
+
+}  // namespace
+}  // namespace cdf::test
