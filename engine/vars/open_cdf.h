@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cdf.h"
 #include "engine/vars/var.h"
@@ -10,6 +11,12 @@
 namespace cdf {
 
 struct PagedFile;
+struct FreeSpaceIndex;
+
+// Releases the in-memory index of a file's free records (engine/records/free_space.h).
+struct FreeSpaceIndexRelease {
+  void operator()(FreeSpaceIndex *index) const;
+};
 
 // Validity states of `OpenCDF.magic`.
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
@@ -102,6 +109,9 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
+  // Mirror of the work file's free-record chain, so that first fit needs no walk;
+  // rebuilt from the file whenever it no longer matches the GDR.
+  std::unique_ptr<FreeSpaceIndex, FreeSpaceIndexRelease> freeSpaceIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
