@@ -274,7 +274,8 @@ void SetVxrHead(Bytes &b, std::int64_t head, std::int64_t tail) {
 template <class T>
 class Fixture {
  public:
-  explicit Fixture(const Bytes &image, std::int32_t recordBytes = 4, std::int32_t kind = VAR_KIND_STANDARD) {
+  explicit Fixture(const Bytes &image, std::int32_t recordBytes = 4, std::int32_t kind = VAR_KIND_STANDARD,
+                   std::int64_t gdrAt = kGdrAt) {
     char name[] = "/tmp/cdfallocXXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0) std::abort();
@@ -287,7 +288,7 @@ class Fixture {
     cdf_->wideOffsets = T::kWide;
     cdf_->workFile = cdf_->cdfFile = file_;
     cdf_->accessMode = ACCESS_READ_WRITE;
-    T::SetGdr(cdf_, kGdrAt);
+    T::SetGdr(cdf_, gdrAt);
     CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf_), FN_END);
     var_.isZVar = 1;
     var_.kind = kind;
