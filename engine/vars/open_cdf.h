@@ -17,6 +17,12 @@ struct NameIndex;
 struct NameIndexRelease {
   void operator()(NameIndex *index) const;
 };
+struct FreeSpaceIndex;
+
+// Releases the in-memory index of a file's free records (engine/records/free_space.h).
+struct FreeSpaceIndexRelease {
+  void operator()(FreeSpaceIndex *index) const;
+};
 
 // Validity states of `OpenCDF.magic`.
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
@@ -112,6 +118,9 @@ struct OpenCDF {
   // Names of the variables and attributes, when a walk has shown them stable; rebuilt
   // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
   std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;
+  // Mirror of the work file's free-record chain, so that first fit needs no walk;
+  // rebuilt from the file whenever it no longer matches the GDR.
+  std::unique_ptr<FreeSpaceIndex, FreeSpaceIndexRelease> freeSpaceIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
