@@ -91,6 +91,9 @@ inline uint32_t Below(uint32_t a, uint32_t b) {
   return 0u - static_cast<uint32_t>(static_cast<int32_t>(a) < static_cast<int32_t>(b));
 }
 inline uint64_t Below(uint64_t a, uint64_t b) { return 0 - ((a - b) >> 63); }
+// All ones where the top bit of x is set.
+inline uint32_t Spread(uint32_t x) { return static_cast<uint32_t>(static_cast<int32_t>(x) >> 31); }
+inline uint64_t Spread(uint64_t x) { return 0 - (x >> 63); }
 // All ones when x is zero.
 inline uint32_t IsZero(uint32_t x) { return 0u - static_cast<uint32_t>(x == 0); }
 inline uint64_t IsZero(uint64_t x) { return ((x | (0 - x)) >> 63) - 1; }
@@ -133,11 +136,11 @@ struct IeeeToF {
   using T = uint32_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = kExpOne32;  // IEEE exponent 0
-  static constexpr T kClamp = 0xFEu << kFracBits32;  // IEEE exponents that F cannot hold
   static T Fast(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, mag + (kVaxFMinusIeee32 << kFracBits32)) &
-                ~Below(mag, kTiny));
+    // Exponents that F cannot hold carry the sum into the sign bit, which then marks
+    // the value for the largest magnitude.
+    const T mag = u & ~kSign<T>, sum = mag + (kVaxFMinusIeee32 << kFracBits32);
+    return (u & kSign<T>) | ((sum | Spread(sum)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   static T Exact(T u) {
     const T s = u & kSign<T>, mag = u & ~kSign<T>;
@@ -171,11 +174,9 @@ struct IeeeToG {
   using T = uint64_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = kExpOne64;
-  static constexpr T kClamp = 0x7FEull << kFracBits64;
   static T Fast(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, mag + (kVaxGMinusIeee64 << kFracBits64)) &
-                ~Below(mag, kTiny));
+    const T mag = u & ~kSign<T>, sum = mag + (kVaxGMinusIeee64 << kFracBits64);
+    return (u & kSign<T>) | ((sum | Spread(sum)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   static T Exact(T u) {
     const T s = u & kSign<T>, mag = u & ~kSign<T>;
@@ -196,7 +197,7 @@ struct IeeeToD {
   static T Fast(T u) {
     const T s = u & kSign<T>, mag = u & ~kSign<T>;
     const T normal = (mag - (kIeee64MinusVaxD << kFracBits64)) << kDWiden;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, normal) & ~Below(mag, kTiny));
+    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   static T Exact(T u) {
     const T s = u & kSign<T>, mag = u & ~kSign<T>;
@@ -251,7 +252,7 @@ struct GToD {
   static T Fast(T v) {
     const T s = v & kSign<T>, mag = v & ~kSign<T>;
     const T normal = (mag - (kVaxGMinusVaxD << kFracBits64)) << kDWiden;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, normal) & ~Below(mag, kTiny));
+    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   static T Exact(T v) {
     const T s = v & kSign<T>, mag = v & ~kSign<T>;
@@ -306,7 +307,7 @@ inline T ConvertGroup(unsigned char *g, int64_t n) {
     T tiny = 0;
     for (int64_t i = 0; i < n; ++i) {
       const T v = in(Load<T>(g + i * sizeof(T)));
-      tiny |= Below(v & ~kSign<T>, C::kTiny) & ~IsZero(v);
+      tiny |= Below(v & ~kSign<T>, C::kTiny) & v;
     }
     if (tiny == 0) {
       for (int64_t i = 0; i < n; ++i)
