@@ -1,7 +1,6 @@
 #include "core/convert.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "core/status.h"
 
@@ -9,16 +8,16 @@
 // the sign in the top bit, then the exponent, then the fraction. IEEE and VAX values
 // share that shape; they differ in exponent width, bias and the place of the hidden
 // bit, and in their byte layout in memory. A converter takes the buffer in groups that
-// stay in the first-level cache and makes up to three passes over each: the bytes of
-// big-endian IEEE values are reversed, the logical bits are converted, and the bytes
-// are reversed again for a big-endian result. The conversion pass first looks for the
-// rare values that need the exact treatment (nonzero magnitudes at the bottom of the
-// range: subnormals, values too small for the destination, negative zeros). A group
-// without any takes the short fast form; a group with one takes the exact form, which
-// computes every case for every value and picks one with masks. Both use only integer
-// operations that the host's baseline vector unit has (64-bit comparisons are formed
-// from subtraction and shifts), so the loops have no branches and no calls and the
-// compiler vectorises them.
+// stay in the first-level cache. It first looks through a group for the rare values
+// that need the exact treatment (nonzero magnitudes at the bottom of the range:
+// subnormals, values too small for the destination, negative zeros). A group without
+// any takes the short fast form; a group with one takes the exact form, which computes
+// every case for every value and picks one with masks. Both use only integer operations
+// that the host's baseline vector unit has (64-bit comparisons are formed from
+// subtraction and shifts), so the loops have no branches and no calls. 4-byte values
+// are left to the compiler's vectoriser, with the bytes of big-endian IEEE values
+// reversed in passes of their own; 8-byte values are written on vectors of two values,
+// whose 16-bit word shuffles do the byte reversals on the way in and out.
 
 namespace cdf {
 namespace {
