@@ -9,7 +9,7 @@
 #include "engine/ops/build_file_path.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups_impl.h"
-#include "engine/vars/pending.h"
+#include "engine/records/free_space.h"
 #include "engine/vars/var_generation.h"
 
 namespace cdf::vars {
@@ -118,7 +118,7 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
     highest = found;
   }
   if (CDFstatus s = WriteRec<G, Kind::ADR>(cdf, adrOffset, false, rec::whole(&adr)); s != CDF_OK) return s;
-  return pending::WasteIR64(cdf, aedrOffset, aedr.recordSize);
+  return rec::WasteIrOf<G>(cdf, aedrOffset, aedr.recordSize);
 }
 
 }  // namespace cdf::vars

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/ops/build_file_path.h"
+#include "engine/vars/dim_parms.h"
 #include "engine/vars/lookups.h"
 #include "var_fixture.h"
 
@@ -188,7 +189,7 @@ TEST(RecordGeometry, ZModeTwoHidesNonVaryingRDimensions) {
   EXPECT_EQ(var->dimValueStrides[0], 4);
   EXPECT_EQ(var->hyperSel.dimCounts[1], 4);  // selections reset over the new dimensions
   std::int32_t n = 0, sizes[10], varys[10];
-  ASSERT_EQ(VarDims64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
+  ASSERT_EQ(CalcDimParms64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
   EXPECT_EQ(n, 2);
   b.cdf()->zMode = ZMODE_ON_ALL_DIMS;
   ASSERT_EQ(ConfigureNEWzMode64(b.cdf()), CDF_OK);
