@@ -168,6 +168,20 @@ TEST(Attributes, NoneAtAll) {
   EXPECT_EQ(none, 1);
 }
 
+TEST(Emptiness, ChainsEndingBeforeTheirCountAreCorrupted) {
+  FileSpec f;
+  f.vars = {{.name = "a", .z = true}, {.name = "b", .z = true}};
+  f.attrs = {{.name = "x"}, {.name = "y"}};
+  BuiltCdf b(f);
+  std::int64_t zero = 0;
+  b.Poke<rec::Kind::VDR>(b.layout().zVdrs[0], true, rec::at<SEL_VDR_NEXT_VDR>(&zero));
+  b.Poke<rec::Kind::ADR>(b.layout().adrs[0], false, rec::at<SEL_ADR_NEXT_ADR>(&zero));
+  int none = -1;
+  EXPECT_EQ(VerifyNoPadsSpecified64(b.cdf(), &none), CORRUPTED_V3_CDF);
+  EXPECT_EQ(VerifyNoEntriesWritten64(b.cdf(), &none), CORRUPTED_V3_CDF);
+  EXPECT_EQ(none, -1);  // the flag is not set on failure
+}
+
 TEST(Entries, ByNumberLastAndPrevious) {
   BuiltCdf b(Mixed());
   OpenCDF *cdf = b.cdf();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/ops/build_file_path.h"
@@ -353,6 +354,26 @@ TEST(Converters, FollowTheEncodingAndTheDecoding) {
   ASSERT_EQ(UpdateConversions64(b.cdf()), CDF_OK);
   EXPECT_NE(i->decodeFn, nullptr);
   EXPECT_EQ(i->encodeFn, nullptr);
+}
+
+TEST(Converters, VaxFloatsAndTheNegativeZeroMode) {
+  BuiltCdf b({.encoding = VAX_ENCODING, .vars = {{.name = "f", .z = true, .dataType = CDF_REAL4}}});
+  Var *f = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 1, &f), CDF_OK);
+  // VAX F 1.0 is the bytes 80 40 00 00; read into the host's IEEE layout.
+  unsigned char vax[4] = {0x80, 0x40, 0x00, 0x00};
+  ASSERT_NE(f->decodeFn, nullptr);
+  ASSERT_EQ(f->decodeFn(vax, 1), CDF_OK);
+  float value = 0;
+  std::memcpy(&value, vax, 4);
+  EXPECT_EQ(value, 1.0f);
+  b.cdf()->encoding = IBMPC_ENCODING;
+  b.cdf()->negZeroToPositive = 1;
+  ASSERT_EQ(UpdateConversions64(b.cdf()), CDF_OK);
+  ASSERT_NE(f->decodeFn, nullptr);  // same layout, but negative zeros are cleared
+  float negZero = -0.0f;
+  ASSERT_EQ(f->decodeFn(&negZero, 1), CDF_OK);
+  EXPECT_FALSE(std::signbit(negZero));
 }
 
 struct PadCase {
