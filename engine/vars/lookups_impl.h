@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/status.h"
@@ -63,17 +64,18 @@ CDFstatus AttrCount(OpenCDF *cdf, std::int32_t *count) {
   return ReadRec<G, Kind::GDR>(cdf, GdrOf<G>(cdf), false, at<SEL_GDR_NUM_ATTRS>(count));
 }
 
-template <class G>
-NameIndex &IndexOf(OpenCDF *cdf) {
-  if (!cdf->nameIndex) cdf->nameIndex.reset(new NameIndex);
-  NameIndex &index = *cdf->nameIndex;
+// The CDF's name index, emptied when the work file changed or was written since it
+// was built; null when there is no memory for one (the lookups then walk).
+inline NameIndex *IndexOf(OpenCDF *cdf) {
+  if (!cdf->nameIndex) cdf->nameIndex.reset(new (std::nothrow) NameIndex);
+  NameIndex *index = cdf->nameIndex.get();
   PagedFile *file = cdf->workFile;
-  if (index.file != file || index.writeStamp != file->writeCalls) {
-    index.rVars = NameChain{};
-    index.zVars = NameChain{};
-    index.attrs = NameChain{};
-    index.file = file;
-    index.writeStamp = file->writeCalls;
+  if (index && (index->file != file || index->writeStamp != file->writeCalls)) {
+    index->rVars = NameChain{};
+    index->zVars = NameChain{};
+    index->attrs = NameChain{};
+    index->file = file;
+    index->writeStamp = file->writeCalls;
   }
   return index;
 }
@@ -90,24 +92,20 @@ inline NameChain *UsableChain(NameIndex &index, int which, std::int64_t head, st
 
 // Builds the chain of `which` from a full walk: `readName` reads the name and the next
 // link of the descriptor at an offset. Left invalid when the walk shows anything the
-// lookups' own walk could answer differently.
+// lookups' own walk could answer differently. May throw std::bad_alloc (the caller
+// falls back to the walk).
 template <class ReadName>
 void BuildChain(NameIndex &index, int which, std::int64_t head, std::int32_t count, ReadName readName) {
   NameChain &chain = which == 0 ? index.rVars : which == 1 ? index.zVars : index.attrs;
   chain = NameChain{};
   std::int64_t offset = head;
-  try {
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (offset <= 0 || !chain.members.insert(offset).second) return;
-      std::string name;
-      std::int64_t next = 0;
-      if (readName(offset, &name, &next) != CDF_OK) return;
-      if (!chain.byName.emplace(std::move(name), offset).second) return;  // a repeated name
-      offset = next;
-    }
-  } catch (const std::bad_alloc &) {
-    chain = NameChain{};
-    return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (offset <= 0 || !chain.members.insert(offset).second) return;
+    std::string name;
+    std::int64_t next = 0;
+    if (readName(offset, &name, &next) != CDF_OK) return;
+    if (!chain.byName.emplace(std::move(name), offset).second) return;  // a repeated name
+    offset = next;
   }
   if (offset != 0) return;  // the chain holds more than its count
   chain.head = head;
@@ -200,23 +198,30 @@ CDFstatus WalkNames(OpenCDF *cdf, bool zVar, const char *name, std::int64_t head
 template <class G, Kind K, long NameSel, long NextSel>
 CDFstatus FindInChain(OpenCDF *cdf, int which, bool zVar, const char *name, std::int64_t head, std::int64_t start,
                       std::int32_t count, std::int64_t *found) {
-  NameIndex &index = IndexOf<G>(cdf);
-  NameChain *chain = UsableChain(index, which, head, count, start);
-  if (!chain && SecondWalk(index, which, cdf->workFile)) {
-    BuildChain(index, which, head, count, [&](std::int64_t offset, std::string *text, std::int64_t *next) {
-      char buffer[G::kNameLength + 1];
-      typename G::Offset link = 0;
-      const CDFstatus s = ReadRec<G, K>(cdf, offset, zVar, at<NameSel>(buffer), at<NextSel>(&link));
-      *text = NameKey(buffer);
-      *next = link;
-      return s;
-    });
-    chain = UsableChain(index, which, head, count, start);
+  NameIndex *index = IndexOf(cdf);
+  if (!index) return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
+  try {
+    NameChain *chain = UsableChain(*index, which, head, count, start);
+    if (!chain && SecondWalk(*index, which, cdf->workFile)) {
+      BuildChain(*index, which, head, count, [&](std::int64_t offset, std::string *text, std::int64_t *next) {
+        char buffer[G::kNameLength + 1];
+        typename G::Offset link = 0;
+        const CDFstatus s = ReadRec<G, K>(cdf, offset, zVar, at<NameSel>(buffer), at<NextSel>(&link));
+        *text = NameKey(buffer);
+        *next = link;
+        return s;
+      });
+      chain = UsableChain(*index, which, head, count, start);
+    }
+    if (chain) {
+      const auto hit = chain->byName.find(NameKey(name));
+      *found = hit == chain->byName.end() ? 0 : hit->second;
+      return CDF_OK;
+    }
+  } catch (const std::bad_alloc &) {
+    InvalidateNameIndex(cdf);  // short of memory: the walk answers
   }
-  if (!chain) return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
-  const auto hit = chain->byName.find(NameKey(name));
-  *found = hit == chain->byName.end() ? 0 : hit->second;
-  return CDF_OK;
+  return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
 }
 
 // The chains of the name index.
