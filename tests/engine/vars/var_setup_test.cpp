@@ -198,6 +198,19 @@ TEST(RecordGeometry, ZModeTwoHidesNonVaryingRDimensions) {
   EXPECT_EQ(var->valuesPerRecord, 24);
 }
 
+TEST(RecordGeometry, ZModeTwoOverThreeFourFive) {
+  // Variances (true, false, true) over sizes (3, 4, 5): two dimensions of 3 and 5.
+  BuiltCdf b({.rDims = {3, 4, 5}, .vars = {{.name = "v", .varys = {-1, 0, -1}}}});
+  b.cdf()->zMode = ZMODE_ON_VARYING_DIMS;
+  Var *var = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 0, &var), CDF_OK);
+  EXPECT_EQ(var->dimCount, 2);
+  EXPECT_EQ(var->dimSizes[0], 3);
+  EXPECT_EQ(var->dimSizes[1], 5);
+  EXPECT_EQ(var->valuesPerRecord, 15);
+  EXPECT_EQ(var->bytesPerStoredRecord, 15 * 4);
+}
+
 TEST(RecordGeometry, DamagedDescriptorsGiveTheCorruptedStatus) {
   const VarSpec cases[] = {
       {.name = "huge", .z = true, .dims = {65536, 65536}, .varys = {-1, -1}},
