@@ -1,5 +1,5 @@
 // The lookups and current selections written once for both file generations: G is
-// rec::Gen64 or rec::Gen32. Each generation's documented names (lookups.h for the
+// rec::Gen64 or rec::Gen32. Each generation's entry points (lookups.h for the
 // current one) instantiate these.
 //
 // Every walk of a chain is bounded by the count its header promises. A walk that

@@ -19,7 +19,7 @@ std::string Numbered(const char *prefix, int n) {
   return name;
 }
 
-// Three rVariables and two zVariables (names as in the worked examples), two attributes.
+// Three rVariables and two zVariables ("Bz" in both lists), two attributes.
 FileSpec Mixed() {
   FileSpec f;
   f.rDims = {2};

@@ -126,7 +126,7 @@ struct StrideCase {
 };
 
 TEST(RecordGeometry, StridesOfBothMajorities) {
-  // Sizes (2, 3, 4): the worked examples of strides.
+  // Sizes (2, 3, 4), all varying and with the middle one fixed, in both majorities.
   const StrideCase cases[] = {
       {true, {-1, -1, -1}, {12, 4, 1}},
       {false, {-1, -1, -1}, {1, 2, 6}},
