@@ -136,6 +136,7 @@ CDFstatus VdrHead(OpenCDF *cdf, bool zVar, std::int64_t *head) {
 template <class G, Kind K, long NumSel, long NextSel>
 CDFstatus WalkNumbers(OpenCDF *cdf, bool zVar, std::int32_t number, std::int64_t head, std::int64_t start,
                       std::int32_t count, std::int64_t *found) {
+  if (!CountFitsFile<G>(cdf, K, count)) return G::kCorrupted;
   std::int64_t offset = start;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -198,6 +199,7 @@ CDFstatus WalkNames(OpenCDF *cdf, bool zVar, const char *name, std::int64_t head
 template <class G, Kind K, long NameSel, long NextSel>
 CDFstatus FindInChain(OpenCDF *cdf, int which, bool zVar, const char *name, std::int64_t head, std::int64_t start,
                       std::int32_t count, std::int64_t *found) {
+  if (!CountFitsFile<G>(cdf, K, count)) return G::kCorrupted;
   NameIndex *index = IndexOf(cdf);
   if (!index) return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
   try {
@@ -382,6 +384,7 @@ CDFstatus FindLastAttrOf(OpenCDF *cdf, std::int64_t *adrOffset) {
     *adrOffset = 0;
     return CDF_OK;
   }
+  if (!CountFitsFile<G>(cdf, Kind::ADR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -426,6 +429,7 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
     return CDF_OK;
   }
   if (count <= 0) return NO_SUCH_ENTRY;
+  if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;  // the list ends before its count
@@ -463,6 +467,7 @@ CDFstatus FindLastEntryOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int6
     return CDF_OK;
   }
   if (count <= 0 || head < 0) return G::kCorrupted;  // a head without entries
+  if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     if (CDFstatus s = ReadOffset<G, Kind::AEDR, SEL_AEDR_NEXT_AEDR>(cdf, offset, false, &offset); s != CDF_OK)
@@ -482,7 +487,7 @@ CDFstatus FindPrevEntryOf(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr, boo
     *prevOffset = 0;
     return CDF_OK;
   }
-  if (count <= 0) return G::kCorrupted;
+  if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -644,6 +649,7 @@ CDFstatus WalkAllVdrs(OpenCDF *cdf, int *none, Hit hit) {
     std::int64_t offset = 0;
     if (CDFstatus s = VdrHead<G>(cdf, zVar, &offset); s != CDF_OK) return s;
     const std::int32_t count = zVar ? cdf->zVarCount : cdf->rVarCount;
+    if (!CountFitsFile<G>(cdf, Kind::VDR, count)) return G::kCorrupted;
     for (std::int32_t i = 0; i < count; ++i) {
       if (offset <= 0) return G::kCorrupted;
       bool stop = false;
@@ -700,6 +706,7 @@ CDFstatus VerifyNoEntriesWrittenOf(OpenCDF *cdf, int *none) {
   std::int64_t offset = 0;
   std::int32_t count = 0;
   if (CDFstatus s = AttrHeadAndCount<G>(cdf, &offset, &count); s != CDF_OK) return s;
+  if (!CountFitsFile<G>(cdf, Kind::ADR, count)) return G::kCorrupted;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
     std::int32_t gr = 0, z = 0;

@@ -98,7 +98,8 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
   }
   auto &count = zList ? adr.numZEntries : adr.numGrEntries;
   auto &highest = zList ? adr.maxZEntry : adr.maxGrEntry;
-  if (count <= 0) return G::kCorrupted;  // an entry in a list that counts none
+  // An entry in a list that counts none, or more entries than the file holds.
+  if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   count -= 1;
   if (aedr.num == highest) {
     // The new highest number: a walk of exactly the remaining entries.
