@@ -259,10 +259,10 @@ struct Uir {
 
 template <class G, long Sel>
 constexpr FieldSpec UirField() {
-  return *FindField(ViewOf(G::kUir), Sel);
+  return *FindField(LayoutOf<G>(Kind::UIR), Sel);
 }
 template <class G>
-constexpr std::int64_t kUirBytes = FixedBytes(G::kUir);
+constexpr std::int64_t kUirBytes = LayoutOf<G>(Kind::UIR).fixedBytes;
 
 template <class G>
 CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
