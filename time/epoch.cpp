@@ -60,9 +60,9 @@ void FieldsFromSeconds(double s, long *f) {
   f[0] = date.year;
   f[1] = date.month;
   f[2] = date.day;
-  f[3] = static_cast<long>(std::fmod(s / 60.0 / 60.0, 24.0));
-  f[4] = static_cast<long>(std::fmod(s / 60.0, 60.0));
-  f[5] = static_cast<long>(std::fmod(s, 60.0));
+  f[3] = static_cast<long>(Fmod(s / 60.0 / 60.0, 24.0));
+  f[4] = static_cast<long>(Fmod(s / 60.0, 60.0));
+  f[5] = static_cast<long>(Fmod(s, 60.0));
 }
 
 // Round-half-down to a whole number, as the Unix-time conversions round: up only when the
@@ -118,7 +118,7 @@ void EPOCHbreakdown(double epoch, long *year, long *month, long *day, long *hour
   } else {
     const double v = std::fmin(std::fabs(epoch), kMaxEpoch);
     FieldsFromSeconds(v / 1000.0, f);
-    f[6] = static_cast<long>(std::fmod(v, 1000.0));
+    f[6] = static_cast<long>(Fmod(v, 1000.0));
   }
   long *out[7] = {year, month, day, hour, minute, second, msec};
   StoreFields(out, f, 7);
@@ -158,9 +158,9 @@ void EPOCH16breakdown(double epoch16[2], long *year, long *month, long *day, lon
     epoch16[1] = p;
     FieldsFromSeconds(s, f);
     f[6] = static_cast<long>(p / 1.0e9);
-    f[7] = static_cast<long>(std::fmod(p / 1.0e6, 1000.0));
-    f[8] = static_cast<long>(std::fmod(p / 1000.0, 1000.0));
-    f[9] = static_cast<long>(std::fmod(p, 1000.0));
+    f[7] = static_cast<long>(Fmod(p / 1.0e6, 1000.0));
+    f[8] = static_cast<long>(Fmod(p / 1000.0, 1000.0));
+    f[9] = static_cast<long>(Fmod(p, 1000.0));
   }
   long *out[10] = {year, month, day, hour, minute, second, msec, usec, nsec, psec};
   StoreFields(out, f, 10);
