@@ -34,6 +34,14 @@ const std::vector<Instant> &Instants() {
   return instants;
 }
 
+// computeTT2000 of one instant, every field passed as a double.
+long long TT2000Of(const Instant &t) {
+  return computeTT2000(static_cast<double>(t.year), static_cast<double>(t.month),
+                       static_cast<double>(t.day), static_cast<double>(t.hour),
+                       static_cast<double>(t.minute), static_cast<double>(t.second),
+                       static_cast<double>(t.msec), 0.0, 0.0);
+}
+
 // Howard Hinnant's days_from_civil: days since 1970-01-01 of a proleptic Gregorian date.
 long long DaysFromCivil(long long y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -98,11 +106,7 @@ void BM_ComputeTT2000(benchmark::State &state) {
   std::vector<long long> out(kValues);
   Measure(state, [&] {
     for (int i = 0; i < kValues; ++i) {
-      const Instant &t = in[i];
-      out[i] = computeTT2000(static_cast<double>(t.year), static_cast<double>(t.month),
-                             static_cast<double>(t.day), static_cast<double>(t.hour),
-                             static_cast<double>(t.minute), static_cast<double>(t.second),
-                             static_cast<double>(t.msec), 0.0, 0.0);
+      out[i] = TT2000Of(in[i]);
     }
     benchmark::DoNotOptimize(out.data());
   });
@@ -112,11 +116,7 @@ void BM_BreakdownTT2000(benchmark::State &state) {
   const auto &in = Instants();
   std::vector<long long> values(kValues);
   for (int i = 0; i < kValues; ++i) {
-    const Instant &t = in[i];
-    values[i] = computeTT2000(static_cast<double>(t.year), static_cast<double>(t.month),
-                              static_cast<double>(t.day), static_cast<double>(t.hour),
-                              static_cast<double>(t.minute), static_cast<double>(t.second),
-                              static_cast<double>(t.msec), 0.0, 0.0);
+    values[i] = TT2000Of(in[i]);
   }
   std::vector<double> out(kValues);
   Measure(state, [&] {
