@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdint>
 #include <limits>
 
 #include "time/calendar.h"
@@ -29,14 +28,13 @@ constexpr double kFinerUnits[kTT2000Fields] = {0, 0, 0, 24, 60, 60, 1000, 1000, 
 constexpr long long kSecondsYear0To2000 =
     static_cast<long long>(kJulianDayOf2000 - kJulianDayOfYear0) * 86400LL;
 
-
 // Clock fields from the day down to the nanosecond.
 constexpr int kClockFields = kTT2000Fields - kDay;
-// Each clock field's unit in nanoseconds, day first.
 constexpr long long kNsPerHour = 3600LL * kNsPerSecond;
 constexpr long long kNsPerMinute = 60LL * kNsPerSecond;
 constexpr long long kNsPerMsec = 1000000LL;
 constexpr long long kNsPerUsec = 1000LL;
+// Each clock field's unit in nanoseconds, day first.
 constexpr long long kUnitNs[kClockFields] = {kNsPerDay,    kNsPerHour, kNsPerMinute, kNsPerSecond,
                                              kNsPerMsec,   kNsPerUsec, 1LL};
 
@@ -79,7 +77,7 @@ CivilDate NormalDate(long year, long month, long day) {
   return DateFromJulianDay(JulianDayNumber(y, m, day));
 }
 
-// TAI-UTC of a date as a finite, bounded number; false when the table gives none.
+// True when TAI-UTC from the table is small enough for the nanosecond sums.
 bool SaneLeapSeconds(double leap) { return std::fabs(leap) < kMaxLeapSeconds; }
 
 // Fields of whole seconds s since 2000-01-01T00:00:00 (no leap seconds).
