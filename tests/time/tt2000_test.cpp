@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 #include "support/time_call.h"
 #include "time/tt2000.h"
@@ -439,6 +440,24 @@ TEST_F(TT2000Test, ExtremeValuesBreakDown) {
     EXPECT_GE(f.month, 1);
     EXPECT_LE(f.month, 12);
     EXPECT_LT(f.nsec, 1000);
+  }
+}
+
+// Breaking a value down and computing it again gives the value back, in every era: before
+// 1960 (no TAI-UTC), the drift era and the whole-second era up to the 64-bit limit.
+TEST_F(TT2000Test, BreakdownAndComputeRoundTrip) {
+  const long long ranges[][2] = {
+      {ComputeTT2000(1708, 1, 1), ComputeTT2000(1960, 1, 1) - 1},
+      {ComputeTT2000(1960, 1, 1), ComputeTT2000(1971, 12, 31, 23, 59, 59)},
+      {ComputeTT2000(1972, 1, 1), std::numeric_limits<long long>::max()}};
+  std::mt19937_64 rng(7);
+  for (const auto &range : ranges) {
+    std::uniform_int_distribution<long long> pick(range[0], range[1]);
+    for (int i = 0; i < 20000; ++i) {
+      const long long v = pick(rng);
+      const auto f = BreakdownTT2000All(v);
+      ASSERT_EQ(ComputeTT2000(f.year, f.month, f.day, f.hour, f.minute, f.second, f.msec, f.usec, f.nsec), v);
+    }
   }
 }
 
