@@ -270,6 +270,69 @@ typedef void *CDFid;
 /* ---- core: end ---- */
 
 /* ---- time: EPOCH, EPOCH16, TT2000, leap seconds ---- */
+/* Special time values. EPOCH16's fill value is EPOCH_FILL_VALUE in both halves. */
+#define EPOCH_FILL_VALUE     (-1.0e31)
+#define EPOCH_ILLEGAL_VALUE  (-1.0)
+#define TT2000_FILL_VALUE    (-9223372036854775807LL - 1LL)
+#define TT2000_PAD_VALUE     (-9223372036854775807LL)
+#define TT2000_ILLEGAL_VALUE (-9223372036854775805LL)
+/* Ends the optional field list of computeTT2000 (a double, as the fields are). */
+#define TT2000_LIST_END      (-99999.999)
+
+/* EPOCH (ms since 0000-01-01) and EPOCH16 ({seconds, picoseconds}) from and to fields. */
+CDF_EXPORT double computeEPOCH(long year, long month, long day, long hour, long minute,
+                               long second, long msec);
+CDF_EXPORT void EPOCHbreakdown(double epoch, long *year, long *month, long *day, long *hour,
+                               long *minute, long *second, long *msec);
+CDF_EXPORT double computeEPOCH16(long year, long month, long day, long hour, long minute,
+                                 long second, long msec, long usec, long nsec, long psec,
+                                 double epoch16[2]);
+CDF_EXPORT void EPOCH16breakdown(double epoch16[2], long *year, long *month, long *day,
+                                 long *hour, long *minute, long *second, long *msec,
+                                 long *usec, long *nsec, long *psec);
+
+/* Unix time (seconds since 1970-01-01T00:00:00 UTC); EPOCH16 arrays hold n pairs. */
+CDF_EXPORT void EPOCHtoUnixTime(const double *epoch, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoEPOCH(const double *unixTime, double *epoch, int n);
+CDF_EXPORT void EPOCH16toUnixTime(const double *epoch16, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoEPOCH16(const double *unixTime, double *epoch16, int n);
+
+/* TT2000 (ns since J2000 TT). computeTT2000 takes hour..nanosecond as optional doubles,
+ * ended by TT2000_LIST_END when fewer than six; breakdownTT2000 takes optional double
+ * pointers ended by a null pointer when fewer than six. Pass doubles and pointers only. */
+CDF_EXPORT long long computeTT2000(double year, double month, double day, ...);
+CDF_EXPORT void breakdownTT2000(long long tt2000, double *year, double *month, double *day,
+                                ...);
+
+/* TT2000 conversions to and from EPOCH, EPOCH16 and Unix time. */
+CDF_EXPORT double CDF_TT2000_to_UTC_EPOCH(long long tt2000);
+CDF_EXPORT long long CDF_TT2000_from_UTC_EPOCH(double epoch);
+CDF_EXPORT double CDF_TT2000_to_UTC_EPOCH16(long long tt2000, double epoch16[2]);
+CDF_EXPORT long long CDF_TT2000_from_UTC_EPOCH16(double epoch16[2]);
+CDF_EXPORT void TT2000toUnixTime(const long long *tt2000, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoTT2000(const double *unixTime, long long *tt2000, int n);
+
+/* TT2000 values as a leap-second table ending at yyyymmdd gives them. */
+CDF_EXPORT long long computeTT2000withBasedLeapDay(long year, long month, long day, long hour,
+                                                   long minute, long second, long msec,
+                                                   long usec, long nsec, int yyyymmdd);
+CDF_EXPORT void breakdownTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, long *year,
+                                                long *month, long *day, long *hour,
+                                                long *minute, long *second, long *msec,
+                                                long *usec, long *nsec);
+
+/* The process-wide leap-second table (built in, or read from CDF_LEAPSECONDSTABLE). */
+CDF_EXPORT const char *CDFgetLeapSecondsTableEnvVar(void);
+CDF_EXPORT int CDFgetLeapSecondsTableStatus(void);
+CDF_EXPORT int CDFgetRowsinLeapSecondsTable(void);
+CDF_EXPORT int CDFfillLeapSecondsTable(double **table);
+CDF_EXPORT void CDFgetLastDateinLeapSecondsTable(long *year, long *month, long *day);
+CDF_EXPORT void CDFClearLeapSecondsTable(void);
+CDF_EXPORT void AddOpenCDFsCount(void);
+CDF_EXPORT void ReduceOpenCDFsCount(void);
+CDF_EXPORT int ValidateLeapSecondLastUpdated(int yyyymmdd);
+CDF_EXPORT int ValidateTT2000(int dataDate, int fileDate);
+CDF_EXPORT int LastLeapSecondDayInStaticTable(void);
 
 
 /* ---- time: end ---- */
