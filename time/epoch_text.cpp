@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include "core/strings.h"
+#include "time/calendar.h"
+#include "time/epoch.h"
 
 namespace cdf {
 namespace {
@@ -17,7 +19,6 @@ using Field = long;  // the integer type of the calendar fields of the breakdown
 constexpr double kEpochFill = -1.0e31;
 constexpr double kEpochIllegal = -1.0;
 constexpr double kMsPerDay = 86400000.0;
-constexpr double kPsPerSecond = 1.0e12;
 constexpr double kPsMax = 999999999999.0;  // largest picosecond part of a second
 
 constexpr const char *kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -51,13 +52,6 @@ constexpr int kFractionDigitsMax = 23;     // most digits a fraction token print
 
 bool IsEpochSpecial(double v) { return v == kEpochFill || v == kEpochIllegal; }
 bool IsEpoch16Fill(const double e[2]) { return e[0] == kEpochFill && e[1] == kEpochFill; }
-
-// Julian day number at noon (month 0 counted as 1), truncating divisions.
-Field JulianDay(Field y, Field m, Field d) {
-  if (m == 0) m = 1;
-  return d + 367 * y + (275 * m) / 9 - (7 * (y + (m + 9) / 12)) / 4 -
-         (3 * ((y + (m - 9) / 7) / 100 + 1)) / 4 + 1721029;
-}
 
 // The values a template can print, with the defaults that differ between types.
 struct TemplateFields {
@@ -151,7 +145,7 @@ constexpr TokenRule kTokens[] = {
 };
 
 Field IntegerValue(const TemplateFields &f, std::string_view name) {
-  Field doy = JulianDay(f.year, f.month, f.day) - JulianDay(f.year, 1, 1) + 1;
+  Field doy = static_cast<Field>(JulianDay12h(f.year, f.month, f.day) - JulianDay12h(f.year, 1, 1)) + 1;
   if (name == "dom") return f.day;
   if (name == "doy") return doy;
   if (name == "mm") return f.month;
@@ -726,8 +720,10 @@ CDF_EXPORT void TimeStamp(char text[]) {
                                                                  : "Someday";
   const char *month = local.tm_mon >= 0 && local.tm_mon < 12 ? kMonthNames[local.tm_mon]
                                                              : kNoMonth;
-  std::snprintf(text, kTimeStampMax + 1, "%s, %d-%s-%04d %02d:%02d:%02d", weekday, local.tm_mday,
-                month, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  char full[64];
+  std::snprintf(full, sizeof full, "%s, %d-%s-%04d %02d:%02d:%02d", weekday, local.tm_mday, month,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  BoundedText(text, kTimeStampMax).Put(full);
 }
 
 // ---- exported parsers ----

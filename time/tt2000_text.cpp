@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "time/calendar.h"
 #include "time/epoch_text.h"
+#include "time/tt2000.h"
+#include "time/tt2000_convert.h"
 
 namespace cdf {
 namespace {
@@ -23,7 +26,6 @@ constexpr const char *kPadText[5] = {
 };
 constexpr int kDefaultStyle = 3;
 
-constexpr long long kNsPerDay = 86400LL * 1000000000LL;
 constexpr long long kDayFractionScale = 10000000000LL;  // ten digits of the day fraction
 // Nanoseconds of the day divided by this give the ten-digit day fraction exactly.
 constexpr long long kNsPerFractionUnit = kNsPerDay / kDayFractionScale;
@@ -31,7 +33,6 @@ static_assert(kNsPerFractionUnit * kDayFractionScale == kNsPerDay);
 constexpr long long kDayFractionMax = kDayFractionScale - 1;
 
 constexpr int kFractionDigits = 9;  // nanoseconds of the second
-constexpr long kNsPerSecond = 1000000000L;
 
 // The fractions that mark the fill value on 9999-12-31 23:59:59: 999 ms, 999999 us
 // or 999999999 ns, as nanoseconds of the second.
@@ -54,11 +55,10 @@ void EncodeStyle(long long value, int style, char *text) {
     std::snprintf(text, size, "%s", kPadText[style]);
     return;
   }
-  double f[9];
-  breakdownTT2000(value, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]);
-  long y = static_cast<long>(f[0]), mo = static_cast<long>(f[1]), d = static_cast<long>(f[2]);
-  long h = static_cast<long>(f[3]), mi = static_cast<long>(f[4]), s = static_cast<long>(f[5]);
-  long ms = static_cast<long>(f[6]), us = static_cast<long>(f[7]), ns = static_cast<long>(f[8]);
+  long f[kTT2000Fields];
+  BreakdownTT2000Whole(value, f);
+  const long y = f[0], mo = f[1], d = f[2], h = f[3], mi = f[4], s = f[5];
+  const long ms = f[6], us = f[7], ns = f[8];
   switch (style) {
     case 0:
       std::snprintf(text, size, "%2.2ld-%s-%4.4ld %2.2ld:%2.2ld:%2.2ld.%3.3ld%3.3ld%3.3ld", d,
@@ -97,7 +97,7 @@ struct Fields {
 
 long long Compute(const Fields &f) {
   // Years outside the fast range must name a date inside the valid range.
-  if ((f.year < 1708 || f.year > 2291) && !ValidateYMD(f.year, f.month, f.day))
+  if ((f.year < kFirstWholeTT2000Year || f.year > kLastWholeTT2000Year) && !ValidateYMD(f.year, f.month, f.day))
     return TT2000_ILLEGAL_VALUE;
   return computeTT2000(double(f.year), double(f.month), double(f.day), double(f.hour),
                        double(f.minute), double(f.second), double(f.ns / 1000000L),
@@ -170,7 +170,7 @@ long long ParseStyle1(std::string_view s) {
   r = (r - ms) * 1000.0;
   double us = std::floor(r);
   double ns = std::trunc((r - us) * 1000.0);
-  if ((f.year < 1708 || f.year > 2291) && !ValidateYMD(f.year, f.month, f.day))
+  if ((f.year < kFirstWholeTT2000Year || f.year > kLastWholeTT2000Year) && !ValidateYMD(f.year, f.month, f.day))
     return TT2000_ILLEGAL_VALUE;
   return computeTT2000(double(f.year), double(f.month), double(f.day), hour, minute, second, ms,
                        us, ns);
@@ -293,7 +293,7 @@ CDF_EXPORT long long parseTT2000withBasedLeapDay(const char *text, int yyyymmdd)
 }
 
 CDF_EXPORT void encodeTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, char *text) {
-  EncodeStyle(AdjustTT2000toCurrentTable(tt2000, yyyymmdd), 3, text);
+  EncodeStyle(TT2000FromBasedLeapDay(tt2000, yyyymmdd), 3, text);
 }
 
 }  // extern "C"
