@@ -385,6 +385,9 @@ constexpr size_t kEpoch1Len = 16;
 constexpr double kEpoch1FractionScale = 1.0e7;
 
 double ParseEpoch1(std::string_view s) {
+  // Seven digits of the day cannot reach the last millisecond, so the fill text is
+  // recognised as such rather than read as 23:59:59.991.
+  if (s == kEpochStyleFill[1]) return kEpochFill;
   char buf[kEpoch1Len];
   Field year, month, day, fraction;
   if (ScanTimeText(ZeroPadded(s, buf, sizeof buf), "%4ld%2ld%2ld.%ld",
@@ -582,11 +585,12 @@ void ScanSlot::Store(int64_t v, int digits) const {
   if (digits_) *digits_ = digits;
 }
 
-int ScanTimeText(std::string_view text, const char *format, std::initializer_list<ScanSlot> slots) {
+int ScanTimeText(std::string_view text, const char *format, const ScanSlot *slots, size_t count) {
   auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   size_t i = 0;
   int stored = 0;
-  const ScanSlot *slot = slots.begin();
+  const ScanSlot *slot = slots;
+  const ScanSlot *const slotsEnd = slots + count;
   for (const char *f = format; *f != '\0'; ++f) {
     if (*f == ' ') {
       while (i < text.size() && isSpace(text[i])) ++i;
@@ -602,7 +606,7 @@ int ScanTimeText(std::string_view text, const char *format, std::initializer_lis
     while (f[1] >= '0' && f[1] <= '9') width = width * 10 + (*++f - '0');
     while (f[1] == 'l') ++f;
     char conv = *++f;
-    if (slot == slots.end() || (conv == 'c') != slot->IsChar()) return stored;  // misuse
+    if (slot == slotsEnd || (conv == 'c') != slot->IsChar()) return stored;  // misuse
     if (conv == 'c') {
       if (i >= text.size()) return stored == 0 ? -1 : stored;
       slot++->Store(text[i++]);

@@ -7,6 +7,7 @@
 // fields the way the C library's formatted input does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -86,6 +87,10 @@ class ScanSlot {
 // %<w>ld and %<w>lld skip white space and read a sign and digits within w characters
 // (the sign counts; an out-of-range number saturates), %c reads one character.
 // Returns the number of fields stored, or -1 when the text ends before the first.
-int ScanTimeText(std::string_view text, const char *format, std::initializer_list<ScanSlot> slots);
+int ScanTimeText(std::string_view text, const char *format, const ScanSlot *slots, size_t count);
+inline int ScanTimeText(std::string_view text, const char *format,
+                        std::initializer_list<ScanSlot> slots) {
+  return ScanTimeText(text, format, slots.begin(), slots.size());
+}
 
 }  // namespace cdf
