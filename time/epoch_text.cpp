@@ -49,6 +49,7 @@ constexpr int kEpoch16Style1HeadLen = 9;   // "yyyymmdd."
 constexpr int kDayFractionDigits16 = 15;   // digits of the EPOCH16 day fraction
 constexpr int kSpecMax = 10;               // characters of a token name or spec that count
 constexpr int kFractionDigitsMax = 23;     // most digits a fraction token prints
+constexpr int kMsDigits = 3;               // milliseconds / 1000 to three digits is them
 
 bool IsEpochSpecial(double v) { return v == kEpochFill || v == kEpochIllegal; }
 bool IsEpoch16Fill(const double e[2]) { return e[0] == kEpochFill && e[1] == kEpochFill; }
@@ -111,67 +112,89 @@ void PutInteger(BoundedText &out, Field value, int64_t width, bool zeros) {
   }
 }
 
-// A fraction token: the digits after the point of "%*.*f"; a rounding carry to 1
-// prints all nines, so the text never claims the next second or day.
+// A fraction token: the digits after the point of "%*.*f" (to_chars with a
+// precision rounds exactly as printf does); a rounding carry to 1 prints all
+// nines, so the text never claims the next second or day.
 void PutFraction(BoundedText &out, double fraction, int digits) {
   char text[kFractionDigitsMax + 8];
-  std::snprintf(text, sizeof text, "%*.*f", digits + 2, digits, fraction);
-  if (text[0] == '1') {
+  auto res = std::to_chars(text, text + sizeof text, fraction, std::chars_format::fixed, digits);
+  std::string_view printed(text, res.ec == std::errc() ? res.ptr - text : 0);
+  size_t point = printed.find('.');
+  if (printed.empty() || printed[0] != '0' || point == std::string_view::npos) {
     out.Repeat('9', digits);
     return;
   }
-  const char *point = std::strchr(text, '.');
-  if (point) out.Put(std::string_view(point + 1, digits));
+  out.Put(printed.substr(point + 1, digits));
 }
 
-enum class TokenKind { Integer, Fraction, Month };
+enum class TokenId { Dom, Doy, Month, Mm, Year, Yr, Hour, Min, Sec, Fos, Fod, Msc, Usc, Nsc, Psc };
 
 struct TokenRule {
-  const char *name;
-  TokenKind kind;
-  int defaultWidth;  // integers: default width with zeros (0 natural); fractions: unused
-  bool subMillisecond;
+  std::string_view name;
+  TokenId id;
+  int defaultWidth;  // integer tokens: default width, padded with zeros (0: natural)
 };
 
 constexpr TokenRule kTokens[] = {
-    {"dom", TokenKind::Integer, 0, false},  {"doy", TokenKind::Integer, 3, false},
-    {"month", TokenKind::Month, 0, false},  {"mm", TokenKind::Integer, 0, false},
-    {"year", TokenKind::Integer, 4, false}, {"yr", TokenKind::Integer, 2, false},
-    {"hour", TokenKind::Integer, 2, false}, {"min", TokenKind::Integer, 2, false},
-    {"sec", TokenKind::Integer, 2, false},  {"fos", TokenKind::Fraction, 0, false},
-    {"fod", TokenKind::Fraction, 0, false}, {"msc", TokenKind::Integer, 3, true},
-    {"usc", TokenKind::Integer, 3, true},   {"nsc", TokenKind::Integer, 3, true},
-    {"psc", TokenKind::Integer, 3, true},
+    {"dom", TokenId::Dom, 0},   {"doy", TokenId::Doy, 3},   {"month", TokenId::Month, 0},
+    {"mm", TokenId::Mm, 0},     {"year", TokenId::Year, 4}, {"yr", TokenId::Yr, 2},
+    {"hour", TokenId::Hour, 2}, {"min", TokenId::Min, 2},   {"sec", TokenId::Sec, 2},
+    {"fos", TokenId::Fos, 0},   {"fod", TokenId::Fod, 0},   {"msc", TokenId::Msc, 3},
+    {"usc", TokenId::Usc, 3},   {"nsc", TokenId::Nsc, 3},   {"psc", TokenId::Psc, 3},
 };
 
-Field IntegerValue(const TemplateFields &f, std::string_view name) {
-  Field doy = static_cast<Field>(JulianDay12h(f.year, f.month, f.day) - JulianDay12h(f.year, 1, 1)) + 1;
-  if (name == "dom") return f.day;
-  if (name == "doy") return doy;
-  if (name == "mm") return f.month;
-  if (name == "year") return f.year;
-  if (name == "yr") return f.year % 100;
-  if (name == "hour") return f.hour;
-  if (name == "min") return f.minute;
-  if (name == "sec") return f.second;
-  if (name == "msc") return f.msec;
-  if (name == "usc") return f.usec;
-  if (name == "nsc") return f.nsec;
-  return f.psec;
+bool IsSubMillisecond(TokenId id) { return id >= TokenId::Msc; }
+
+Field IntegerValue(const TemplateFields &f, TokenId id) {
+  switch (id) {
+    case TokenId::Dom: return f.day;
+    case TokenId::Doy:
+      return static_cast<Field>(JulianDay12h(f.year, f.month, f.day) -
+                                JulianDay12h(f.year, 1, 1)) + 1;
+    case TokenId::Mm: return f.month;
+    case TokenId::Year: return f.year;
+    case TokenId::Yr: return f.year % 100;
+    case TokenId::Hour: return f.hour;
+    case TokenId::Min: return f.minute;
+    case TokenId::Sec: return f.second;
+    case TokenId::Msc: return f.msec;
+    case TokenId::Usc: return f.usec;
+    case TokenId::Nsc: return f.nsec;
+    default: return f.psec;
+  }
 }
 
 // Appends one token's text; false when the token is unknown or its spec is bad.
 bool PutToken(BoundedText &out, const TemplateFields &f, std::string_view name, bool hasSpec,
               std::string_view spec) {
   const TokenRule *rule = nullptr;
-  for (const TokenRule &r : kTokens)
-    if (name == r.name && (!r.subMillisecond || f.subMillisecond)) rule = &r;
-  if (!rule) return false;
-  switch (rule->kind) {
-    case TokenKind::Month:
+  for (const TokenRule &r : kTokens) {
+    if (!name.empty() && name[0] == r.name[0] && name == r.name) {
+      rule = &r;
+      break;
+    }
+  }
+  if (!rule || (IsSubMillisecond(rule->id) && !f.subMillisecond)) return false;
+  switch (rule->id) {
+    case TokenId::Month:
       out.Put(TimeMonthName(f.month));
       return true;
-    case TokenKind::Integer: {
+    case TokenId::Fos:
+    case TokenId::Fod: {
+      bool ofSecond = rule->id == TokenId::Fos;
+      int64_t digits = ofSecond ? f.fosDigits : f.fodDigits;
+      if (hasSpec) {
+        digits = DigitSpec(spec);
+        if (digits <= 0) return false;
+        if (digits > kFractionDigitsMax) digits = kFractionDigitsMax;
+      }
+      if (ofSecond && !f.subMillisecond && digits == kMsDigits)
+        PutInteger(out, f.msec, kMsDigits, true);  // what the fraction prints, faster
+      else
+        PutFraction(out, ofSecond ? f.fos : f.fod, static_cast<int>(digits));
+      return true;
+    }
+    default: {
       int64_t width = rule->defaultWidth;
       bool zeros = true;
       if (hasSpec) {
@@ -179,29 +202,18 @@ bool PutToken(BoundedText &out, const TemplateFields &f, std::string_view name, 
         if (width < 0) return false;
         zeros = spec[0] == '0';
       }
-      PutInteger(out, IntegerValue(f, name), width, zeros);
-      return true;
-    }
-    case TokenKind::Fraction: {
-      bool ofSecond = name == "fos";
-      int64_t digits = ofSecond ? f.fosDigits : f.fodDigits;
-      if (hasSpec) {
-        digits = DigitSpec(spec);
-        if (digits <= 0) return false;
-        if (digits > kFractionDigitsMax) digits = kFractionDigitsMax;
-      }
-      PutFraction(out, ofSecond ? f.fos : f.fod, static_cast<int>(digits));
+      PutInteger(out, IntegerValue(f, rule->id), width, zeros);
       return true;
     }
   }
-  return false;
 }
 
 // Walks a template: "<<" is "<", "<name>" or "<name.spec>" a token, anything else
 // itself; a token without its ">", unknown, or with a bad spec ends the text with "?".
 void EncodeTemplate(const TemplateFields &f, const char *tmpl, char *text, int cap) {
   BoundedText out(text, cap);
-  for (const char *p = tmpl; *p != '\0';) {
+  // Nothing past the cap is kept, so the walk may stop once the text is full.
+  for (const char *p = tmpl; *p != '\0' && out.Length() < cap;) {
     if (*p != '<') {
       out.Put(*p++);
       continue;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -43,11 +44,18 @@ class BoundedText {
     }
   }
   void Put(std::string_view s) {
-    for (char c : s) Put(c);
+    size_t n = s.size() < static_cast<size_t>(cap_ - len_) ? s.size() : cap_ - len_;
+    std::memcpy(out_ + len_, s.data(), n);
+    len_ += static_cast<int>(n);
+    out_[len_] = '\0';
   }
   // Appends count copies of c, stopping at the cap (count may be huge).
   void Repeat(char c, int64_t count) {
-    for (; count > 0 && len_ < cap_; --count) Put(c);
+    int64_t n = count < cap_ - len_ ? count : cap_ - len_;
+    if (n <= 0) return;
+    std::memset(out_ + len_, c, static_cast<size_t>(n));
+    len_ += static_cast<int>(n);
+    out_[len_] = '\0';
   }
   int Length() const { return len_; }
 
