@@ -16,8 +16,8 @@ namespace {
 
 using Field = long;  // the integer type of the calendar fields of the breakdowns
 
-constexpr double kEpochFill = -1.0e31;
-constexpr double kEpochIllegal = -1.0;
+constexpr double kEpochFill = EPOCH_FILL_VALUE;
+constexpr double kEpochIllegal = EPOCH_ILLEGAL_VALUE;
 constexpr double kMsPerDay = 86400000.0;
 constexpr double kPsMax = 999999999999.0;  // largest picosecond part of a second
 
@@ -245,6 +245,7 @@ void EncodeTemplate(const TemplateFields &f, const char *tmpl, char *text, int c
 
 // The EPOCH template encoder with an output cap (50 for callers' templates).
 void EncodeEpochTemplate(double epoch, const char *tmpl, char *text, int cap) {
+  if (text == nullptr) return;
   if (tmpl == nullptr || tmpl[0] == '\0') {
     if (std::isnan(epoch)) {
       BoundedText(text, cap).Put(kNanText);
@@ -263,6 +264,7 @@ void EncodeEpochTemplate(double epoch, const char *tmpl, char *text, int cap) {
 }
 
 void EncodeEpochStyle(double epoch, int style, char *text) {
+  if (text == nullptr) return;
   BoundedText out(text, kEpochStyleLen[style]);
   if (std::isnan(epoch)) {
     out.Put(kNanText);
@@ -291,6 +293,7 @@ constexpr int kGroupsPlainLen = 12;   // "mmmuuunnnppp"
 
 // Writes the groups, dotted or not, into text (16 or 13 bytes).
 int PutGroups(char *text, double ps, bool dotted) {
+  if (text == nullptr) return 0;
   SubSecondGroups g = Groups(ps);
   const char *format = dotted ? "%3.3ld.%3.3ld.%3.3ld.%3.3ld" : "%3.3ld%3.3ld%3.3ld%3.3ld";
   return std::snprintf(text, dotted ? kGroupsDottedLen + 1 : kGroupsPlainLen + 1, format, g.msec,
@@ -315,6 +318,11 @@ void DayFraction16(double epoch[2], char digits[kDayFractionDigits16 + 1]) {
 }
 
 void EncodeEpoch16Style(double epoch[2], int style, char *text) {
+  if (text == nullptr) return;
+  if (epoch == nullptr) {
+    text[0] = '\0';
+    return;
+  }
   BoundedText out(text, kEpoch16StyleLen[style]);
   if (std::isnan(epoch[0]) || std::isnan(epoch[1])) {
     out.Put(kNanText);
@@ -388,7 +396,7 @@ double ParseEpoch0(std::string_view s) {
 // Copies at most size characters of s into buf and pads it with "0" to size.
 std::string_view ZeroPadded(std::string_view s, char *buf, size_t size) {
   size_t n = s.size() < size ? s.size() : size;
-  std::memcpy(buf, s.data(), n);
+  if (n > 0) std::memcpy(buf, s.data(), n);
   std::memset(buf + n, '0', size - n);
   return std::string_view(buf, size);
 }
@@ -693,6 +701,11 @@ CDF_EXPORT void toEncodeEPOCH16(double epoch[2], int style, char epString[]) {
 }
 
 CDF_EXPORT void encodeEPOCH16_x(double epoch[2], const char *format, char encoded[]) {
+  if (encoded == nullptr) return;
+  if (epoch == nullptr) {
+    encoded[0] = '\0';
+    return;
+  }
   BoundedText out(encoded, kTemplateTextMax);
   if (std::isnan(epoch[0]) || std::isnan(epoch[1])) {
     out.Put(kNanText);
@@ -716,6 +729,11 @@ CDF_EXPORT int encodeEPOCH16x4(double picoseconds, char text[]) {
 }
 
 CDF_EXPORT void encodeEPOCH16x3(double epoch[2], char text[], int max) {
+  if (text == nullptr) return;
+  if (epoch == nullptr) {
+    text[0] = '\0';
+    return;
+  }
   char digits[kDayFractionDigits16 + 1];
   DayFraction16(epoch, digits);
   int n = max < 0 ? 0 : (max > kDayFractionDigits16 ? kDayFractionDigits16 : max);
@@ -726,6 +744,7 @@ CDF_EXPORT void encodeEPOCH16x3(double epoch[2], char text[], int max) {
 CDF_EXPORT void TimeStamp(char text[]) {
   static constexpr const char *kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                "Thursday", "Friday", "Saturday"};
+  if (text == nullptr) return;
   struct tm local;
   std::time_t now = std::time(nullptr);
   if (localtime_r(&now, &local) == nullptr) {
@@ -763,22 +782,29 @@ CDF_EXPORT double toParseEPOCH(const char *text) {
   return HasNanText(text) ? std::nan("") : ParseEpochDispatch(TrimTimeText(text));
 }
 
+// A null output pair reads nothing.
 CDF_EXPORT double parseEPOCH16(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16_0(WholeText(text), epoch);
 }
 CDF_EXPORT double parseEPOCH16_1(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16_1(WholeText(text), epoch);
 }
 CDF_EXPORT double parseEPOCH16_2(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16_2(WholeText(text), epoch);
 }
 CDF_EXPORT double parseEPOCH16_3(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16Iso(WholeText(text), epoch, true);
 }
 CDF_EXPORT double parseEPOCH16_4(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16Iso(WholeText(text), epoch, false);
 }
 CDF_EXPORT double toParseEPOCH16(const char *text, double epoch[2]) {
+  if (epoch == nullptr) return kEpochIllegal;
   return HasNanText(text) ? NanPair(epoch) : ParseEpoch16Dispatch(TrimTimeText(text), epoch);
 }
 

@@ -46,6 +46,7 @@ bool IsFirstSecond(long y, long mo, long d, long h, long mi, long s) {
 }
 
 void EncodeStyle(long long value, int style, char *text) {
+  if (text == nullptr) return;
   const int size = kTT2000StyleLen[style] + 1;  // no style writes more than its length
   if (value == TT2000_FILL_VALUE || value == TT2000_ILLEGAL_VALUE) {
     std::snprintf(text, size, "%s", kFillText[style]);
@@ -209,7 +210,7 @@ IsoScan ScanIso(std::string_view s, Fields &f) {
   std::memset(buf, '0', sizeof buf);
   std::string_view rest = s.size() > kFractionStart ? s.substr(kFractionStart) : std::string_view();
   if (endsZ && !rest.empty()) rest.remove_suffix(1);
-  std::memcpy(buf, rest.data(), rest.size() < sizeof buf ? rest.size() : sizeof buf);
+  if (!rest.empty()) std::memcpy(buf, rest.data(), rest.size() < sizeof buf ? rest.size() : sizeof buf);
   if (ScanTimeText(std::string_view(buf, sizeof buf), "%ld", {&f.ns}) != 1) return IsoScan::BadFraction;
   return IsoScan::Read;
 }

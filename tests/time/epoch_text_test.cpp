@@ -327,6 +327,21 @@ TEST(Epoch16Text, TemplatesAndNormalisation) {
   EXPECT_EQ(Template16(nan, nullptr), "Nan");
 }
 
+TEST(EpochText, NullBuffersAreLeftAlone) {
+  double v[2] = {63113904000.0, 0.0};
+  char text[51] = "untouched";
+  encodeEPOCH(k2000Noon, nullptr);
+  encodeEPOCHx(k2000Noon, "<year>", nullptr);
+  encodeEPOCH16(nullptr, text);
+  EXPECT_STREQ(text, "");
+  encodeEPOCH16_x(v, "<year>", nullptr);
+  encodeEPOCH16x3(v, nullptr, 15);
+  EXPECT_EQ(encodeEPOCH16x2(1.0, nullptr), 0);
+  TimeStamp(nullptr);
+  EXPECT_EQ(parseEPOCH16("01-Jan-2000 00:00:00.000.000.000.000", nullptr), -1.0);
+  EXPECT_EQ(toParseEPOCH16("01-Jan-2000 00:00:00.000.000.000.000", nullptr), -1.0);
+}
+
 // ---- parsing ----
 
 TEST(EpochParse, EveryStyleReadsItsText) {
@@ -362,6 +377,10 @@ const ParseCase kEpochParseCases[] = {
     {"01-JAN-2000 12:00:00", k2000Noon},
     {"2000-01-01T12:00:00.5", k2000Noon + 5.0},  // the group reads as an integer
     {"2000-01-01T12:00:00.123456", k2000Noon + 123.0},
+    {"01-Jan-2000 \t 12:00:00.000", k2000Noon},  // the blank matches any white space
+    {"01-Jan-2000\t12:00:00.000", -1.0},         // but dispatch wants a blank at 11
+    {"2000-01-01T12:-1:00", k2000Noon - 60000.0},  // the width counts the sign
+    {"2000-01-01T12:-10:00", -1.0},
     {"01-Foo-2000 12:00:00.000", -1.0},
     {"01 Jan 2000 12:00:00.000", -1.0},
     {"2000-02-30T00:00:00.000", 63119088000000.0},  // 2000-03-01: the day runs on
@@ -377,7 +396,11 @@ const ParseCase kEpochParseCases[] = {
 
 TEST(EpochParse, DispatchAndOddTexts) {
   for (const ParseCase &c : kEpochParseCases) EXPECT_EQ(toParseEPOCH(c.text), c.epoch) << c.text;
-  EXPECT_EQ(toParseEPOCH(nullptr), -1.0);
+  for (double (*parse)(const char *) :
+       {toParseEPOCH, parseEPOCH, parseEPOCH1, parseEPOCH2, parseEPOCH3, parseEPOCH4}) {
+    EXPECT_EQ(parse(nullptr), -1.0);
+    EXPECT_EQ(parse(""), -1.0);
+  }
   EXPECT_TRUE(std::isnan(toParseEPOCH("NaN")));
   EXPECT_TRUE(std::isnan(toParseEPOCH("xxnanxx")));
   EXPECT_TRUE(std::isnan(parseEPOCH3("nan")));
@@ -452,6 +475,12 @@ TEST(Epoch16Parse, FillNanAndFailures) {
   // Style 3 does not test its groups.
   EXPECT_EQ(parseEPOCH16_3("2000-01-01T00:00:00.-01.000.000.000Z", out), 0.0);
   EXPECT_EQ(out[1], -1.0e9);
+  for (double (*parse)(const char *, double *) :
+       {toParseEPOCH16, parseEPOCH16, parseEPOCH16_1, parseEPOCH16_2, parseEPOCH16_3,
+        parseEPOCH16_4}) {
+    EXPECT_EQ(parse(nullptr, out), -1.0);
+    EXPECT_EQ(parse("", out), -1.0);
+  }
   EXPECT_EQ(toParseEPOCH16("NaN", out), 0.0);
   EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]));
   out[0] = 0;
