@@ -54,4 +54,7 @@ bool ValidateYMD(long year, long month, long day);
 // year x 10000 + month x 100 + day computed in double precision (0 when out of range).
 int DateNumber(double year, double month, double day);
 
+// fmod(x, y) for a whole y > 0, bit for bit, without the library's slow loop for large x.
+double Fmod(double x, double y);
+
 }  // namespace cdf

@@ -45,13 +45,24 @@ bool DayNumber(long year, long month, long day, long long *out) {
   return true;
 }
 
-void Store(long *p, long v) {
-  if (p != nullptr) *p = v;
+// Stores each field through its pointer; null pointers are skipped.
+void StoreFields(long *const *out, const long *fields, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (out[i] != nullptr) *out[i] = fields[i];
+  }
 }
 
-// The calendar date of a day count from 0000-01-01.
-CivilDate DateFromDayNumber(double days) {
-  return DateFromJulianDay(static_cast<Int128>(days) + kJulianDayOfYear0);
+// Year, month, day, hour, minute and second of s seconds since 0000-01-01 (s not
+// negative), divided in double precision in this order.
+void FieldsFromSeconds(double s, long *f) {
+  const CivilDate date =
+      DateFromJulianDay(static_cast<Int128>(std::trunc(s / 60.0 / 60.0 / 24.0)) + kJulianDayOfYear0);
+  f[0] = date.year;
+  f[1] = date.month;
+  f[2] = date.day;
+  f[3] = static_cast<long>(Fmod(s / 60.0 / 60.0, 24.0));
+  f[4] = static_cast<long>(Fmod(s / 60.0, 60.0));
+  f[5] = static_cast<long>(Fmod(s, 60.0));
 }
 
 // Round-half-down to a whole number, as the Unix-time conversions round: up only when the
@@ -106,23 +117,11 @@ void EPOCHbreakdown(double epoch, long *year, long *month, long *day, long *hour
     for (long &x : f) x = 0;
   } else {
     const double v = std::fmin(std::fabs(epoch), kMaxEpoch);
-    const double s = v / 1000.0;
-    const CivilDate date = DateFromDayNumber(std::trunc(s / 60.0 / 60.0 / 24.0));
-    f[0] = date.year;
-    f[1] = date.month;
-    f[2] = date.day;
-    f[3] = static_cast<long>(std::fmod(s / 60.0 / 60.0, 24.0));
-    f[4] = static_cast<long>(std::fmod(s / 60.0, 60.0));
-    f[5] = static_cast<long>(std::fmod(s, 60.0));
-    f[6] = static_cast<long>(std::fmod(v, 1000.0));
+    FieldsFromSeconds(v / 1000.0, f);
+    f[6] = static_cast<long>(Fmod(v, 1000.0));
   }
-  Store(year, f[0]);
-  Store(month, f[1]);
-  Store(day, f[2]);
-  Store(hour, f[3]);
-  Store(minute, f[4]);
-  Store(second, f[5]);
-  Store(msec, f[6]);
+  long *out[7] = {year, month, day, hour, minute, second, msec};
+  StoreFields(out, f, 7);
 }
 
 double computeEPOCH16(long year, long month, long day, long hour, long minute, long second,
@@ -157,28 +156,14 @@ void EPOCH16breakdown(double epoch16[2], long *year, long *month, long *day, lon
     const double p = std::fmin(std::fabs(epoch16[1]), kMaxEpoch16Ps[s == kMaxEpoch16Seconds]);
     epoch16[0] = s;
     epoch16[1] = p;
-    const CivilDate date = DateFromDayNumber(std::trunc(s / 60.0 / 60.0 / 24.0));
-    f[0] = date.year;
-    f[1] = date.month;
-    f[2] = date.day;
-    f[3] = static_cast<long>(std::fmod(s / 60.0 / 60.0, 24.0));
-    f[4] = static_cast<long>(std::fmod(s / 60.0, 60.0));
-    f[5] = static_cast<long>(std::fmod(s, 60.0));
+    FieldsFromSeconds(s, f);
     f[6] = static_cast<long>(p / 1.0e9);
-    f[7] = static_cast<long>(std::fmod(p / 1.0e6, 1000.0));
-    f[8] = static_cast<long>(std::fmod(p / 1000.0, 1000.0));
-    f[9] = static_cast<long>(std::fmod(p, 1000.0));
+    f[7] = static_cast<long>(Fmod(p / 1.0e6, 1000.0));
+    f[8] = static_cast<long>(Fmod(p / 1000.0, 1000.0));
+    f[9] = static_cast<long>(Fmod(p, 1000.0));
   }
-  Store(year, f[0]);
-  Store(month, f[1]);
-  Store(day, f[2]);
-  Store(hour, f[3]);
-  Store(minute, f[4]);
-  Store(second, f[5]);
-  Store(msec, f[6]);
-  Store(usec, f[7]);
-  Store(nsec, f[8]);
-  Store(psec, f[9]);
+  long *out[10] = {year, month, day, hour, minute, second, msec, usec, nsec, psec};
+  StoreFields(out, f, 10);
 }
 
 void EPOCHtoUnixTime(const double *epoch, double *unixTime, int n) {

@@ -6,6 +6,7 @@
 // are either empty or hold one entry per row of the table they were derived from.
 #include "time/leap_seconds.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,7 @@ constexpr int kLastBuiltInDate = 20170101;
 // The process-wide state of the table.
 struct LeapTableState {
   std::vector<LeapSecondEntry> rows;  // the loaded rows (LTD); entryCnt is rows.size()
+  std::vector<double> monthKeys;      // per row: trunc(year x 12 + month), ascending
   bool tableChecked = false;          // a load has run since the last clearing
   int fromFile = 0;                   // 1 when the rows came from the file
   bool hasSavedName = false;          // leapTableEnv is set
@@ -156,14 +158,24 @@ bool ReadTableFile(const char *name, std::vector<LeapSecondEntry> *out) {
   return true;
 }
 
+// The month key by which TAI-UTC lookups choose a row (the day takes no part).
+double MonthKey(double year, double month) { return std::trunc(year * 12.0 + month); }
+
+void SetRows(LeapTableState &s, std::vector<LeapSecondEntry> rows) {
+  s.rows = std::move(rows);
+  s.monthKeys.resize(s.rows.size());
+  for (size_t i = 0; i < s.rows.size(); ++i) s.monthKeys[i] = MonthKey(s.rows[i].year, s.rows[i].month);
+}
+
 void LoadBuiltInRows(LeapTableState &s) {
-  s.rows.assign(LTS, LTS + kBuiltInRows);
+  SetRows(s, std::vector<LeapSecondEntry>(LTS, LTS + kBuiltInRows));
   s.fromFile = 0;
 }
 
 // Drops the rows and everything derived from them (not the saved name).
 void DropRows(LeapTableState &s) {
   std::vector<LeapSecondEntry>().swap(s.rows);
+  std::vector<double>().swap(s.monthKeys);
   std::vector<long long>().swap(s.nst);
   std::vector<int>().swap(s.nstb);
   s.tableChecked = false;
@@ -195,7 +207,7 @@ void LoadLeapSecondsTable() {
     s.hasSavedName = true;
     std::vector<LeapSecondEntry> rows;
     if (ReadTableFile(copy.c_str(), &rows)) {
-      s.rows = std::move(rows);
+      SetRows(s, std::move(rows));
       s.fromFile = 1;
     } else {
       LoadBuiltInRows(s);
@@ -292,16 +304,16 @@ LeapTableView LeapTableDerived() {
 double LeapSecondsfromYMD(long year, long month, long day) {
   EnsureLoaded();
   const LeapTableState &s = State();
-  const double key = std::trunc(static_cast<double>(year) * 12.0 + static_cast<double>(month));
-  for (int i = static_cast<int>(s.rows.size()) - 1; i >= 0; --i) {
-    const LeapSecondEntry &row = s.rows[i];
-    if (std::trunc(row.year * 12.0 + row.month) > key) continue;
-    if (i >= kFirstWholeSecondRow) return row.taiMinusUtc;
-    // J - 2400000.5 is the modified Julian date of the day's noon.
-    const double mjdNoon = JulianDay12h(year, month, day) - 2400000.5;
-    return row.taiMinusUtc + (mjdNoon - row.driftBase) * row.driftRate;
-  }
-  return 0.0;
+  // The last row whose month key is not above the date's; the keys ascend with the rows.
+  const double key = MonthKey(static_cast<double>(year), static_cast<double>(month));
+  const auto after = std::upper_bound(s.monthKeys.begin(), s.monthKeys.end(), key);
+  if (after == s.monthKeys.begin()) return 0.0;
+  const int i = static_cast<int>(after - s.monthKeys.begin()) - 1;
+  const LeapSecondEntry &row = s.rows[i];
+  if (i >= kFirstWholeSecondRow) return row.taiMinusUtc;
+  // J - 2400000.5 is the modified Julian date of the day's noon.
+  const double mjdNoon = JulianDay12h(year, month, day) - 2400000.5;
+  return row.taiMinusUtc + (mjdNoon - row.driftBase) * row.driftRate;
 }
 
 unsigned long LeapTableGeneration() { return State().generation; }

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <cstdint>
 #include <limits>
 
 #include "time/calendar.h"
@@ -23,23 +22,33 @@ constexpr int kOptionalFields = kTT2000Fields - 3;
 constexpr double kMaxFieldMagnitude = 4.0e18;
 // TAI-UTC from a table beyond this many seconds would overflow the nanosecond sums.
 constexpr double kMaxLeapSeconds = 1.0e9;
-// How many units of the next finer field make one unit of each field (day..microsecond).
-constexpr double kFinerUnits[kTT2000Fields] = {0, 0, 24, 60, 60, 1000, 1000, 1000, 1000};
+// How many units of each field (hour..nanosecond) make one unit of the field before it.
+constexpr double kFinerUnits[kTT2000Fields] = {0, 0, 0, 24, 60, 60, 1000, 1000, 1000};
 // Seconds from 0000-01-01T00:00:00 to 2000-01-01T00:00:00.
 constexpr long long kSecondsYear0To2000 =
     static_cast<long long>(kJulianDayOf2000 - kJulianDayOfYear0) * 86400LL;
 
+// Clock fields from the day down to the nanosecond.
+constexpr int kClockFields = kTT2000Fields - kDay;
 constexpr long long kNsPerHour = 3600LL * kNsPerSecond;
 constexpr long long kNsPerMinute = 60LL * kNsPerSecond;
 constexpr long long kNsPerMsec = 1000000LL;
 constexpr long long kNsPerUsec = 1000LL;
-constexpr long long kUsPerDay = 86400000000LL;
-constexpr long long kUsPerHour = 3600000000LL;
-constexpr long long kUsPerMinute = 60000000LL;
-constexpr long long kUsPerSecond = 1000000LL;
-constexpr long long kMsPerDay = 86400000LL;
-constexpr long long kMsPerHour = 3600000LL;
-constexpr long long kMsPerMinute = 60000LL;
+// Each clock field's unit in nanoseconds, day first.
+constexpr long long kUnitNs[kClockFields] = {kNsPerDay,    kNsPerHour, kNsPerMinute, kNsPerSecond,
+                                             kNsPerMsec,   kNsPerUsec, 1LL};
+
+// Takes whole days, then hours and so on out of clock field `field`, adding each to its
+// field; the field keeps the rest.
+void CarryIntoCoarser(long long t[kClockFields], int field) {
+  long long rest = t[field];
+  for (int j = 0; j < field; ++j) {
+    const long long size = kUnitNs[j] / kUnitNs[field];
+    t[j] += rest / size;
+    rest %= size;
+  }
+  t[field] = rest;
+}
 
 // The one-entry cache of computeTT2000: J and TAI-UTC of the last date, keyed also by the
 // table they came from so that a reload or clearing invalidates it.
@@ -68,7 +77,7 @@ CivilDate NormalDate(long year, long month, long day) {
   return DateFromJulianDay(JulianDayNumber(y, m, day));
 }
 
-// TAI-UTC of a date as a finite, bounded number; false when the table gives none.
+// True when TAI-UTC from the table is small enough for the nanosecond sums.
 bool SaneLeapSeconds(double leap) { return std::fabs(leap) < kMaxLeapSeconds; }
 
 // Fields of whole seconds s since 2000-01-01T00:00:00 (no leap seconds).
@@ -153,15 +162,12 @@ long long ComputeTT2000Fields(const double *in, int given) {
 
   long year = static_cast<long>(f[kYear]);
   long month = static_cast<long>(f[kMonth]);
-  long day = static_cast<long>(f[kDay]);
-  long long hour = static_cast<long long>(f[kHour]);
-  long long minute = static_cast<long long>(f[kMinute]);
-  long long second = static_cast<long long>(f[kSecond]);
-  long long msec = static_cast<long long>(f[kMsec]);
-  long long usec = static_cast<long long>(f[kUsec]);
-  const double nsFloor = std::floor(f[kNsec]);
-  const double nsFraction = f[kNsec] - nsFloor;
-  long long nsec = static_cast<long long>(nsFloor);
+  // Day to nanosecond as whole counts; the nanosecond's fraction is dropped at the end.
+  long long t[kClockFields];
+  for (int i = 0; i < kClockFields; ++i) t[i] = static_cast<long long>(std::floor(f[kDay + i]));
+  const bool nsFraction = HasFraction(f[kNsec]);
+  long long &day = t[kDay - kDay], &hour = t[kHour - kDay], &minute = t[kMinute - kDay];
+  long long &second = t[kSecond - kDay];
 
   // Roll over the fields that reached their limit, finest first; each step that runs
   // recomputes the calendar date.
@@ -171,55 +177,22 @@ long long ComputeTT2000Fields(const double *in, int given) {
     month = d.month;
     day = d.day;
   };
-  if (nsec >= 1000) {
-    day += static_cast<long>(nsec / kNsPerDay);
-    long long r = nsec % kNsPerDay;
-    hour += r / kNsPerHour;
-    r %= kNsPerHour;
-    minute += r / kNsPerMinute;
-    r %= kNsPerMinute;
-    second += r / kNsPerSecond;
-    r %= kNsPerSecond;
-    msec += r / kNsPerMsec;
-    r %= kNsPerMsec;
-    usec += r / kNsPerUsec;
-    nsec = r % kNsPerUsec;
-    renormalise();
-  }
-  if (usec >= 1000) {
-    day += static_cast<long>(usec / kUsPerDay);
-    long long r = usec % kUsPerDay;
-    hour += r / kUsPerHour;
-    r %= kUsPerHour;
-    minute += r / kUsPerMinute;
-    r %= kUsPerMinute;
-    second += r / kUsPerSecond;
-    r %= kUsPerSecond;
-    msec += r / 1000;
-    usec = r % 1000;
-    renormalise();
-  }
-  if (msec >= 1000) {
-    day += static_cast<long>(msec / kMsPerDay);
-    long long r = msec % kMsPerDay;
-    hour += r / kMsPerHour;
-    r %= kMsPerHour;
-    minute += r / kMsPerMinute;
-    r %= kMsPerMinute;
-    second += r / 1000;
-    msec = r % 1000;
+  for (int i = kNsec; i >= kMsec; --i) {
+    if (t[i - kDay] < 1000) continue;
+    CarryIntoCoarser(t, i - kDay);
     renormalise();
   }
   if (second >= 60) {
     // k is 1 on a day that ends with a leap second: its last minute has 61 seconds.
     const CivilDate today = NormalDate(year, month, day);
-    const CivilDate tomorrow = DateFromJulianDay(JulianDayNumber(today.year, today.month, today.day) + 1);
+    const CivilDate tomorrow =
+        DateFromJulianDay(JulianDayNumber(today.year, today.month, today.day) + 1);
     const double step = LeapSecondsfromYMD(tomorrow.year, tomorrow.month, tomorrow.day) -
                         LeapSecondsfromYMD(today.year, today.month, today.day);
     if (!(std::fabs(step) < 60.0)) return TT2000_ILLEGAL_VALUE;
     const long long k = static_cast<long long>(step);
     if (second >= 60 + k) {
-      day += static_cast<long>(second / (86400 + k));
+      day += second / (86400 + k);
       long long r = second % (86400 + k);
       hour += r / (3600 + k);
       r %= (3600 + k);
@@ -229,23 +202,20 @@ long long ComputeTT2000Fields(const double *in, int given) {
     renormalise();
   }
   if (minute >= 60) {
-    day += static_cast<long>(minute / 1440);
-    const long long r = minute % 1440;
-    hour += r / 60;
-    minute = r % 60;
+    CarryIntoCoarser(t, kMinute - kDay);
     renormalise();
   }
   if (hour >= 24) {
-    day += static_cast<long>(hour / 24);
-    hour %= 24;
+    CarryIntoCoarser(t, kHour - kDay);
     renormalise();
   }
+  const long long msec = t[kMsec - kDay], usec = t[kUsec - kDay], nsec = t[kNsec - kDay];
 
   if (year == 9999 && month == 12 && day == 31 && hour == 23 && minute == 59 && second == 59 &&
       msec == 999)
     return TT2000_FILL_VALUE;
   if (year == 0 && month == 1 && day == 1 && hour == 0 && minute == 0 && second == 0 &&
-      msec == 0 && usec == 0 && nsec == 0 && nsFraction == 0)
+      msec == 0 && usec == 0 && nsec == 0 && !nsFraction)
     return TT2000_PAD_VALUE;
   if ((year < kFirstWholeTT2000Year || year > kLastWholeTT2000Year) &&
       !ValidateYMD(year, month, day))
