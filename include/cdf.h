@@ -407,7 +407,7 @@ CDF_EXPORT void toEncodeTT2000(long long tt2000, int style, char *text);
 CDF_EXPORT long long parseTT2000(const char *text);
 CDF_EXPORT long long toParseTT2000(const char *text);
 /* Values made with a leap-second table whose last row is dated yyyymmdd: style 3
- * text (31-byte text) and parsing of styles 3 and 4. */
+ * text (30-byte text) and parsing of styles 3 and 4. */
 CDF_EXPORT void encodeTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, char *text);
 CDF_EXPORT long long parseTT2000withBasedLeapDay(const char *text, int yyyymmdd);
 
