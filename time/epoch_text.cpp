@@ -52,6 +52,10 @@ constexpr int kFractionDigitsMax = 23;     // most digits a fraction token print
 constexpr int kMsDigits = 3;               // milliseconds / 1000 to three digits is them
 
 bool IsEpochSpecial(double v) { return v == kEpochFill || v == kEpochIllegal; }
+
+// The EPOCH of an EPOCH16 seconds part. Negative zero is zero for EPOCH16, while an
+// EPOCH of negative zero breaks down to all-zero fields, so its sign is dropped.
+double SecondsAsEpoch(double seconds) { return seconds == 0.0 ? 0.0 : seconds * 1000.0; }
 bool IsEpoch16Fill(const double e[2]) { return e[0] == kEpochFill && e[1] == kEpochFill; }
 
 // The values a template can print, with the defaults that differ between types.
@@ -338,22 +342,22 @@ void EncodeEpoch16Style(double epoch[2], int style, char *text) {
     case 0:
       if (epoch[0] < 0.0) epoch[0] = 0.0;
       if (epoch[1] < 0.0) epoch[1] = 0.0;
-      EncodeTemplate(EpochFields(epoch[0] * 1000.0), kEpochStyleTemplate[0], head,
+      EncodeTemplate(EpochFields(SecondsAsEpoch(epoch[0])), kEpochStyleTemplate[0], head,
                      kEpoch16Style0HeadLen);
       PutGroups(tail, epoch[1], true);
       break;
     case 1:
-      EncodeTemplate(EpochFields(epoch[0] * 1000.0), kEpochStyleTemplate[1], head,
+      EncodeTemplate(EpochFields(SecondsAsEpoch(epoch[0])), kEpochStyleTemplate[1], head,
                      kEpoch16Style1HeadLen);
       DayFraction16(epoch, tail);
       break;
     case 2:
-      EncodeTemplate(EpochFields(epoch[0] * 1000.0), kEpochStyleTemplate[2], head,
+      EncodeTemplate(EpochFields(SecondsAsEpoch(epoch[0])), kEpochStyleTemplate[2], head,
                      kEpochStyleLen[2]);
       tail[0] = '\0';
       break;
     default:
-      EncodeTemplate(EpochFields(epoch[0] * 1000.0), kEpoch16IsoHead, head, kEpoch16IsoHeadLen);
+      EncodeTemplate(EpochFields(SecondsAsEpoch(epoch[0])), kEpoch16IsoHead, head, kEpoch16IsoHeadLen);
       PutGroups(tail, epoch[1], style == 3);
       if (style == 3) std::strcat(tail, "Z");
       break;
@@ -714,7 +718,7 @@ CDF_EXPORT void encodeEPOCH16_x(double epoch[2], const char *format, char encode
     if (IsEpoch16Fill(epoch))
       out.Put(kEpochStyleFill[0]);
     else
-      EncodeEpochTemplate(epoch[0] * 1000.0, nullptr, encoded, kTemplateTextMax);
+      EncodeEpochTemplate(SecondsAsEpoch(epoch[0]), nullptr, encoded, kTemplateTextMax);
   } else {
     EncodeTemplate(Epoch16Fields(epoch), format, encoded, kTemplateTextMax);
   }

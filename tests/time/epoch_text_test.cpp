@@ -275,6 +275,15 @@ TEST(Epoch16Text, Style0ZeroesNegativeParts) {
   EXPECT_EQ(v[1], 0.0);
 }
 
+TEST(Epoch16Text, NegativeZeroSecondsAreZero) {
+  const double negZero[2] = {-0.0, 0.0};
+  EXPECT_EQ(Encode16(negZero, 0), "01-Jan-0000 00:00:00.000.000.000.000");
+  EXPECT_EQ(Encode16(negZero, 2), "00000101000000");
+  EXPECT_EQ(Encode16(negZero, 4), "0000-01-01T00:00:00.000000000000");
+  double v[2] = {-0.0, 0.0};
+  EXPECT_EQ(Template16(v, nullptr), "01-Jan-0000 00:00:00.000");
+}
+
 TEST(Epoch16Text, Style1JustBeforeMidnightKeepsTheDay) {
   // 23:59:59 and 999999999960 ps: the day fraction is below 1 but prints with 15
   // digits as 1.000000000000000; the text stays on the same day with nines.
@@ -435,6 +444,11 @@ TEST(Epoch16Parse, StylesAndDispatch) {
     EXPECT_EQ(out[0], expected[0]) << text;
     EXPECT_EQ(out[1], expected[1]) << text;
   }
+  // Dispatch by the whole trimmed length: 5037 characters with a blank at 11 are style 0.
+  std::string longText = "01-Jan-2000 00:00:00.123.456.789.012" + std::string(5000, ' ') + "Z";
+  double longOut[2] = {0, 0};
+  EXPECT_EQ(toParseEPOCH16(longText.c_str(), longOut), 0.0);
+  EXPECT_EQ(longOut[1], expected[1]);
   double out[2];
   EXPECT_EQ(toParseEPOCH16("20000101.500000000000000", out), 0.0);
   EXPECT_EQ(out[0], 63113947200.0);
