@@ -354,6 +354,65 @@ CDF_EXPORT int LastLeapSecondDayInStaticTable(void);
 
 /* ---- time: end ---- */
 
+/* ---- time: text encoding and parsing ---- */
+
+/* EPOCH text: styles 0 to 4 (25-byte texts) and templates (51-byte texts). */
+CDF_EXPORT void encodeEPOCH(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH1(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH2(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH3(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH4(double epoch, char epString[]);
+CDF_EXPORT void toEncodeEPOCH(double epoch, int style, char epString[]);
+CDF_EXPORT void encodeEPOCHx(double epoch, const char *format, char encoded[]);
+
+/* EPOCH16 text: styles 0 to 4 (37-byte texts) and templates (51-byte texts). The
+ * pair may be normalised in place (absolute values, clamped). */
+CDF_EXPORT void encodeEPOCH16(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_1(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_2(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_3(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_4(double epoch[2], char epString[]);
+CDF_EXPORT void toEncodeEPOCH16(double epoch[2], int style, char epString[]);
+CDF_EXPORT void encodeEPOCH16_x(double epoch[2], const char *format, char encoded[]);
+/* mmm.uuu.nnn.ppp (16-byte text) and mmmuuunnnppp (13-byte text); return the length. */
+CDF_EXPORT int encodeEPOCH16x2(double picoseconds, char text[]);
+CDF_EXPORT int encodeEPOCH16x4(double picoseconds, char text[]);
+/* The first max (at most 15) digits of the day fraction; text holds max + 1 bytes. */
+CDF_EXPORT void encodeEPOCH16x3(double epoch[2], char text[], int max);
+
+/* Local date and time, e.g. "Saturday, 5-Dec-2026 18:25:10" (32-byte text). */
+CDF_EXPORT void TimeStamp(char text[]);
+
+/* EPOCH parsing: the value, NaN for a text holding "nan", or -1.0 when not read. */
+CDF_EXPORT double parseEPOCH(const char *text);
+CDF_EXPORT double parseEPOCH1(const char *text);
+CDF_EXPORT double parseEPOCH2(const char *text);
+CDF_EXPORT double parseEPOCH3(const char *text);
+CDF_EXPORT double parseEPOCH4(const char *text);
+CDF_EXPORT double toParseEPOCH(const char *text);
+
+/* EPOCH16 parsing into epoch: 0.0 when read, -1.0 when not. */
+CDF_EXPORT double parseEPOCH16(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_1(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_2(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_3(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_4(const char *text, double epoch[2]);
+CDF_EXPORT double toParseEPOCH16(const char *text, double epoch[2]);
+
+/* TT2000 text in styles 0 to 4 (31-byte texts). encodeTT2000 reads its style as one
+ * 64-bit word after the text: pass a long. Other styles give style 3. */
+CDF_EXPORT void encodeTT2000(long long tt2000, char *text, ...);
+CDF_EXPORT void toEncodeTT2000(long long tt2000, int style, char *text);
+/* The value of a text in any style, or TT2000_ILLEGAL_VALUE. */
+CDF_EXPORT long long parseTT2000(const char *text);
+CDF_EXPORT long long toParseTT2000(const char *text);
+/* Values made with a leap-second table whose last row is dated yyyymmdd: style 3
+ * text (30-byte text) and parsing of styles 3 and 4. */
+CDF_EXPORT void encodeTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, char *text);
+CDF_EXPORT long long parseTT2000withBasedLeapDay(const char *text, int yyyymmdd);
+
+/* ---- time text: end ---- */
+
 /* ---- engine: CDFlib, switches, checksum ---- */
 
 /* CDFlib function codes: FN_END closes every list. */
