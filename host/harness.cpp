@@ -1,6 +1,7 @@
 // The harness over the host stand-in: module loading, routine calls by name,
 // value snapshots and the end-of-command cleanup a host performs.
 #include <dlfcn.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -253,6 +254,43 @@ std::vector<std::string> Value::keys() const {
 }
 
 Value snapshot(const ZemVariable* v) { return snapshot_depth(v, 0); }
+
+// ---- TwinBlocks ----
+namespace {
+
+// Maps `size` bytes exactly at `at`, or returns null.
+void* map_at(void* at, size_t size) {
+  void* p = mmap(at, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (p != at) {
+    munmap(p, size);
+    return nullptr;
+  }
+  return p;
+}
+
+}  // namespace
+
+TwinBlocks::TwinBlocks(size_t size) : size_(size) {
+  const uintptr_t apart = uintptr_t{1} << 32;
+  // Candidate bases far from the usual heap and library mappings.
+  for (uintptr_t base = uintptr_t{0x200000000000}; base < uintptr_t{0x300000000000}; base += apart * 4) {
+    void* a = map_at(reinterpret_cast<void*>(base), size);
+    if (!a) continue;
+    void* b = map_at(reinterpret_cast<void*>(base + apart), size);
+    if (b) {
+      first_ = a;
+      second_ = b;
+      return;
+    }
+    munmap(a, size);
+  }
+}
+
+TwinBlocks::~TwinBlocks() {
+  if (first_) munmap(first_, size_);
+  if (second_) munmap(second_, size_);
+}
 
 // ---- Variable ----
 Variable::Variable(const std::string& name) : name_(name), var_(new_variable(0)) { set_name(var_, name); }

@@ -85,10 +85,11 @@ std::map<std::string, Routine>& procedures() {
   return m;
 }
 
-// Permanent blocks (kept reachable for the life of the process).
+// Permanent blocks, kept reachable for the life of the process (the list itself is
+// never destroyed, so it still holds them when leak checkers look at exit).
 std::vector<void*>& perm_blocks() {
-  static std::vector<void*> v;
-  return v;
+  static auto* v = new std::vector<void*>;
+  return *v;
 }
 
 std::string upper(const std::string& s) {

@@ -188,6 +188,23 @@ class Harness {
   CallResult end(bool stopped, std::optional<Message> stop);
 };
 
+// Two zeroed blocks whose addresses share their low 32 bits (4 GiB apart), to hand
+// to zem_test_perm_push_address; released with the object.
+class TwinBlocks {
+ public:
+  explicit TwinBlocks(size_t size);
+  ~TwinBlocks();
+  TwinBlocks(const TwinBlocks&) = delete;
+  TwinBlocks& operator=(const TwinBlocks&) = delete;
+  bool ok() const { return second_ != nullptr; }  // false when none could be placed
+  void* first() const { return first_; }
+  void* second() const { return second_; }
+ private:
+  size_t size_;
+  void* first_ = nullptr;
+  void* second_ = nullptr;
+};
+
 // Snapshot of any host variable.
 Value snapshot(const ZemVariable* v);
 

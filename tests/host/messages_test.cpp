@@ -1,7 +1,6 @@
 // Message blocks, messages and their actions, registration and its failure hooks,
 // and permanent memory of the host stand-in.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 
@@ -92,40 +91,23 @@ TEST(HostMessages, RoutineRegistrationAndItsNthCallHook) {
   zem_test_clear_misuse();
 }
 
-// Two records whose addresses share their low 32 bits: the test reserves two
-// pages 4 GiB apart and hands them to the host in order.
+// Two records whose addresses share their low 32 bits, placed by the test.
 TEST(HostMessages, PermanentMemoryCanBePlacedByTheTest) {
-  const size_t page = 4096;
-  const uintptr_t apart = uintptr_t{1} << 32;
-  void* first = nullptr;
-  void* second = nullptr;
-  for (uintptr_t base = uintptr_t{0x200000000000}; base < uintptr_t{0x300000000000} && !second; base += apart * 4) {
-    first = mmap(reinterpret_cast<void*>(base), page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (first == MAP_FAILED) continue;
-    void* hint = static_cast<char*>(first) + apart;
-    second = mmap(hint, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (second != hint) {
-      if (second != MAP_FAILED) munmap(second, page);
-      munmap(first, page);
-      second = nullptr;
-    }
-  }
-  if (!second) GTEST_SKIP() << "no two pages 4 GiB apart could be placed";
-  static_cast<char*>(first)[0] = 1;
-  zem_test_perm_push_address(first);
-  zem_test_perm_push_address(second);
+  zemhost::TwinBlocks twins(4096);
+  if (!twins.ok()) GTEST_SKIP() << "no two pages 4 GiB apart could be placed";
+  static_cast<char*>(twins.first())[0] = 1;
+  zem_test_perm_push_address(twins.first());
+  zem_test_perm_push_address(twins.second());
   size_t before = zem_test_perm_blocks();
   void* a = ZEM_MemAllocPerm(64, "CDFid memory", ZEM_MSG_STOP);
   void* b = ZEM_MemAllocPerm(64, "CDFid memory", ZEM_MSG_STOP);
   void* c = ZEM_MemAllocPerm(64, "CDFid memory", ZEM_MSG_STOP);  // ordinary again
-  EXPECT_EQ(a, first);
-  EXPECT_EQ(b, second);
+  EXPECT_EQ(a, twins.first());
+  EXPECT_EQ(b, twins.second());
   EXPECT_EQ(static_cast<char*>(a)[0], 0);  // zeroed
   EXPECT_EQ(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(a)), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(b)));
   EXPECT_NE(c, nullptr);
   EXPECT_EQ(zem_test_perm_blocks(), before + 3);
-  munmap(first, page);
-  munmap(second, page);
 }
 
 TEST(HostMessages, StandardErrorsNameTheirVariable) {
