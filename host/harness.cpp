@@ -137,11 +137,6 @@ void fill(ZemVariable* dst, const Value& v) {
   }
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Modules stay loaded for the process: their routines stay registered.
 std::vector<void*>& loaded_modules() {
   static std::vector<void*> v;

@@ -45,6 +45,11 @@ void untrack(const void* p);
 
 // Records a misuse note.
 void misuse(const std::string& note);
+// Counts a host call made from a thread other than the command's (the host is
+// single-threaded; a module's worker threads must not call it).
+void check_thread();
+// Upper-case copy of a name.
+std::string upper(const std::string& s);
 
 // ---- Types ----
 // Bytes of one element of a type (a structure's from its definition); 0 when invalid.

@@ -92,12 +92,6 @@ std::vector<void*>& perm_blocks() {
   return *v;
 }
 
-std::string upper(const std::string& s) {
-  std::string u = s;
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
-
 // The format with every "%N" replaced by the routine's name and ": ".
 std::string expand_name(const char* format) {
   std::string prefix;
@@ -125,12 +119,19 @@ std::string expand_name(const char* format) {
 
 }  // namespace
 
+std::string upper(const std::string& s) {
+  std::string u = s;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
 bool stops(int action) {
   int base = action & 0xFFFF;
   return base == ZEM_MSG_STOP || base == ZEM_MSG_STOP_FILE;
 }
 
 zemhost::Message record_message(ZemMsgBlock block, int index, int action, va_list ap) {
+  check_thread();
   zemhost::Message m;
   m.number = index;
   m.action = action;
@@ -209,7 +210,7 @@ int ZEM_SysRtnAdd(ZemRoutineDef* defs, int is_function, int count) {
     }
   }
   auto& table = is_function ? functions() : procedures();
-  for (int i = 0; i < count; ++i) table[defs[i].name] = Routine{defs[i], is_function != 0};
+  for (int i = 0; i < count; ++i) table[upper(defs[i].name)] = Routine{defs[i], is_function != 0};
   return 1;
 }
 

@@ -1,7 +1,9 @@
 // The host's accounted memory, misuse record, command context and test hooks.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 #include "host_internal.h"
@@ -22,6 +24,10 @@ std::unordered_map<const void*, Block>& blocks() {
 }
 size_t g_live_bytes = 0;
 
+// The thread of the running command, and host calls made from other threads.
+std::thread::id g_command_thread;
+std::atomic<size_t> g_off_thread_calls{0};
+
 std::string& routine_name() {
   static std::string s;
   return s;
@@ -41,7 +47,12 @@ void untrack(const void* p) {
   blocks().erase(it);
 }
 
+void check_thread() {
+  if (g_command_thread != std::thread::id() && std::this_thread::get_id() != g_command_thread) ++g_off_thread_calls;
+}
+
 void* alloc(size_t n, Kind kind) {
+  check_thread();
   void* p = std::calloc(1, n == 0 ? 1 : n);
   if (p) track(p, n, kind);
   return p;
@@ -76,7 +87,10 @@ std::vector<zemhost::Message>& message_log() {
   return v;
 }
 
-void begin_command(const std::string& routine) { routine_name() = routine; }
+void begin_command(const std::string& routine) {
+  routine_name() = routine;
+  g_command_thread = std::this_thread::get_id();
+}
 
 const std::string& current_routine() { return routine_name(); }
 
@@ -87,6 +101,9 @@ void end_command(size_t* temporaries, size_t* parses) {
   // free_variable removes each temporary from the live set.
   while (live_temp_count() > 0) free_variable(any_live_temp());
   routine_name().clear();
+  g_command_thread = std::thread::id();
+  if (size_t n = g_off_thread_calls.exchange(0))
+    misuse(std::to_string(n) + " host call(s) from a thread other than the command's");
 }
 
 }  // namespace zemhost::detail

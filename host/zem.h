@@ -268,7 +268,12 @@ ZemVariable *ZEM_CvtString(int argc, ZemVariable *argv[], const char *argk);
 /* v itself when it has the type, else a converted temporary. */
 ZemVariable *ZEM_VarTypeConvert(ZemVariable *v, int type);
 
-/* ---- Temporaries and stores ---- */
+/* ---- Temporaries and stores ----
+ * The host knows its temporaries by identity, not by the ZEM_V_TEMP flag: a module
+ * may clear the flag on a temporary it made so that a routine it calls can store
+ * into it, and still releases it with ZEM_Deltmp (or hands it over with
+ * ZEM_VarCopy, which consumes it). A temporary not released when the command ends
+ * is released by the host. */
 ZemVariable *ZEM_Gettmp(void);
 ZemVariable *ZEM_GettmpInt(int16_t value);
 ZemVariable *ZEM_GettmpLong(int32_t value);
@@ -306,8 +311,10 @@ char *ZEM_MakeTempStructVector(ZemStructDef def, int64_t n, ZemVariable **out, i
 int64_t ZEM_StructTagInfoByIndex(ZemStructDef def, int index, int action, ZemVariable **var_out);
 
 /* ---- Objects ---- */
-/* A new object: argv[0] the class name ("OrderedHash"), further arguments as named by
- * the keyword block (FOLD_CASE); returns a temporary object reference. */
+/* A new object: the class name ("OrderedHash") in a positional slot and the int32
+ * value of FOLD_CASE in the slot the keyword block names so, for example
+ * ZEM_ObjNew(2, {name, fold}, "\0FOLD_CASE"); FOLD_CASE non-zero makes string keys
+ * compare ignoring case. Returns a temporary object reference. */
 ZemVariable *ZEM_ObjNew(int argc, ZemVariable *argv[], const char *argk);
 /* Calls a method ("Set": argv key, value) of the object; non-zero when done. */
 int ZEM_ObjCallMethodByString(const char *method, int32_t heap_id, ZemVariable **result, int argc,

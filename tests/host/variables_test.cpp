@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "zem.h"
 #include "zem_harness.h"
@@ -73,6 +74,33 @@ TEST_F(HostVariables, VarCopyConsumesATemporaryAndCopiesOtherwise) {
   ZEM_VarCopy(x.raw(), y.raw());
   EXPECT_EQ(y.get().str_at(), "moved");
   EXPECT_NE(y.raw()->value.str.s, x.raw()->value.str.s);  // its own text
+}
+
+// A module's own value-out variable: a temporary with its flag cleared so that the
+// routine it calls stores into it.
+TEST_F(HostVariables, ATemporaryWithItsFlagClearedIsStillATemporary) {
+  ZemVariable* out = ZEM_Gettmp();
+  out->flags &= static_cast<uint8_t>(~ZEM_V_TEMP);
+  ZEM_VarCopy(ZEM_StrToSTRING("delivered"), out);
+  EXPECT_EQ(zem_test_live_temporaries(), 1u);
+  EXPECT_EQ(zemhost::snapshot(out).str_at(), "delivered");
+  ZEM_Deltmp(out);
+}
+
+TEST_F(HostVariables, ConstantsCannotReceiveValues) {
+  zemhost::Variable& c = h_.var("c");
+  c.raw()->flags |= ZEM_V_CONST;
+  int32_t one = 1;
+  CallResult r = h_.run("T", [&] { ZEM_StoreScalar(c.raw(), ZEM_TYP_INT32, &one); });
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stop->text, "T: This argument must be a named variable that can receive a value: c.");
+  r = h_.run("T", [&] { ZEM_VarCopy(ZEM_GettmpLong(1), c.raw()); });
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.temporaries_freed, 1u);  // the unconsumed temporary
+  EXPECT_EQ(c.get().kind, Value::Kind::Undefined);
+  ZemVariable* t = ZEM_GettmpLong(0);
+  EXPECT_STREQ(ZEM_VarName(t), "<Expression>");
+  ZEM_Deltmp(t);
 }
 
 TEST_F(HostVariables, ImportArrayWrapsTheBufferWithoutCopying) {
@@ -287,6 +315,19 @@ TEST_F(HostVariables, TheHarnessFreesTemporariesACommandLeft) {
   });
   EXPECT_FALSE(r.stopped);
   EXPECT_EQ(r.temporaries_freed, 2u);
+}
+
+// Worker threads of a module must not call the host; the stand-in notices.
+TEST_F(HostVariables, HostCallsFromAnotherThreadAreMisuse) {
+  CallResult r = h_.run("T", [] {
+    ZemVariable* t = nullptr;
+    std::thread worker([&] { t = ZEM_GettmpLong(1); });
+    worker.join();
+    ZEM_Deltmp(t);
+  });
+  ASSERT_EQ(r.misuse.size(), 1u);
+  EXPECT_EQ(r.misuse[0], "1 host call(s) from a thread other than the command's");
+  zem_test_clear_misuse();
 }
 
 TEST_F(HostVariables, ReleaseTextIsSettable) {
