@@ -119,7 +119,7 @@ bool apply(ZemKeywordDef* k, ZemVariable* v, Parse* parse) {
   }
   switch (kind) {
     case KwKind::Switch: {
-      if (ZEM_Long64Scalar(v) == 0) return false;  // given as 0: not set
+      if (ZEM_DoubleScalar(v) == 0.0) return false;  // given as 0: not set
       if (k->value) {
         int64_t on = k->flags & kSwitchValueMask;
         ZemVariable holder{};

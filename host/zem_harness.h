@@ -174,6 +174,7 @@ class Harness {
   CallResult call_export(const std::string& symbol, const std::vector<Arg>& args);
   // Runs `body` as one command named `routine` (for tests that call host
   // operations directly): stops are caught and leftovers freed as after a call.
+  // Commands do not nest: the end of one frees every live temporary.
   template <typename F>
   CallResult run(const std::string& routine, F&& body);
 
