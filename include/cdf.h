@@ -266,6 +266,23 @@ typedef void *CDFid;
 
 /* ---- core: status texts, notice, element sizes, handles, validation switch ---- */
 
+/* Writes the text of status ("NAME: message", at most 200 characters and a NUL) into
+ * text (at least 201 bytes); CDF_OK, or BAD_CDFSTATUS with a fallback text for a code
+ * that has none. */
+CDF_EXPORT CDFstatus CDFstatusText(CDFstatus status, char *text);
+/* Copies the library's notice (at most 256 characters and a NUL) into text (at least
+ * 257 bytes); returns text. */
+CDF_EXPORT char *CDFcopyRight(char *text);
+
+/* Maps a CDFid to a 32-bit integer (its low 32 bits) and back through a process-wide
+ * list; Int32ToCDFid gives NULL for an integer that names no listed id. */
+CDF_EXPORT int CDFidToInt32(CDFid id);
+CDF_EXPORT CDFid Int32ToCDFid(int value);
+
+/* Validation of files at open: VALIDATE_MODE_ON sets CDF_VALIDATE to "yes", any other
+ * mode to "no". Returns 0 on success. */
+#define VALIDATE_MODE_ON  (-1L)
+CDF_EXPORT int CDFsetValidate(long mode);
 
 /* ---- core: end ---- */
 
@@ -276,6 +293,201 @@ typedef void *CDFid;
 
 /* ---- engine: CDFlib, switches, checksum ---- */
 
+/* CDFlib function codes: FN_END closes every list. */
+#define FN_END                       1000L
+#define FN_CREATE                    1001L
+#define FN_OPEN                      1002L
+#define FN_DELETE                    1003L
+#define FN_CLOSE                     1004L
+#define FN_SELECT                    1005L
+#define FN_CONFIRM                   1006L
+#define FN_GET                       1007L
+#define FN_PUT                       1008L
+#define FN_SAVE                      1009L
+
+/* CDFlib item codes: one number space with the function codes (1..163, 200, 201). */
+#define IT_CDF                       1L
+#define IT_CDF_NAME                  2L
+#define IT_CDF_ENCODING              3L
+#define IT_CDF_DECODING              4L
+#define IT_CDF_MAJORITY              5L
+#define IT_CDF_FORMAT                6L
+#define IT_CDF_COPYRIGHT_TEXT        7L
+#define IT_CDF_NUM_RVARS             8L
+#define IT_CDF_NUM_ZVARS             9L
+#define IT_CDF_NUM_ATTRS             10L
+#define IT_CDF_NUM_GATTRS            11L
+#define IT_CDF_NUM_VATTRS            12L
+#define IT_CDF_VERSION               13L
+#define IT_CDF_RELEASE               14L
+#define IT_CDF_INCREMENT             15L
+#define IT_STATUS                    16L
+#define IT_CDF_READ_ONLY_MODE        17L
+#define IT_CDF_ZMODE                 18L
+#define IT_CDF_NEG_ZERO_MODE         19L
+#define IT_LIB_COPYRIGHT_TEXT        20L
+#define IT_LIB_VERSION               21L
+#define IT_LIB_RELEASE               22L
+#define IT_LIB_INCREMENT             23L
+#define IT_LIB_SUB_INCREMENT         24L
+#define IT_RVARS_NUM_DIMS            25L
+#define IT_RVARS_DIM_SIZES           26L
+#define IT_RVARS_MAX_REC             27L
+#define IT_RVARS_RECORD_DATA         28L
+#define IT_RVARS_REC_NUMBER          29L
+#define IT_RVARS_REC_COUNT           30L
+#define IT_RVARS_REC_INTERVAL        31L
+#define IT_RVARS_DIM_INDICES         32L
+#define IT_RVARS_DIM_COUNTS          33L
+#define IT_RVARS_DIM_INTERVALS       34L
+#define IT_RVAR                      35L
+#define IT_RVAR_NAME                 36L
+#define IT_RVAR_DATATYPE             37L
+#define IT_RVAR_NUM_ELEMS            38L
+#define IT_RVAR_REC_VARY             39L
+#define IT_RVAR_DIM_VARYS            40L
+#define IT_RVAR_NUMBER               41L
+#define IT_RVAR_VALUE                42L
+#define IT_RVAR_HYPERDATA            43L
+#define IT_RVAR_SEQ_VALUE            44L
+#define IT_RVAR_SEQ_POSITION         45L
+#define IT_RVAR_MAX_REC              46L
+#define IT_RVAR_MAX_ALLOC_REC        47L
+#define IT_RVAR_DATA_SPEC            48L
+#define IT_RVAR_PAD_VALUE            49L
+#define IT_RVAR_INITIAL_RECS         50L
+#define IT_RVAR_BLOCKING_FACTOR      51L
+#define IT_RVAR_NUM_INDEX_RECORDS    52L
+#define IT_RVAR_NUM_INDEX_ENTRIES    53L
+#define IT_RVAR_EXISTS               54L
+#define IT_ZVARS_MAX_REC             55L
+#define IT_ZVARS_RECORD_DATA         56L
+#define IT_ZVAR                      57L
+#define IT_ZVAR_NAME                 58L
+#define IT_ZVAR_DATATYPE             59L
+#define IT_ZVAR_NUM_ELEMS            60L
+#define IT_ZVAR_NUM_DIMS             61L
+#define IT_ZVAR_DIM_SIZES            62L
+#define IT_ZVAR_REC_VARY             63L
+#define IT_ZVAR_DIM_VARYS            64L
+#define IT_ZVAR_NUMBER               65L
+#define IT_ZVAR_VALUE                66L
+#define IT_ZVAR_HYPERDATA            67L
+#define IT_ZVAR_SEQ_VALUE            68L
+#define IT_ZVAR_SEQ_POSITION         69L
+#define IT_ZVAR_MAX_REC              70L
+#define IT_ZVAR_MAX_ALLOC_REC        71L
+#define IT_ZVAR_DATA_SPEC            72L
+#define IT_ZVAR_PAD_VALUE            73L
+#define IT_ZVAR_INITIAL_RECS         74L
+#define IT_ZVAR_BLOCKING_FACTOR      75L
+#define IT_ZVAR_NUM_INDEX_RECORDS    76L
+#define IT_ZVAR_NUM_INDEX_ENTRIES    77L
+#define IT_ZVAR_EXISTS               78L
+#define IT_ZVAR_REC_NUMBER           79L
+#define IT_ZVAR_REC_COUNT            80L
+#define IT_ZVAR_REC_INTERVAL         81L
+#define IT_ZVAR_DIM_INDICES          82L
+#define IT_ZVAR_DIM_COUNTS           83L
+#define IT_ZVAR_DIM_INTERVALS        84L
+#define IT_ATTR                      85L
+#define IT_ATTR_SCOPE                86L
+#define IT_ATTR_NAME                 87L
+#define IT_ATTR_NUMBER               88L
+#define IT_ATTR_MAX_GENTRY           89L
+#define IT_ATTR_NUM_GENTRIES         90L
+#define IT_ATTR_MAX_RENTRY           91L
+#define IT_ATTR_NUM_RENTRIES         92L
+#define IT_ATTR_MAX_ZENTRY           93L
+#define IT_ATTR_NUM_ZENTRIES         94L
+#define IT_ATTR_EXISTS               95L
+#define IT_GENTRY                    96L
+#define IT_GENTRY_EXISTS             97L
+#define IT_GENTRY_DATATYPE           98L
+#define IT_GENTRY_NUM_ELEMS          99L
+#define IT_GENTRY_DATA_SPEC          100L
+#define IT_GENTRY_DATA               101L
+#define IT_RENTRY                    102L
+#define IT_RENTRY_BY_VAR_NAME        103L
+#define IT_RENTRY_EXISTS             104L
+#define IT_RENTRY_DATATYPE           105L
+#define IT_RENTRY_NUM_ELEMS          106L
+#define IT_RENTRY_DATA_SPEC          107L
+#define IT_RENTRY_DATA               108L
+#define IT_ZENTRY                    109L
+#define IT_ZENTRY_BY_VAR_NAME        110L
+#define IT_ZENTRY_EXISTS             111L
+#define IT_ZENTRY_DATATYPE           112L
+#define IT_ZENTRY_NUM_ELEMS          113L
+#define IT_ZENTRY_DATA_SPEC          114L
+#define IT_ZENTRY_DATA               115L
+#define IT_STATUS_TEXT               116L
+#define IT_CDF_CACHE_SIZE            117L
+#define IT_RVARS_CACHE_SIZE          118L
+#define IT_ZVARS_CACHE_SIZE          119L
+#define IT_RVAR_CACHE_SIZE           120L
+#define IT_ZVAR_CACHE_SIZE           121L
+#define IT_ZVARS_REC_NUMBER          122L
+#define IT_RVAR_ALLOC_RECS           123L
+#define IT_ZVAR_ALLOC_RECS           124L
+#define IT_LIB_DATATYPE_SIZE         125L
+#define IT_GENTRY_CURRENT_EXISTS     126L
+#define IT_RENTRY_CURRENT_EXISTS     127L
+#define IT_ZENTRY_CURRENT_EXISTS     128L
+#define IT_FILE_COMPRESSION_INFO     129L
+#define IT_CDF_COMPRESSION           130L
+#define IT_ZVAR_COMPRESSION          131L
+#define IT_ZVAR_SPARSE_RECORDS       132L
+#define IT_ZVAR_SPARSE_ARRAYS        133L
+#define IT_ZVAR_ALLOC_BLOCK          134L
+#define IT_ZVAR_NUM_RECS_WRITTEN     135L
+#define IT_ZVAR_NUM_RECS_ALLOC       136L
+#define IT_RVAR_COMPRESSION          137L
+#define IT_RVAR_SPARSE_RECORDS       138L
+#define IT_RVAR_SPARSE_ARRAYS        139L
+#define IT_RVAR_ALLOC_BLOCK          140L
+#define IT_RVAR_NUM_RECS_WRITTEN     141L
+#define IT_RVAR_NUM_RECS_ALLOC       142L
+#define IT_RVAR_NEXT_ALLOC_REC       143L
+#define IT_RVAR_ALLOC_RUN_LAST       144L
+#define IT_ZVAR_NEXT_ALLOC_REC       145L
+#define IT_ZVAR_ALLOC_RUN_LAST       146L
+#define IT_ZVAR_NUM_INDEX_LEVELS     147L
+#define IT_RVAR_NUM_INDEX_LEVELS     148L
+#define IT_CDF_SCRATCH_DIR           149L
+#define IT_RVAR_RESERVE_PERCENT      150L
+#define IT_ZVAR_RESERVE_PERCENT      151L
+#define IT_RVAR_REC_RANGE            152L
+#define IT_ZVAR_REC_RANGE            153L
+#define IT_CDF_STAGE_CACHE_SIZE      154L
+#define IT_CDF_COMPRESS_CACHE_SIZE   155L
+#define IT_CDF_CHECKSUM              156L
+#define IT_RVAR_REC_RANGE_RENUMBER   157L
+#define IT_ZVAR_REC_RANGE_RENUMBER   158L
+#define IT_CDF_LEAPSEC_DATE          159L
+#define IT_GRENTRY_STRINGS           160L
+#define IT_ZENTRY_STRINGS            161L
+#define IT_GRENTRY_NUM_STRINGS       162L
+#define IT_ZENTRY_NUM_STRINGS        163L
+#define IT_CDF_WITH_STATS            200L
+#define IT_CDF_CHECK                 201L
+
+/* The general entry: function codes, each followed by items and their arguments, closed
+ * by FN_END. Every argument is one 64-bit word (a long or a pointer). Returns the merged
+ * status of all items. */
+CDF_EXPORT CDFstatus CDFlib(long function, ...);
+
+/* Backward-compatible creation: when on, FN_CREATE IT_CDF writes a legacy-generation
+ * file. CDFsetFileBackward is an explicit choice that the CDF_FILEBACKWARD environment
+ * variable (read at the first create of the process) no longer overrides;
+ * CDFsetFileBackward2 applies only while no explicit choice was made;
+ * CDFsetFileBackwardFlag stores its argument unchanged. */
+CDF_EXPORT void CDFsetFileBackward(int flag);
+CDF_EXPORT void CDFsetFileBackward2(int flag);
+CDF_EXPORT void CDFsetFileBackwardFlag(int flag);
+/* The flag as stored; and 1 when it is nonzero, else 0. */
+CDF_EXPORT int CDFgetFileBackward(void);
+CDF_EXPORT int CDFgetFileBackwardFlag(void);
 
 /* ---- engine: end ---- */
 

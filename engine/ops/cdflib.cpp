@@ -1,0 +1,100 @@
+// CDFlib: walks one argument list, hands every item to the handler of the right file
+// generation and merges the items' statuses.
+#include "engine/ops/cdflib.h"
+
+#include "core/settings.h"
+#include "core/status.h"
+#include "engine/ops/test_seams.h"
+#include "legacy/legacy_engine.h"
+
+namespace cdf {
+
+CurrentState Cur;
+
+namespace {
+
+// Set at the first item read under FN_CREATE in the life of the process: the
+// environment's backward-compatibility setting is read then, and never again.
+bool second = false;
+
+constexpr int Slot(long function) { return static_cast<int>(function - FN_CREATE); }
+
+// The handler for the item just read under cursor->function.
+Handler ChooseHandler(const ArgCursor &cursor) {
+  const HandlerTable &table = DispatchTable();
+  const int slot = Slot(cursor.function);
+  if (cursor.function == FN_CREATE) {
+    if (!second) {
+      if (CDFgetFileBackwardEnvVar()) CDFsetFileBackward2(1);
+      second = true;
+    }
+    if (cursor.item == IT_CDF) {
+      const int flag = CDFgetFileBackward();
+      if (flag == 1) return table.legacy[slot];
+      if (flag == 0) return table.current[slot];
+      // Any other stored value routes by the current CDF, like every other item.
+    }
+  }
+  // An unopened file is inquired by name through the current generation's reader,
+  // which recognises both generations.
+  if (cursor.function == FN_GET && cursor.item == IT_FILE_COMPRESSION_INFO)
+    return table.current[slot];
+  return LegacyIsCurrent(&Cur) ? table.legacy[slot] : table.current[slot];
+}
+
+}  // namespace
+
+HandlerTable DefaultDispatchTable() {
+  const LegacyEntryPoints &legacy = LegacyEngine();
+  return HandlerTable{
+      {CDFcre64, CDFope, CDFdel64, CDFclo64, CDFsel64, CDFcon64, CDFget64, CDFput1_64, CDFsav},
+      {legacy.CDFcre, CDFope, legacy.CDFdel, legacy.CDFclo, legacy.CDFsel, legacy.CDFcon,
+       legacy.CDFget, legacy.CDFput1, CDFsav},
+  };
+}
+
+HandlerTable &DispatchTable() {
+  static HandlerTable table = DefaultDispatchTable();
+  return table;
+}
+
+namespace testing {
+
+// Brings the dispatcher's process-wide state back to its start (tests only): no CDF
+// current, no status selected, the environment not yet read, the default handlers.
+void ResetDispatcherState() {
+  Cur = CurrentState{};
+  second = false;
+  DispatchTable() = DefaultDispatchTable();
+  ResetBackwardSwitches();
+}
+
+}  // namespace testing
+
+}  // namespace cdf
+
+using cdf::ArgCursor;
+
+extern "C" CDF_EXPORT CDFstatus CDFlib(long function, ...) {
+  ArgCursor cursor;
+  va_start(cursor.args, function);
+  cursor.function = function;
+  cursor.item = 0;
+  CDFstatus merged = CDF_OK;
+  for (;;) {
+    if (cursor.function == FN_END) break;
+    if (cursor.function < FN_CREATE || cursor.function > FN_SAVE) {
+      // The statuses merged so far are dropped: the list itself is wrong.
+      merged = BAD_FNC_OR_ITEM;
+      break;
+    }
+    // Read an item and hand it to its handler. A handler that refused the item left
+    // it in cursor.function, so the next round dispatches on it as a function code;
+    // otherwise the next word is another item of the same function.
+    cursor.item = cursor.Word();
+    const cdf::Handler handler = cdf::ChooseHandler(cursor);
+    if (!sX(handler(&cursor, &cdf::Cur), &merged)) break;
+  }
+  va_end(cursor.args);
+  return merged;
+}

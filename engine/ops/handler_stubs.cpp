@@ -1,0 +1,44 @@
+// Stand-ins for the current-generation handlers that are not built yet. Each one
+// answers UNSUPPORTED_OPERATION for the items its function code serves (reading no
+// argument, so the call ends cleanly there) and hands every other item back to the
+// dispatcher, so that lists pass from one function code to the next.
+//
+// One function per handler: the file that builds a real handler removes its stand-in
+// here and nothing else.
+#include "engine/ops/cdflib.h"
+
+namespace cdf {
+
+CDFstatus NotBuilt(ArgCursor *cursor, long function) {
+  if (ItemArgWords(function, cursor->item) < 0) return ForeignItem(cursor);
+  return UNSUPPORTED_OPERATION;
+}
+
+// ---- FN_CREATE ----
+CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
+
+// ---- FN_OPEN ----
+CDFstatus CDFope(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_OPEN); }
+
+// ---- FN_DELETE ----
+CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
+
+// ---- FN_CLOSE ----
+CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
+
+// ---- FN_SELECT ----
+CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SELECT); }
+
+// ---- FN_CONFIRM ----
+CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CONFIRM); }
+
+// ---- FN_GET ----
+CDFstatus CDFget64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
+
+// ---- FN_PUT ----
+CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
+
+// ---- FN_SAVE ----
+CDFstatus CDFsav(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SAVE); }
+
+}  // namespace cdf

@@ -1,0 +1,41 @@
+// The item vocabulary of CDFlib: every item code with its argument words under each
+// function code that serves it.
+#include "engine/ops/cdflib.h"
+
+namespace cdf {
+namespace {
+
+// One item: its code, name and argument words per function code (-1: not served).
+struct ItemRow {
+  long code;
+  const char *name;
+  int words[kFunctionCount];  // by function code - FN_CREATE
+};
+
+constexpr ItemRow kItems[] = {
+#define CDF_ITEM_ROW(code, name, cre, ope, del, clo, sel, con, get, put, sav) \
+  {code, name, {cre, ope, del, clo, sel, con, get, put, sav}},
+#include "engine/ops/item_table.inc"
+#undef CDF_ITEM_ROW
+};
+
+const ItemRow *FindItem(long item) {
+  for (const ItemRow &row : kItems)
+    if (row.code == item) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+int ItemArgWords(long function, long item) {
+  if (function < FN_CREATE || function > FN_SAVE) return -1;
+  const ItemRow *row = FindItem(item);
+  return row == nullptr ? -1 : row->words[function - FN_CREATE];
+}
+
+const char *ItemName(long item) {
+  const ItemRow *row = FindItem(item);
+  return row == nullptr ? nullptr : row->name;
+}
+
+}  // namespace cdf

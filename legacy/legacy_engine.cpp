@@ -1,0 +1,60 @@
+// The legacy generation's entry points. Entries not built yet answer as the table's
+// header says: handlers UNSUPPORTED_OPERATION (no argument read) for the items their
+// function code serves and a hand-back for the others, readers and services
+// UNSUPPORTED_OPERATION, the 0/1 functions 0.
+#include "legacy/legacy_engine.h"
+
+namespace cdf {
+namespace {
+
+// ---- Handlers ----
+CDFstatus CDFcre(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
+CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
+CDFstatus CDFclo(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
+CDFstatus CDFsel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SELECT); }
+CDFstatus CDFcon(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CONFIRM); }
+CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
+CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
+
+// ---- Readers ----
+int Read32(PagedFile *, std::uint32_t *) { return 0; }
+CDFstatus ReadCDR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
+CDFstatus ReadGDR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
+CDFstatus ReadCCR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
+CDFstatus ReadCPR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
+
+// ---- Whole-file compression ----
+CDFstatus DecompressCDF(PagedFile *, PagedFile *) { return UNSUPPORTED_OPERATION; }
+CDFstatus WriteCompressedCDF(OpenCDF *, const CPRRecord *, int) { return UNSUPPORTED_OPERATION; }
+
+// ---- Update, abort, validation, checksum ----
+CDFstatus UpdateDotCDF(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus AbortAccess(OpenCDF *, int, int) { return UNSUPPORTED_OPERATION; }
+CDFstatus ValidateCDF(OpenCDF *, PagedFile *, std::int64_t, std::int64_t, int) {
+  return UNSUPPORTED_OPERATION;
+}
+CDFstatus VerifyChecksum(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+int AddChecksum(OpenCDF *) { return 0; }
+
+// ---- Corrections of old files ----
+CDFstatus CorrectV20eof(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus CorrectV20offsets(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus CorrectEPOCH(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus ShortenCDR(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus ShortenVDRs(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+CDFstatus CorrectScopes(OpenCDF *) { return UNSUPPORTED_OPERATION; }
+
+}  // namespace
+
+LegacyEntryPoints &LegacyEngine() {
+  static LegacyEntryPoints table = {
+      CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, CDFget, CDFput1,
+      Read32, ReadCDR, ReadGDR, ReadCCR, ReadCPR,
+      DecompressCDF, WriteCompressedCDF,
+      UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,
+      CorrectV20eof, CorrectV20offsets, CorrectEPOCH, ShortenCDR, ShortenVDRs, CorrectScopes,
+  };
+  return table;
+}
+
+}  // namespace cdf
