@@ -491,6 +491,23 @@ CDF_EXPORT int CDFgetFileBackwardFlag(void);
 
 /* ---- engine: end ---- */
 
+/* ---- engine: paged file statistics and records ---- */
+
+/* The counters a paged file hands back when it is closed or deleted (the close of a
+ * CDF with IT_CDF_WITH_STATS fills three of them). */
+typedef struct PagedFileStats {
+  int maxPages;     /* page limit of the cache */
+  int numPages;     /* pages allocated */
+  long readCalls;   /* reads that transferred at least one item */
+  long writeCalls;  /* writes accepted */
+  long blockReads;  /* disk reads of a page or page part */
+  long blockWrites; /* disk writes of a page or page part */
+  long pageIns;     /* pages brought into the cache from disk */
+  long pageOuts;    /* dirty pages written out to make room */
+} PagedFileStats;
+
+/* ---- paged file statistics and records: end ---- */
+
 /* ---- engine: convenience functions ---- */
 
 

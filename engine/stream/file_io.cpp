@@ -1,0 +1,132 @@
+#include "engine/stream/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace cdf {
+namespace {
+
+constexpr int kOps = 4;
+constexpr mode_t kPrivateFileMode = 0600;
+
+// Per kind of call: calls made, and the window [failFrom, failFrom + failTimes) of
+// call numbers that fail.
+struct IoPlan {
+  long calls = 0;
+  long failFrom = 0;
+  long failTimes = 0;
+};
+IoPlan g_plans[kOps];
+
+// Counts one call of op; true when the seam makes it fail.
+bool Injected(IoOp op) {
+  IoPlan &plan = g_plans[static_cast<int>(op)];
+  long n = ++plan.calls;
+  return plan.failTimes > 0 && n >= plan.failFrom && n < plan.failFrom + plan.failTimes;
+}
+
+}  // namespace
+
+std::FILE *IoOpen(const char *path, const char *mode) {
+  std::FILE *stream = std::fopen(path, mode);
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+std::int64_t IoFileSize(std::FILE *stream) {
+  struct stat st;
+  if (fstat(fileno(stream), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+bool IoSeek(std::FILE *stream, std::int64_t offset) {
+  if (Injected(IoOp::kSeek)) return false;
+  return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+bool IoRead(std::FILE *stream, void *buffer, std::size_t bytes) {
+  if (Injected(IoOp::kRead)) return false;
+  return std::fread(buffer, bytes, 1, stream) == 1;
+}
+
+bool IoWrite(std::FILE *stream, const void *buffer, std::size_t bytes) {
+  if (Injected(IoOp::kWrite)) return false;
+  return std::fwrite(buffer, bytes, 1, stream) == 1;
+}
+
+bool IoFlush(std::FILE *stream) {
+  if (Injected(IoOp::kFlush)) return false;
+  return std::fflush(stream) == 0;
+}
+
+bool IoExtend(std::FILE *stream, std::int64_t length) {
+  if (Injected(IoOp::kWrite)) return false;
+  if (std::fflush(stream) != 0) return false;
+  std::int64_t size = IoFileSize(stream);
+  if (size < 0) return false;
+  if (size >= length) return true;
+  return ftruncate(fileno(stream), static_cast<off_t>(length)) == 0;
+}
+
+bool IoClose(std::FILE *stream) { return std::fclose(stream) == 0; }
+
+bool IoRemove(const char *path) { return unlink(path) == 0; }
+
+// An unbuffered "w+" stream on a descriptor just created for path; on failure the
+// descriptor is closed and the file removed again.
+std::FILE *StreamOnNewFile(int fd, const char *path) {
+  std::FILE *stream = fdopen(fd, "w+");
+  if (stream == nullptr) {
+    close(fd);
+    unlink(path);
+    return nullptr;
+  }
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+std::FILE *IoMakeTemp(char *pathTemplate) {
+  int fd = mkstemp(pathTemplate);  // creates with mode 0600
+  return fd < 0 ? nullptr : StreamOnNewFile(fd, pathTemplate);
+}
+
+std::FILE *IoCreateExclusive(const char *path, bool *nameTaken) {
+  *nameTaken = false;
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+  if (fd < 0) {
+    *nameTaken = (errno == EEXIST);
+    return nullptr;
+  }
+  return StreamOnNewFile(fd, path);
+}
+
+bool IoDirWritable(const char *dir) {
+  return access(dir != nullptr && dir[0] != '\0' ? dir : ".", W_OK) == 0;
+}
+
+std::int32_t IoProcessId() { return static_cast<std::int32_t>(getpid()); }
+
+std::int64_t IoPhysicalMemory() {
+  long pages = sysconf(_SC_PHYS_PAGES);
+  long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::int64_t>(pages) * pageSize;
+}
+
+void IoFailNth(IoOp op, long nth, long times) {
+  IoPlan &plan = g_plans[static_cast<int>(op)];
+  plan.failFrom = plan.calls + (nth < 1 ? 1 : nth);
+  plan.failTimes = times < 0 ? 0 : times;
+}
+
+void IoClearFailures() {
+  for (IoPlan &plan : g_plans) plan = IoPlan{};
+}
+
+long IoCallCount(IoOp op) { return g_plans[static_cast<int>(op)].calls; }
+
+}  // namespace cdf

@@ -1,0 +1,720 @@
+// The paged file. Invariants, checked by PagedFileInvariantsHold in debug builds:
+// - every page of the list (mruPage .. lruPage) has its buffer and is in pageIndex
+//   under its page number, and pageIndex holds nothing else;
+// - numPages counts the list, cleanPages the pages of it that are not dirty;
+// - a dirty page holds bytes that lie inside the logical length of the family that
+//   wrote them; writing a page out never goes past that length;
+// - PagesInUse() is the sum of numPages over all live streams.
+// Each offset family (legacy, current) keeps its own logical length, physical length
+// and position; the page list is shared.
+#include "engine/stream/paged_file.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "engine/integrity/checksum.h"
+#include "engine/stream/file_io.h"
+#include "engine/stream/paged_file_internal.h"
+#include "engine/vars/open_cdf.h"
+#include "engine/vars/scratch_directory.h"
+
+namespace cdf {
+namespace {
+
+// The three fields of one offset family.
+struct Family {
+  std::int64_t PagedFile::*length;      // logical length
+  std::int64_t PagedFile::*diskLength;  // physical length
+  std::int64_t PagedFile::*position;    // current position
+};
+constexpr Family kLegacy{&PagedFile::length32, &PagedFile::diskLength32, &PagedFile::position32};
+constexpr Family kCurrent{&PagedFile::length64, &PagedFile::diskLength64, &PagedFile::position64};
+
+// Template of a scratch file's name; mkstemp replaces the six X.
+constexpr const char *kScratchTemplate = "mycdftmp.XXXXXX";
+// Fallback names tried when the template cannot be used.
+constexpr long kFallbackNames = 99999;
+// Fallback names carry a number below this.
+constexpr std::uint64_t kFallbackNumbers = 100000000;
+// Directory for scratch files when none is named and the current one is not writable.
+constexpr const char *kTmpDir = "/tmp/";
+// Share of physical memory that all page caches together may take.
+constexpr std::int64_t kBudgetMemoryDivisor = 4;
+// The budget never falls below this many pages (and is used when memory is unknown).
+constexpr std::int64_t kMinBudgetPages = 1024;
+// Largest item size and count taken (they are 32-bit quantities).
+constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+// ---- process-wide state ----
+
+std::int32_t g_pid = -1;           // cached process id, -1 until taken
+std::uint64_t g_random = 0x9E3779B97F4A7C15ull;  // state of the private generator
+std::int64_t g_budgetOverride = 0; // > 0: set by the test hook
+std::int64_t g_pagesInUse = 0;     // pages held by all streams
+
+// Seeds the private generator (splitmix64) that draws fallback scratch names.
+void SeedRandom(std::uint32_t seed) { g_random = seed; }
+
+std::uint64_t NextRandom() {
+  std::uint64_t z = (g_random += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::int64_t DerivedBudget() {
+  static const std::int64_t budget = [] {
+    std::int64_t pages = IoPhysicalMemory() / kBudgetMemoryDivisor / kPageBytes;
+    return std::max(pages, kMinBudgetPages);
+  }();
+  return budget;
+}
+
+// Takes the process id and seeds the generator before the first page goes to disk.
+void TakeProcessIdOnce() {
+  if (g_pid != -1) return;
+  g_pid = IoProcessId();
+  auto seed = static_cast<std::uint32_t>(static_cast<std::int64_t>(g_pid) *
+                                         static_cast<std::int64_t>(std::time(nullptr)));
+  SeedRandom(seed);
+}
+
+// ---- stream checks ----
+
+bool Valid(const PagedFile *file) { return file != nullptr && file->magic == PAGEDFILE_MAGIC; }
+bool Usable(const PagedFile *file) { return Valid(file) && file->error == 0; }
+// A scratch stream without its file: lookups do not reorder the list.
+bool InMemoryOnly(const PagedFile *file) { return file->isScratch != 0 && file->stream == nullptr; }
+
+// ---- page list ----
+
+void Unlink(PagedFile *file, CachePage *page) {
+  if (page->newer != nullptr) page->newer->older = page->older;
+  else file->mruPage = page->older;
+  if (page->older != nullptr) page->older->newer = page->newer;
+  else file->lruPage = page->newer;
+  page->older = page->newer = nullptr;
+}
+
+void PushHead(PagedFile *file, CachePage *page) {
+  page->newer = nullptr;
+  page->older = file->mruPage;
+  if (file->mruPage != nullptr) file->mruPage->newer = page;
+  file->mruPage = page;
+  if (file->lruPage == nullptr) file->lruPage = page;
+}
+
+void MakeHead(PagedFile *file, CachePage *page) {
+  if (file->mruPage == page) return;
+  Unlink(file, page);
+  PushHead(file, page);
+}
+
+void SetDirty(PagedFile *file, CachePage *page, bool dirty) {
+  if ((page->dirty != 0) == dirty) return;
+  page->dirty = dirty ? 1 : 0;
+  file->cleanPages += dirty ? -1 : 1;
+}
+
+// The cached page n, made most recently used unless the stream is in memory only.
+CachePage *Lookup(PagedFile *file, std::int64_t n) {
+  auto it = file->pageIndex.find(n);
+  if (it == file->pageIndex.end()) return nullptr;
+  if (!InMemoryOnly(file)) MakeHead(file, it->second);
+  return it->second;
+}
+
+// Files page under number n; false when the index cannot grow.
+bool Index(PagedFile *file, CachePage *page, std::int64_t n) {
+  try {
+    file->pageIndex[n] = page;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  page->pageNumber = n;
+  return true;
+}
+
+// Removes page from the list and the index and frees it.
+void ReleasePage(PagedFile *file, CachePage *page) {
+  Unlink(file, page);
+  auto it = file->pageIndex.find(page->pageNumber);
+  if (it != file->pageIndex.end() && it->second == page) file->pageIndex.erase(it);
+  if (page->dirty == 0) --file->cleanPages;
+  --file->numPages;
+  --g_pagesInUse;
+  delete[] page->data;
+  delete page;
+}
+
+void ReleaseAllPages(PagedFile *file) {
+  while (file->lruPage != nullptr) ReleasePage(file, file->lruPage);
+  file->pageIndex.clear();
+}
+
+// ---- disk transfers ----
+
+// Gives a scratch stream its temporary file.
+bool CreateScratchFile(PagedFile *file) {
+  std::string prefix = file->path;
+  if (prefix.empty() && !IoDirWritable(nullptr)) prefix = kTmpDir;
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  std::string name = prefix + kScratchTemplate;
+  std::FILE *stream = IoMakeTemp(name.data());
+  for (long i = 0; stream == nullptr && i < kFallbackNames; ++i) {
+    char leaf[32];
+    std::snprintf(leaf, sizeof leaf, "TMP%08ld.%s",
+                  static_cast<long>(NextRandom() % kFallbackNumbers), file->scratchExt);
+    name = prefix + leaf;
+    bool nameTaken = false;
+    stream = IoCreateExclusive(name.c_str(), &nameTaken);
+    // Only a name in use is worth replacing by another; any other failure repeats.
+    if (stream == nullptr && !nameTaken) return false;
+  }
+  if (stream == nullptr) return false;
+  file->stream = stream;
+  file->path = name;
+  return true;
+}
+
+// One disk transfer: a seek to offset and one whole move, tried kTransferTries times;
+// a failed seek ends the attempts. Counts a success in *counter.
+template <typename Move>
+bool Transfer(PagedFile *file, std::int64_t offset, std::int64_t *counter, Move move) {
+  for (int attempt = 0; attempt < kTransferTries; ++attempt) {
+    if (!IoSeek(file->stream, offset)) return false;
+    if (move()) {
+      ++*counter;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Writes bytes at offset, giving a scratch stream its file first.
+bool DiskWrite(PagedFile *file, std::int64_t offset, const void *data, std::size_t bytes) {
+  TakeProcessIdOnce();
+  if (file->stream == nullptr && (file->isScratch == 0 || !CreateScratchFile(file))) return false;
+  return Transfer(file, offset, &file->blockWrites,
+                  [&] { return IoWrite(file->stream, data, bytes); });
+}
+
+// Reads bytes at offset; a stream without a file fails without trying.
+bool DiskRead(PagedFile *file, std::int64_t offset, void *data, std::size_t bytes) {
+  if (file->stream == nullptr) return false;
+  return Transfer(file, offset, &file->blockReads,
+                  [&] { return IoRead(file->stream, data, bytes); });
+}
+
+// Bytes of page n that lie on disk for the family (0 to kPageBytes).
+std::int64_t BytesOnDisk(const PagedFile *file, const Family &fam, std::int64_t n) {
+  return std::clamp<std::int64_t>(file->*fam.diskLength - n * kPageBytes, 0, kPageBytes);
+}
+
+// Writes a dirty page's bytes up to the logical length and marks it clean.
+bool WritePageOut(PagedFile *file, const Family &fam, CachePage *page) {
+  std::int64_t start = page->pageNumber * kPageBytes;
+  std::int64_t bytes = std::min(file->*fam.length - start, kPageBytes);
+  if (bytes > 0) {
+    if (!DiskWrite(file, start, page->data, static_cast<std::size_t>(bytes))) return false;
+    file->*fam.diskLength = std::max(file->*fam.diskLength, start + bytes);
+  }
+  SetDirty(file, page, false);
+  return true;
+}
+
+// Writes the dirty pages from page towards the tail; false at the first failure.
+bool WritePagesFrom(PagedFile *file, const Family &fam, CachePage *page) {
+  for (; page != nullptr; page = page->older) {
+    if (page->dirty != 0 && !WritePageOut(file, fam, page)) return false;
+  }
+  return true;
+}
+
+// ---- page buffers ----
+
+CachePage *AllocatePage() {
+  auto *page = new (std::nothrow) CachePage;
+  if (page == nullptr) return nullptr;
+  page->data = new (std::nothrow) unsigned char[kPageBytes];
+  if (page->data == nullptr) {
+    delete page;
+    return nullptr;
+  }
+  return page;
+}
+
+// A zeroed, clean page at the head, filed under number n; null on failure.
+CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n) {
+  CachePage *page = nullptr;
+  bool underBudget = file->numPages == 0 || g_pagesInUse < PageBudget();
+  if (file->numPages < file->maxPages && underBudget) {
+    page = AllocatePage();
+    if (page != nullptr) {
+      PushHead(file, page);
+      ++file->numPages;
+      ++file->cleanPages;
+      ++g_pagesInUse;
+      if (!Index(file, page, n)) {
+        ReleasePage(file, page);
+        return nullptr;
+      }
+      std::memset(page->data, 0, kPageBytes);
+      return page;
+    }
+  }
+  if (file->lruPage == nullptr) return nullptr;
+  if (file->cleanPages > 0) {
+    page = file->lruPage;
+    while (page->dirty != 0) page = page->newer;
+  } else {
+    page = file->lruPage;
+    if (!WritePageOut(file, fam, page)) return nullptr;
+    ++file->pageOuts;
+  }
+  file->pageIndex.erase(page->pageNumber);
+  MakeHead(file, page);
+  if (!Index(file, page, n)) {
+    ReleasePage(file, page);
+    return nullptr;
+  }
+  std::memset(page->data, 0, kPageBytes);
+  return page;
+}
+
+// Brings page n into the cache. Bytes of it that are not on disk read as zeros: they
+// lie inside the logical length but were only reserved, never written.
+CachePage *PageIn(PagedFile *file, const Family &fam, std::int64_t n) {
+  CachePage *page = TakePage(file, fam, n);
+  if (page == nullptr) return nullptr;
+  std::int64_t onDisk = BytesOnDisk(file, fam, n);
+  if (onDisk > 0) {
+    if (!DiskRead(file, n * kPageBytes, page->data, static_cast<std::size_t>(onDisk))) {
+      ReleasePage(file, page);
+      return nullptr;
+    }
+    ++file->pageIns;
+  }
+  return page;
+}
+
+// Reads whole uncached page n straight into out, zeros for what is not on disk.
+bool ReadPageDirect(PagedFile *file, const Family &fam, std::int64_t n, unsigned char *out) {
+  std::int64_t onDisk = BytesOnDisk(file, fam, n);
+  if (onDisk > 0 && !DiskRead(file, n * kPageBytes, out, static_cast<std::size_t>(onDisk))) {
+    return false;
+  }
+  std::memset(out + onDisk, 0, static_cast<std::size_t>(kPageBytes - onDisk));
+  return true;
+}
+
+// ---- operations, parameterised by family ----
+
+bool ItemArgsValid(std::size_t itemSize, std::size_t itemCount) {
+  return itemSize > 0 && itemCount > 0 && itemSize <= kMaxItemArg && itemCount <= kMaxItemArg;
+}
+
+std::size_t Read(const Family &fam, void *buffer, std::size_t itemSize, std::size_t itemCount,
+                 PagedFile *file) {
+  if (!Usable(file) || buffer == nullptr || !ItemArgsValid(itemSize, itemCount)) return 0;
+  std::int64_t length = file->*fam.length;
+  std::int64_t position = file->*fam.position;
+  std::int64_t avail = length - position;
+  auto size = static_cast<std::int64_t>(itemSize);
+  if (avail < size) {
+    file->atEof = 1;
+    file->*fam.position = length;
+    return 0;
+  }
+  std::int64_t n = std::min(static_cast<std::int64_t>(itemCount), avail / size);
+  if (n < static_cast<std::int64_t>(itemCount)) file->atEof = 1;
+  ++file->readCalls;
+  std::int64_t remaining = n * size;
+  std::int64_t offset = position;
+  auto *out = static_cast<unsigned char *>(buffer);
+  while (remaining > 0) {
+    std::int64_t pageNumber = offset / kPageBytes;
+    std::int64_t inPage = offset % kPageBytes;
+    std::int64_t piece = std::min(kPageBytes - inPage, remaining);
+    CachePage *page = Lookup(file, pageNumber);
+    if (page == nullptr) {
+      if (piece == kPageBytes) {
+        if (!ReadPageDirect(file, fam, pageNumber, out)) {
+          file->error = 1;
+          return 0;
+        }
+      } else if ((page = PageIn(file, fam, pageNumber)) == nullptr) {
+        file->error = 1;
+        return 0;
+      }
+    }
+    if (page != nullptr) std::memcpy(out, page->data + inPage, static_cast<std::size_t>(piece));
+    out += piece;
+    offset += piece;
+    remaining -= piece;
+  }
+  file->*fam.position = file->atEof != 0 ? length : position + n * size;
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
+                  std::size_t itemCount, PagedFile *file) {
+  if (!Usable(file) || buffer == nullptr || !ItemArgsValid(itemSize, itemCount)) return 0;
+  auto bytes = static_cast<std::int64_t>(itemSize) * static_cast<std::int64_t>(itemCount);
+  std::int64_t position = file->*fam.position;
+  if (position > std::numeric_limits<std::int64_t>::max() - bytes) return 0;
+  file->atEof = 0;
+  ++file->writeCalls;
+  std::int64_t remaining = bytes;
+  std::int64_t offset = position;
+  const auto *in = static_cast<const unsigned char *>(buffer);
+  while (remaining > 0) {
+    std::int64_t pageNumber = offset / kPageBytes;
+    std::int64_t inPage = offset % kPageBytes;
+    std::int64_t piece = std::min(kPageBytes - inPage, remaining);
+    CachePage *page = Lookup(file, pageNumber);
+    if (page == nullptr && piece == kPageBytes && file->isScratch == 0) {
+      std::int64_t start = pageNumber * kPageBytes;
+      if (!DiskWrite(file, start, in, static_cast<std::size_t>(kPageBytes))) {
+        file->error = 1;
+        return 0;
+      }
+      file->*fam.diskLength = std::max(file->*fam.diskLength, start + kPageBytes);
+    } else {
+      if (page == nullptr) {
+        bool beyondDisk = BytesOnDisk(file, fam, pageNumber) == 0;
+        page = beyondDisk ? TakePage(file, fam, pageNumber) : PageIn(file, fam, pageNumber);
+        if (page == nullptr) {
+          file->error = 1;
+          return 0;
+        }
+      }
+      std::memcpy(page->data + inPage, in, static_cast<std::size_t>(piece));
+      SetDirty(file, page, true);
+    }
+    file->*fam.length = std::max(file->*fam.length, offset + piece);
+    in += piece;
+    offset += piece;
+    remaining -= piece;
+  }
+  file->*fam.position = position + bytes;
+  return itemCount;
+}
+
+PagedFile *Open(const Family &fam, const char *path, const char *mode) {
+  if (path == nullptr || mode == nullptr) return nullptr;
+  std::FILE *stream = IoOpen(path, mode);
+  if (stream == nullptr) return nullptr;
+  std::int64_t size = IoFileSize(stream);
+  PagedFile *file = size < 0 ? nullptr : new (std::nothrow) PagedFile;
+  if (file != nullptr) {
+    try {
+      file->path = path;
+    } catch (const std::bad_alloc &) {
+      delete file;
+      file = nullptr;
+    }
+  }
+  if (file == nullptr) {
+    IoClose(stream);
+    return nullptr;
+  }
+  file->stream = stream;
+  file->*fam.length = size;
+  file->*fam.diskLength = size;
+  file->*fam.position = std::strchr(mode, 'a') != nullptr ? size : 0;
+  return file;
+}
+
+int SetCache(PagedFile *file, const Family &fam, std::int32_t maxPages) {
+  if (!Usable(file) || maxPages < 1) return -1;
+  if (maxPages < file->maxPages && file->numPages > maxPages) {
+    CachePage *lastKept = file->mruPage;
+    for (std::int32_t i = 1; i < maxPages; ++i) lastKept = lastKept->older;
+    if (!WritePagesFrom(file, fam, lastKept->older)) {
+      file->error = 1;
+      return -1;
+    }
+    while (file->lruPage != lastKept) ReleasePage(file, file->lruPage);
+  }
+  file->maxPages = maxPages;
+  return 0;
+}
+
+int Seek(PagedFile *file, const Family &fam, std::int64_t offset, int whence) {
+  if (!Usable(file)) return -1;
+  file->atEof = 0;
+  std::int64_t target;
+  switch (whence) {
+    case 0:
+      target = offset;
+      break;
+    case 1:
+      if (__builtin_add_overflow(file->*fam.position, offset, &target)) return -1;
+      break;
+    case 2:
+      target = file->*fam.length;
+      break;
+    default:
+      return -1;
+  }
+  if (target < 0) return -1;
+  file->*fam.position = target;
+  return 0;
+}
+
+std::int64_t Tell(PagedFile *file, const Family &fam) {
+  return Usable(file) ? file->*fam.position : -1;
+}
+
+int Getc(PagedFile *file, const Family &fam) {
+  unsigned char byte = 0;
+  return Read(fam, &byte, 1, 1, file) == 1 ? byte : -1;
+}
+
+int Putc(int c, PagedFile *file, const Family &fam) {
+  auto byte = static_cast<unsigned char>(c & 0xFF);
+  return Write(fam, &byte, 1, 1, file) == 1 ? c : -1;
+}
+
+// Makes the file on disk reach the family's logical length.
+bool ExtendToLength(PagedFile *file, const Family &fam) {
+  if (file->stream == nullptr || file->*fam.diskLength >= file->*fam.length) return true;
+  if (!IoExtend(file->stream, file->*fam.length)) return false;
+  file->*fam.diskLength = file->*fam.length;
+  return true;
+}
+
+int Flush(PagedFile *file, const Family &fam, bool onlyWithFile) {
+  if (!Usable(file)) return -1;
+  if (onlyWithFile && file->stream == nullptr) return 0;
+  if (!WritePagesFrom(file, fam, file->mruPage) || !ExtendToLength(file, fam) ||
+      (file->stream != nullptr && !IoFlush(file->stream))) {
+    file->error = 1;
+    return -1;
+  }
+  return 0;
+}
+
+int FlushFrom(PagedFile *file, const Family &fam, CachePage *page) {
+  if (!Valid(file)) return 0;
+  if (page == nullptr) return 1;
+  auto it = file->pageIndex.find(page->pageNumber);
+  if (it == file->pageIndex.end() || it->second != page) return 0;
+  return WritePagesFrom(file, fam, page) ? 1 : 0;
+}
+
+void CopyStats(const PagedFile *file, PagedFileStats *stats) {
+  if (stats == nullptr) return;
+  stats->maxPages = file->maxPages;
+  stats->numPages = file->numPages;
+  stats->readCalls = file->readCalls;
+  stats->writeCalls = file->writeCalls;
+  stats->blockReads = file->blockReads;
+  stats->blockWrites = file->blockWrites;
+  stats->pageIns = file->pageIns;
+  stats->pageOuts = file->pageOuts;
+}
+
+void ReleaseMetadata(PagedFile *file) {
+  MetadataCache &cache = file->metadata;
+  bool holds = cache.gdrCopy32 != nullptr || cache.gdrCopy64 != nullptr ||
+               cache.adrCopies32 != nullptr || cache.adrCopies64 != nullptr;
+  if (holds && cache.release != nullptr) cache.release(&cache);
+  cache = MetadataCache{};
+}
+
+void ReleaseStream(PagedFile *file) {
+  ReleaseAllPages(file);
+  ReleaseMetadata(file);
+  file->magic = 0;
+  delete file;
+}
+
+bool WantsChecksum(const OpenCDF *cdf) {
+  return cdf != nullptr && cdf->readOnlyMode == 0 && cdf->accessMode == ACCESS_READ_WRITE &&
+         cdf->singleFile != 0 && cdf->checksumMethod != CHECKSUM_NONE;
+}
+
+int Close(PagedFile *file, const Family &fam, OpenCDF *cdf, PagedFileStats *stats) {
+  if (!Valid(file)) return -1;
+  assert(PagedFileInvariantsHold(file));
+  bool ok = WritePagesFrom(file, fam, file->mruPage);
+  if (file->stream != nullptr) {
+    // The digest covers the file up to its logical end, so that end must be on disk.
+    ok = ok && ExtendToLength(file, fam);
+    if (ok && WantsChecksum(cdf) && CDFAddChecksum(static_cast<CDFid>(cdf)) == 0) ok = false;
+    if (!IoClose(file->stream)) ok = false;
+    file->stream = nullptr;
+  }
+  CopyStats(file, stats);
+  ReleaseStream(file);
+  return ok ? 0 : -1;
+}
+
+int Delete(PagedFile *file, PagedFileStats *stats) {
+  if (!Valid(file)) return -1;
+  assert(PagedFileInvariantsHold(file));
+  bool ok = true;
+  if (file->stream != nullptr) {
+    if (!IoClose(file->stream)) ok = false;
+    file->stream = nullptr;
+    if (!IoRemove(file->path.c_str())) ok = false;
+  }
+  CopyStats(file, stats);
+  ReleaseStream(file);
+  return ok ? 0 : -1;
+}
+
+}  // namespace
+
+// ---- legacy family ----
+
+PagedFile *V_open(const char *path, const char *mode) { return Open(kLegacy, path, mode); }
+
+PagedFile *V_scratch(const char *directory, const char *extension) {
+  auto *file = new (std::nothrow) PagedFile;
+  if (file == nullptr) return nullptr;
+  try {
+    file->path = directory != nullptr ? directory : "";
+  } catch (const std::bad_alloc &) {
+    delete file;
+    return nullptr;
+  }
+  std::strncpy(file->scratchExt, extension != nullptr ? extension : kDefaultScratchExt,
+               kScratchExtChars);
+  file->scratchExt[kScratchExtChars] = '\0';
+  file->isScratch = 1;
+  return file;
+}
+
+void V_stagereset(OpenCDF *cdf) {
+  if (cdf == nullptr) return;
+  cdf->stageNext32 = 0;
+  cdf->stageNext64 = 0;
+  PagedFile *file = cdf->stageFile;
+  if (!Valid(file)) return;
+  if (file->stream != nullptr) {
+    IoClose(file->stream);
+    file->stream = nullptr;
+    IoRemove(file->path.c_str());
+  }
+  const char *dir = ScratchDirectory(cdf);
+  try {
+    file->path = dir != nullptr ? dir : "";
+  } catch (const std::bad_alloc &) {
+    file->path.clear();
+  }
+  // The callers release the pages first; any left would outlive the lengths below.
+  ReleaseAllPages(file);
+  ReleaseMetadata(file);
+  file->isScratch = 1;
+  file->error = 0;
+  file->atEof = 0;
+  file->readCalls = file->writeCalls = file->blockReads = file->blockWrites = 0;
+  file->pageIns = file->pageOuts = 0;
+  file->length32 = file->length64 = 0;
+  file->diskLength32 = file->diskLength64 = 0;
+  file->position32 = file->position64 = 0;
+}
+
+int V_setcache(PagedFile *file, std::int32_t maxPages) { return SetCache(file, kLegacy, maxPages); }
+
+int V_freecaches(PagedFile *file) {
+  if (!Valid(file)) return -1;
+  ReleaseAllPages(file);
+  return 0;
+}
+
+int V_seek(PagedFile *file, std::int64_t offset, int whence) {
+  return Seek(file, kLegacy, offset, whence);
+}
+std::int64_t V_tell(PagedFile *file) { return Tell(file, kLegacy); }
+int V_eof(PagedFile *file) { return Valid(file) ? (file->atEof != 0 ? 1 : 0) : -1; }
+int V_error(PagedFile *file) { return Valid(file) ? (file->error != 0 ? 1 : 0) : -1; }
+
+std::size_t V_read(void *buffer, std::size_t itemSize, std::size_t itemCount, PagedFile *file) {
+  return Read(kLegacy, buffer, itemSize, itemCount, file);
+}
+std::size_t V_write(const void *buffer, std::size_t itemSize, std::size_t itemCount,
+                    PagedFile *file) {
+  return Write(kLegacy, buffer, itemSize, itemCount, file);
+}
+int V_getc(PagedFile *file) { return Getc(file, kLegacy); }
+int V_putc(int c, PagedFile *file) { return Putc(c, file, kLegacy); }
+
+int V_clear(PagedFile *file) {
+  if (!Usable(file)) return -1;
+  for (CachePage *page = file->mruPage; page != nullptr; page = page->older) {
+    SetDirty(file, page, false);
+  }
+  return 0;
+}
+
+int V_flush(PagedFile *file) { return Flush(file, kLegacy, false); }
+int FlushCache(PagedFile *file, CachePage *page) { return FlushFrom(file, kLegacy, page); }
+int V_close(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats) {
+  return Close(file, kLegacy, cdf, stats);
+}
+int V_delete(PagedFile *file, PagedFileStats *stats) { return Delete(file, stats); }
+
+// ---- current family ----
+
+PagedFile *V_open64(const char *path, const char *mode) { return Open(kCurrent, path, mode); }
+int V_setcache64(PagedFile *file, std::int32_t maxPages) {
+  return SetCache(file, kCurrent, maxPages);
+}
+int V_freecaches64(PagedFile *file) { return V_freecaches(file); }
+int V_seek64(PagedFile *file, std::int64_t offset, int whence) {
+  return Seek(file, kCurrent, offset, whence);
+}
+std::int64_t V_tell64(PagedFile *file) { return Tell(file, kCurrent); }
+std::size_t V_read64(void *buffer, std::size_t itemSize, std::size_t itemCount,
+                     PagedFile *file) {
+  return Read(kCurrent, buffer, itemSize, itemCount, file);
+}
+std::size_t V_write64(const void *buffer, std::size_t itemSize, std::size_t itemCount,
+                      PagedFile *file) {
+  return Write(kCurrent, buffer, itemSize, itemCount, file);
+}
+int V_getc64(PagedFile *file) { return Getc(file, kCurrent); }
+int V_putc64(int c, PagedFile *file) { return Putc(c, file, kCurrent); }
+int V_flush64(PagedFile *file) { return Flush(file, kCurrent, true); }
+int FlushCache64(PagedFile *file, CachePage *page) { return FlushFrom(file, kCurrent, page); }
+int V_close64(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats) {
+  return Close(file, kCurrent, cdf, stats);
+}
+int V_delete64(PagedFile *file, PagedFileStats *stats) { return Delete(file, stats); }
+
+// ---- process-wide state ----
+
+std::int32_t GetMyPID() { return g_pid; }
+void SetMyPID(std::int32_t pid) { g_pid = pid; }
+
+std::int64_t PageBudget() { return g_budgetOverride > 0 ? g_budgetOverride : DerivedBudget(); }
+std::int64_t PagesInUse() { return g_pagesInUse; }
+void SetPageBudgetForTesting(std::int64_t pages) { g_budgetOverride = pages > 0 ? pages : 0; }
+
+bool PagedFileInvariantsHold(const PagedFile *file) {
+  if (!Valid(file)) return false;
+  std::int64_t count = 0, clean = 0;
+  const CachePage *newer = nullptr;
+  for (const CachePage *page = file->mruPage; page != nullptr; page = page->older) {
+    if (page->newer != newer || page->data == nullptr) return false;
+    auto it = file->pageIndex.find(page->pageNumber);
+    if (it == file->pageIndex.end() || it->second != page) return false;
+    ++count;
+    if (page->dirty == 0) ++clean;
+    newer = page;
+  }
+  return newer == file->lruPage && count == file->numPages && clean == file->cleanPages &&
+         static_cast<std::int64_t>(file->pageIndex.size()) == count;
+}
+
+}  // namespace cdf
