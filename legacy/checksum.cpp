@@ -5,7 +5,7 @@
 #include "engine/integrity/checksum.h"
 #include "engine/records/record_format.h"
 #include "engine/vars/open_cdf.h"
-#include "legacy/legacy_engine.h"
+#include "legacy/records.h"
 
 namespace cdf {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // The legacy header: every size and offset is a 32-bit word.
 CDFstatus ReadHeader32(OpenCDF *cdf, std::int32_t *flags, std::int64_t *gdrOffset) {
   std::int32_t gdr = 0;
-  const CDFstatus status = LegacyEngine().ReadCDR(cdf->workFile, cdf->cdrOffset32, SEL_CDR_FLAGS,
+  const CDFstatus status = ReadCDR(cdf->workFile, cdf->cdrOffset32, SEL_CDR_FLAGS,
                                                   flags, SEL_CDR_GDR_OFFSET, &gdr, SEL_END);
   *gdrOffset = gdr;
   return status;
@@ -23,15 +23,15 @@ CDFstatus DigestOffset32(OpenCDF *cdf, std::int64_t gdrOffset, std::int64_t *off
   if (cdf->uncompressedCopy == nullptr) {
     std::int32_t eof = 0;
     const CDFstatus status =
-        LegacyEngine().ReadGDR(cdf->cdfFile, gdrOffset, SEL_GDR_EOF, &eof, SEL_END);
+        ReadGDR(cdf->cdfFile, gdrOffset, SEL_GDR_EOF, &eof, SEL_END);
     *offset = eof;
     return status;
   }
   std::int32_t ccrSize = 0, cprOffset = 0, cprSize = 0;
-  CDFstatus status = LegacyEngine().ReadCCR(cdf->cdfFile, cdf->cdrOffset32, SEL_CCR_RECORD_SIZE,
+  CDFstatus status = ReadCCR(cdf->cdfFile, cdf->cdrOffset32, SEL_CCR_RECORD_SIZE,
                                             &ccrSize, SEL_CCR_CPR_OFFSET, &cprOffset, SEL_END);
   if (status != CDF_OK) return status;
-  status = LegacyEngine().ReadCPR(cdf->cdfFile, cprOffset, SEL_CPR_RECORD_SIZE, &cprSize, SEL_END);
+  status = ReadCPR(cdf->cdfFile, cprOffset, SEL_CPR_RECORD_SIZE, &cprSize, SEL_END);
   if (status != CDF_OK) return status;
   // 64-bit arithmetic: no sum of two words can wrap; a negative size gives no offset.
   *offset = (ccrSize < 0 || cprSize < 0) ? -1 : cdf->cdrOffset32 + std::int64_t{ccrSize} + cprSize;
