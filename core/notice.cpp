@@ -18,6 +18,7 @@ static_assert(sizeof kNotice - 1 <= CDF_COPYRIGHT_LEN, "the notice must fit its 
 }  // namespace
 
 extern "C" CDF_EXPORT CDFstatus CDFstatusText(CDFstatus status, char *text) {
+  if (text == nullptr) return BAD_ARGUMENT;
   if (const cdf::StatusRow *row = cdf::FindStatus(status)) {
     strcpyX(text, row->text, CDF_STATUSTEXT_LEN);
     return CDF_OK;
@@ -28,6 +29,7 @@ extern "C" CDF_EXPORT CDFstatus CDFstatusText(CDFstatus status, char *text) {
 }
 
 extern "C" CDF_EXPORT char *CDFcopyRight(char *text) {
+  if (text == nullptr) return nullptr;
   strcpyX(text, kNotice, CDF_COPYRIGHT_LEN);
   return text;
 }

@@ -10,8 +10,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan; extra=(-DCDF_SANITIZE=ON -DCDF_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
 gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
+# At most four jobs: the machines are shared.
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B "$dir" "${gen[@]}" "${extra[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"

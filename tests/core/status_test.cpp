@@ -285,6 +285,11 @@ TEST(MergeRule, Chains) {
   }
 }
 
+TEST(StatusText, NoBufferIsRefused) {
+  EXPECT_EQ(CDFstatusText(CDF_OK, nullptr), BAD_ARGUMENT);
+  EXPECT_EQ(CDFcopyRight(nullptr), nullptr);
+}
+
 TEST(Notice, IsBoundedAndLaidOutInLines) {
   char text[CDF_COPYRIGHT_LEN + 1 + 16];
   std::memset(text, 'x', sizeof text);

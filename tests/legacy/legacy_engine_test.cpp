@@ -1,0 +1,89 @@
+// The legacy generation's entry table: every entry present, the dispatcher using its
+// handlers, and the entries not built yet answering without reading arguments.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/ops/cdflib.h"
+#include "engine/ops/test_seams.h"
+#include "legacy/legacy_engine.h"
+#include "support/cdflib_call.h"
+
+namespace {
+
+using cdf::LegacyEngine;
+
+TEST(LegacyEngine, EveryEntryIsFilledIn) {
+  const cdf::LegacyEntryPoints &e = LegacyEngine();
+  const void *entries[] = {
+      reinterpret_cast<const void *>(e.CDFcre),        reinterpret_cast<const void *>(e.CDFdel),
+      reinterpret_cast<const void *>(e.CDFclo),        reinterpret_cast<const void *>(e.CDFsel),
+      reinterpret_cast<const void *>(e.CDFcon),        reinterpret_cast<const void *>(e.CDFget),
+      reinterpret_cast<const void *>(e.CDFput1),       reinterpret_cast<const void *>(e.Read32),
+      reinterpret_cast<const void *>(e.ReadCDR),       reinterpret_cast<const void *>(e.ReadGDR),
+      reinterpret_cast<const void *>(e.ReadCCR),       reinterpret_cast<const void *>(e.ReadCPR),
+      reinterpret_cast<const void *>(e.DecompressCDF), reinterpret_cast<const void *>(e.WriteCompressedCDF),
+      reinterpret_cast<const void *>(e.UpdateDotCDF),  reinterpret_cast<const void *>(e.AbortAccess),
+      reinterpret_cast<const void *>(e.ValidateCDF),   reinterpret_cast<const void *>(e.VerifyChecksum),
+      reinterpret_cast<const void *>(e.AddChecksum),   reinterpret_cast<const void *>(e.CorrectV20eof),
+      reinterpret_cast<const void *>(e.CorrectV20offsets), reinterpret_cast<const void *>(e.CorrectEPOCH),
+      reinterpret_cast<const void *>(e.ShortenCDR),    reinterpret_cast<const void *>(e.ShortenVDRs),
+      reinterpret_cast<const void *>(e.CorrectScopes),
+  };
+  for (const void *entry : entries) EXPECT_NE(entry, nullptr);
+}
+
+TEST(LegacyEngine, DispatcherUsesItsHandlers) {
+  const cdf::HandlerTable t = cdf::DefaultDispatchTable();
+  const cdf::LegacyEntryPoints &e = LegacyEngine();
+  EXPECT_EQ(t.legacy[FN_CREATE - FN_CREATE], e.CDFcre);
+  EXPECT_EQ(t.legacy[FN_DELETE - FN_CREATE], e.CDFdel);
+  EXPECT_EQ(t.legacy[FN_CLOSE - FN_CREATE], e.CDFclo);
+  EXPECT_EQ(t.legacy[FN_SELECT - FN_CREATE], e.CDFsel);
+  EXPECT_EQ(t.legacy[FN_CONFIRM - FN_CREATE], e.CDFcon);
+  EXPECT_EQ(t.legacy[FN_GET - FN_CREATE], e.CDFget);
+  EXPECT_EQ(t.legacy[FN_PUT - FN_CREATE], e.CDFput1);
+}
+
+// A legacy CDF current: a list ends cleanly at the first item the legacy engine would
+// serve, the words after it unread.
+TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
+  cdf::testing::ResetDispatcherState();
+  cdf::OpenCDF legacy;
+  legacy.wideOffsets = 0;
+  cdf::Cur.cdf = &legacy;
+  long encoding = 0;
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_GET, IT_CDF_ENCODING, &encoding, 4242L, FN_END),
+            UNSUPPORTED_OPERATION);
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_GET, IT_CDF_FORMAT, &encoding, FN_END),
+            UNSUPPORTED_OPERATION);
+  CDFsetFileBackward(1);
+  cdf::Cur.cdf = nullptr;
+  long dims[1] = {0};
+  void *id = nullptr;
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_CDF, "f", 0L, dims, &id, FN_END), UNSUPPORTED_OPERATION);
+  cdf::testing::ResetDispatcherState();
+}
+
+TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
+  const cdf::LegacyEntryPoints &e = LegacyEngine();
+  std::uint32_t word = 0x1234;
+  EXPECT_EQ(e.Read32(nullptr, &word), 0);
+  EXPECT_EQ(word, 0x1234u);
+  EXPECT_EQ(e.ReadCDR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.ReadGDR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.ReadCCR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.ReadCPR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.VerifyChecksum(nullptr), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(e.AddChecksum(nullptr), 0);
+  for (auto fix : {e.CorrectV20eof, e.CorrectV20offsets, e.CorrectEPOCH, e.ShortenCDR, e.ShortenVDRs,
+                   e.CorrectScopes})
+    EXPECT_EQ(fix(nullptr), UNSUPPORTED_OPERATION);
+}
+
+}  // namespace
