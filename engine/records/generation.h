@@ -310,12 +310,40 @@ enum class Shape : std::uint8_t {
   Whole,      // the record's image
 };
 
+// The width of the fixed field of a selector in a table, 0 when it has none. Works
+// on the table itself (not through a Layout pointer) so that it stays a constant
+// expression in instrumented builds.
+template <std::size_t N>
+constexpr int WidthIn(const std::array<FieldSpec, N> &fields, long selector) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (selector > 0 && fields[i].selector == selector) return fields[i].width;
+  return 0;
+}
+
+template <class G>
+constexpr int FixedWidthOf(Kind kind, long selector) {
+  switch (kind) {
+    case Kind::CDR: return WidthIn(G::kCdr, selector);
+    case Kind::GDR: return WidthIn(G::kGdr, selector);
+    case Kind::ADR: return WidthIn(G::kAdr, selector);
+    case Kind::AEDR: return WidthIn(G::kAedr, selector);
+    case Kind::VDR: return WidthIn(G::kVdr, selector);
+    case Kind::VXR: return WidthIn(G::kVxr, selector);
+    case Kind::VVR: return WidthIn(G::kVvr, selector);
+    case Kind::UIR: return WidthIn(G::kUir, selector);
+    case Kind::CCR: return WidthIn(G::kCcr, selector);
+    case Kind::CPR: return WidthIn(G::kCpr, selector);
+    case Kind::SPR: return WidthIn(G::kSpr, selector);
+    case Kind::CVVR: return WidthIn(G::kCvvr, selector);
+  }
+  return 0;
+}
+
 // The shape a selector of a record kind expects, for the typed selector lists.
 template <class G>
 constexpr Shape ShapeOf(Kind kind, long selector) {
   if (selector == SEL_WHOLE_RECORD) return Shape::Whole;
-  if (const FieldSpec *f = FindField(LayoutOf<G>(kind), selector))
-    return f->width == 8 ? Shape::Word8 : Shape::Word4;
+  if (const int width = FixedWidthOf<G>(kind, selector)) return width == 8 ? Shape::Word8 : Shape::Word4;
   switch (kind) {
     case Kind::CDR: return selector == SEL_CDR_COPYRIGHT ? Shape::Text : Shape::Missing;
     case Kind::GDR: return selector == SEL_GDR_RDIM_SIZES ? Shape::Words4 : Shape::Missing;
