@@ -48,6 +48,9 @@ constexpr const char *kTmpDir = "/tmp/";
 constexpr std::int64_t kBudgetMemoryDivisor = 4;
 // The budget never falls below this many pages (and is used when memory is unknown).
 constexpr std::int64_t kMinBudgetPages = 1024;
+// Most whole uncached pages moved between the file and the caller in one transfer;
+// each still counts as one page transfer in the statistics.
+constexpr std::int64_t kMaxRunPages = 256;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -183,32 +186,39 @@ bool CreateScratchFile(PagedFile *file) {
   return true;
 }
 
+// Pages (or page parts) that bytes starting on a page boundary cover: the count of
+// page transfers they stand for in the statistics.
+std::int64_t PagesCovered(std::size_t bytes) {
+  return (static_cast<std::int64_t>(bytes) + kPageBytes - 1) / kPageBytes;
+}
+
 // One disk transfer: a seek to offset and one whole move, tried kTransferTries times;
-// a failed seek ends the attempts. Counts a success in *counter.
+// a failed seek ends the attempts. A success adds the pages moved to *counter.
 template <typename Move>
-bool Transfer(PagedFile *file, std::int64_t offset, std::int64_t *counter, Move move) {
+bool Transfer(PagedFile *file, std::int64_t offset, std::size_t bytes, std::int64_t *counter,
+              Move move) {
   for (int attempt = 0; attempt < kTransferTries; ++attempt) {
     if (!IoSeek(file->stream, offset)) return false;
     if (move()) {
-      ++*counter;
+      *counter += PagesCovered(bytes);
       return true;
     }
   }
   return false;
 }
 
-// Writes bytes at offset, giving a scratch stream its file first.
+// Writes bytes at offset (a page boundary), giving a scratch stream its file first.
 bool DiskWrite(PagedFile *file, std::int64_t offset, const void *data, std::size_t bytes) {
   TakeProcessIdOnce();
   if (file->stream == nullptr && (file->isScratch == 0 || !CreateScratchFile(file))) return false;
-  return Transfer(file, offset, &file->blockWrites,
+  return Transfer(file, offset, bytes, &file->blockWrites,
                   [&] { return IoWrite(file->stream, data, bytes); });
 }
 
-// Reads bytes at offset; a stream without a file fails without trying.
+// Reads bytes at offset (a page boundary); a stream without a file fails without trying.
 bool DiskRead(PagedFile *file, std::int64_t offset, void *data, std::size_t bytes) {
   if (file->stream == nullptr) return false;
-  return Transfer(file, offset, &file->blockReads,
+  return Transfer(file, offset, bytes, &file->blockReads,
                   [&] { return IoRead(file->stream, data, bytes); });
 }
 
@@ -304,13 +314,25 @@ CachePage *PageIn(PagedFile *file, const Family &fam, std::int64_t n) {
   return page;
 }
 
-// Reads whole uncached page n straight into out, zeros for what is not on disk.
-bool ReadPageDirect(PagedFile *file, const Family &fam, std::int64_t n, unsigned char *out) {
-  std::int64_t onDisk = BytesOnDisk(file, fam, n);
-  if (onDisk > 0 && !DiskRead(file, n * kPageBytes, out, static_cast<std::size_t>(onDisk))) {
-    return false;
+// Whole pages from page n on that a transfer of `remaining` bytes covers and that are
+// not cached (at least 1: page n itself is known to be absent and whole).
+std::int64_t UncachedRun(const PagedFile *file, std::int64_t n, std::int64_t remaining) {
+  std::int64_t run = 1;
+  while (run < kMaxRunPages && remaining - run * kPageBytes >= kPageBytes &&
+         file->pageIndex.find(n + run) == file->pageIndex.end()) {
+    ++run;
   }
-  std::memset(out + onDisk, 0, static_cast<std::size_t>(kPageBytes - onDisk));
+  return run;
+}
+
+// Reads `pages` whole uncached pages from page n straight into out, in one transfer
+// (counted as one per page); zeros for what is not on disk.
+bool ReadPagesDirect(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t pages,
+                     unsigned char *out) {
+  std::int64_t start = n * kPageBytes, bytes = pages * kPageBytes;
+  std::int64_t onDisk = std::clamp<std::int64_t>(file->*fam.diskLength - start, 0, bytes);
+  if (onDisk > 0 && !DiskRead(file, start, out, static_cast<std::size_t>(onDisk))) return false;
+  std::memset(out + onDisk, 0, static_cast<std::size_t>(bytes - onDisk));
   return true;
 }
 
@@ -345,7 +367,8 @@ std::size_t Read(const Family &fam, void *buffer, std::size_t itemSize, std::siz
     CachePage *page = Lookup(file, pageNumber);
     if (page == nullptr) {
       if (piece == kPageBytes) {
-        if (!ReadPageDirect(file, fam, pageNumber, out)) {
+        piece = UncachedRun(file, pageNumber, remaining) * kPageBytes;
+        if (!ReadPagesDirect(file, fam, pageNumber, piece / kPageBytes, out)) {
           file->error = 1;
           return 0;
         }
@@ -380,12 +403,12 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
     std::int64_t piece = std::min(kPageBytes - inPage, remaining);
     CachePage *page = Lookup(file, pageNumber);
     if (page == nullptr && piece == kPageBytes && file->isScratch == 0) {
-      std::int64_t start = pageNumber * kPageBytes;
-      if (!DiskWrite(file, start, in, static_cast<std::size_t>(kPageBytes))) {
+      piece = UncachedRun(file, pageNumber, remaining) * kPageBytes;
+      if (!DiskWrite(file, offset, in, static_cast<std::size_t>(piece))) {
         file->error = 1;
         return 0;
       }
-      file->*fam.diskLength = std::max(file->*fam.diskLength, start + kPageBytes);
+      file->*fam.diskLength = std::max(file->*fam.diskLength, offset + piece);
     } else {
       if (page == nullptr) {
         bool beyondDisk = BytesOnDisk(file, fam, pageNumber) == 0;

@@ -326,7 +326,8 @@ TEST_F(PagedFileTest, WholeUncachedPagesBypassTheCache) {
   std::vector<unsigned char> back(data.size());
   ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
   EXPECT_EQ(back, data);
-  EXPECT_EQ(f->blockReads, 9);
+  EXPECT_EQ(f->blockReads, 9) << "counted per page";
+  EXPECT_EQ(IoCallCount(IoOp::kRead), 2) << "the eight whole pages move in one transfer";
   EXPECT_EQ(f->pageIns, 1) << "only the final part page is cached";
   EXPECT_EQ(f->numPages, 1);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
@@ -518,6 +519,58 @@ TEST_F(PagedFileTest, EvictionFailureSetsTheFlag) {
   EXPECT_EQ(f->error, 1);
   IoClearFailures();
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
+TEST_F(PagedFileTest, FailedShrinkKeepsEveryPage) {
+  PagedFile *f = V_open64(Path("a").c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 3), 0);
+  unsigned char b = 9;
+  for (std::int64_t page = 0; page < 3; ++page) {
+    ASSERT_EQ(V_seek64(f, page * P, 0), 0);
+    ASSERT_EQ(V_write64(&b, 1, 1, f), 1u);
+  }
+  IoFailNth(IoOp::kWrite, 1, 5);
+  EXPECT_EQ(V_setcache64(f, 1), -1);
+  EXPECT_EQ(f->error, 1);
+  EXPECT_EQ(f->numPages, 3);
+  EXPECT_EQ(f->maxPages, 3);
+  IoClearFailures();
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+  EXPECT_EQ(FileBytes(Path("a")).size(), static_cast<std::size_t>(2 * P + 1)) << "the close wrote them all";
+}
+
+TEST_F(PagedFileTest, FreeCachesDropsPagesUnwritten) {
+  std::vector<unsigned char> data = Pattern(50);
+  WriteFile(Path("a"), data);
+  PagedFile *f = V_open(Path("a").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_putc(0, f), 0);
+  f->error = 1;  // the page release is allowed on a stream in error
+  EXPECT_EQ(V_freecaches(f), 0);
+  EXPECT_EQ(f->numPages, 0);
+  EXPECT_EQ(f->mruPage, nullptr);
+  EXPECT_EQ(V_close(f, nullptr, nullptr), 0);
+  EXPECT_EQ(FileBytes(Path("a")), data);
+}
+
+// The read-only copies hanging on a stream are released with it.
+int g_releases = 0;
+
+TEST_F(PagedFileTest, MetadataCopiesAreReleasedWithTheStream) {
+  g_releases = 0;
+  PagedFile *f = V_scratch(nullptr, nullptr);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->metadata.curAttrIndex, -1);
+  EXPECT_EQ(f->metadata.curEntryIndex, -1);
+  static int copy;  // stands for a copy; the paged file never looks inside
+  f->metadata.gdrCopy64 = reinterpret_cast<GDRRecord64 *>(&copy);
+  f->metadata.release = [](MetadataCache *cache) {
+    ++g_releases;
+    cache->gdrCopy64 = nullptr;
+  };
+  EXPECT_EQ(V_delete64(f, nullptr), 0);
+  EXPECT_EQ(g_releases, 1);
 }
 
 TEST_F(PagedFileTest, StageResetEmptiesTheStagingStreamInPlace) {
