@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -108,8 +109,7 @@ class Walker {
         return status;
       }
       // A record must end within the used space, so the scan never reads past it.
-      if (size <= 0 ||
-          (!in_.oldFile && (size > in_.end || at + static_cast<std::int64_t>(size) > in_.end)))
+      if (size <= 0 || (!in_.oldFile && (size > in_.end || at > in_.end - size)))
         return Bad(p_.scanSize, at, size);
       std::int32_t type;
       status = r_.irType(in_.file, at, &type);
@@ -254,11 +254,11 @@ class Walker {
         return Bad(p_.adrGlobalZ, at, adr.numZEntries);
       if (adr.scope == GLOBAL_SCOPE && adr.zEdrHead > 0)
         return Bad(p_.adrGlobalZLink, at, adr.zEdrHead);
-      if (adr.scope == VARIABLE_SCOPE && adr.maxGrEntry < adr.numGrEntries - 1)
+      if (adr.scope == VARIABLE_SCOPE && adr.maxGrEntry < std::int64_t{adr.numGrEntries} - 1)
         return Bad(p_.adrMaxR, at, adr.maxGrEntry, adr.numGrEntries);
       if (adr.zEdrHead < 0 || (adr.zEdrHead == 0 && adr.numZEntries > 0))
         return Bad(p_.adrZHead, at, adr.zEdrHead);
-      if (adr.scope == VARIABLE_SCOPE && adr.maxZEntry < adr.numZEntries - 1)
+      if (adr.scope == VARIABLE_SCOPE && adr.maxZEntry < std::int64_t{adr.numZEntries} - 1)
         return Bad(p_.adrMaxZ, at, adr.maxZEntry, adr.numZEntries);
       if (!ValidAttrName(adr.name)) return BadText(p_.adrName, at, adr.name);
 
@@ -538,8 +538,14 @@ class Walker {
 template <class G>
 CDFstatus ValidateWholeFile(const ValidationProfile &profile, const RecordReaders<G> &readers,
                             const ValidationInput &input) {
-  validation_detail::Walker<G> walker(profile, readers, input);
-  return walker.Run();
+  // The tables are bounded by the file's size; should memory still run out, the
+  // validation reports it instead of letting the failure leave the library.
+  try {
+    validation_detail::Walker<G> walker(profile, readers, input);
+    return walker.Run();
+  } catch (const std::bad_alloc &) {
+    return BAD_MALLOC;
+  }
 }
 
 }  // namespace cdf
