@@ -263,11 +263,11 @@ class Walker {
       if (!ValidAttrName(adr.name)) return BadText(p_.adrName, at, adr.name);
 
       if (adr.numGrEntries > 0) {
-        status = EntryChain(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
+        status = ValidateAttributeEntryLink(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
         if (status != CDF_OK) return status;
       }
       if (adr.numZEntries > 0) {
-        status = EntryChain(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
+        status = ValidateAttributeEntryLink(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
         if (status != CDF_OK) return status;
       }
       reached[static_cast<std::size_t>(adr.num)] = 1;
@@ -279,7 +279,7 @@ class Walker {
   }
 
   // One entry chain of an attribute: n entries, highest number m.
-  CDFstatus EntryChain(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
+  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
     const std::int32_t type = zChain ? RECORD_TYPE_AZEDR : RECORD_TYPE_AGREDR;
     // The numbers met; a hash set, so a huge entry number costs no more than a small one.
     std::unordered_set<std::int32_t> met;
@@ -322,19 +322,19 @@ class Walker {
     if (gdr_.numRvars != rVars_)
       return Bad(p_.rVarCount, kNoRecordOffset, gdr_.numRvars, rVars_);
     if (gdr_.numRvars > 0) {
-      const CDFstatus status = VariableChain(false);
+      const CDFstatus status = ValidateVariableLinks(false);
       if (status != CDF_OK) return status;
     }
     if (gdr_.numZvars != zVars_)
       return Bad(p_.zVarCount, kNoRecordOffset, gdr_.numZvars, zVars_);
     if (gdr_.numZvars > 0) {
-      const CDFstatus status = VariableChain(true);
+      const CDFstatus status = ValidateVariableLinks(true);
       if (status != CDF_OK) return status;
     }
     return CDF_OK;
   }
 
-  CDFstatus VariableChain(bool z) {
+  CDFstatus ValidateVariableLinks(bool z) {
     // The count the numbers are checked against: the GDR's, from which open takes its own.
     const std::int32_t n = z ? gdr_.numZvars : gdr_.numRvars;
     std::vector<char> reached(static_cast<std::size_t>(std::min<std::int64_t>(n, tableLimit_)), 0);
@@ -372,7 +372,7 @@ class Walker {
       if (v.recordSize > sizeMax) return Bad(p_.vdrSize, at, v.recordSize);
 
       if (in_.singleFile && v.maxRec >= 0) {
-        status = IndexTree(at, v.vxrHead, v.maxRec);
+        status = ValidateVXR(at, v.vxrHead, v.maxRec);
         if (status != CDF_OK) return status;
       }
       if (compressed) {
@@ -431,7 +431,7 @@ class Walker {
   // its entries, the entries of the chain's last VXR first. The walk keeps its own
   // stack, and a VXR reached a second time is a finding, so no file can make it loop
   // or run out of stack.
-  CDFstatus IndexTree(std::int64_t vdrOffset, std::int64_t head, std::int32_t maxRec) {
+  CDFstatus ValidateVXR(std::int64_t vdrOffset, std::int64_t head, std::int32_t maxRec) {
     std::vector<PendingVxr> pending;
     CDFstatus status = VisitChain(vdrOffset, head, maxRec, 0, &pending);
     while (status == CDF_OK && !pending.empty()) {
