@@ -67,13 +67,7 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
 
 TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   const cdf::LegacyEntryPoints &e = LegacyEngine();
-  std::uint32_t word = 0x1234;
-  EXPECT_EQ(e.Read32(nullptr, &word), 0);
-  EXPECT_EQ(word, 0x1234u);
-  EXPECT_EQ(e.ReadCDR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.ReadGDR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.ReadCCR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.ReadCPR(nullptr, 8, -1L), UNSUPPORTED_OPERATION);
+  // The record readers are built (tests/legacy/records_test.cpp).
   EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);

@@ -5,77 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/records/records64.h"
-#include "legacy/records.h"
-#include "record_fixture.h"
+#include "generations.h"
 
 namespace cdf::test {
 namespace {
-
-using RecFn = CDFstatus (*)(PagedFile *, std::int64_t, ...);
-using VdrFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, int, ...);
-using AedrWriteFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, ...);
-
-// The record kinds of the fixture, in table order of the reader arrays below.
-enum K { kCdr, kGdr, kAdr, kAedr, kVdr, kVxr, kVvr, kUir, kCcr, kCpr, kSpr, kCvvr };
-
-struct Current {
-  using CDR = CDRRecord64;
-  using GDR = GDRRecord64;
-  using ADR = ADRRecord64;
-  using AEDR = AEDRRecord64;
-  using VDR = VDRRecord64;
-  using VXR = VXRRecord64;
-  using VVR = VVRRecord64;
-  using UIR = UIRRecord64;
-  using CCR = CCRRecord64;
-  using CPR = CPRRecord64;
-  using SPR = SPRRecord64;
-  using CVVR = CVVRRecord64;
-  static constexpr bool kWide = true;
-  static constexpr std::uint32_t kMagic = 0xCDF30001u;
-  static constexpr int kNameLength = 256;
-  static constexpr std::int32_t kVersion = 3, kRelease = 9;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
-  static const auto &Table() { return kCurrentRecords; }
-  static constexpr RecFn kRead[] = {ReadCDR64, ReadGDR64, ReadADR64, ReadAEDR64, nullptr, ReadVXR64,
-                                    ReadVVR64, ReadUIR64, ReadCCR64, ReadCPR64, ReadSPR64, ReadCVVR64};
-  static constexpr RecFn kWrite[] = {WriteCDR64, WriteGDR64, WriteADR64, nullptr, nullptr, WriteVXR64,
-                                     WriteVVR64, WriteUIR64, WriteCCR64, WriteCPR64, WriteSPR64, WriteCVVR64};
-  static constexpr VdrFn kReadVdr = ReadVDR64, kWriteVdr = WriteVDR64;
-  static constexpr AedrWriteFn kWriteAedr = WriteAEDR64;
-  static std::int64_t Seek(PagedFile *f, std::int64_t at) { return V_seek64(f, at, 0); }
-  static std::size_t Put(PagedFile *f, const void *b, std::size_t n) { return V_write64(b, n, 1, f); }
-};
-
-struct Legacy {
-  using CDR = CDRrecord32;
-  using GDR = GDRrecord32;
-  using ADR = ADRrecord32;
-  using AEDR = AEDRrecord32;
-  using VDR = VDRrecord32;
-  using VXR = VXRrecord32;
-  using VVR = VVRrecord32;
-  using UIR = UIRrecord32;
-  using CCR = CCRrecord32;
-  using CPR = CPRrecord32;
-  using SPR = SPRrecord32;
-  using CVVR = CVVRrecord32;
-  static constexpr bool kWide = false;
-  static constexpr std::uint32_t kMagic = 0xCDF26002u;
-  static constexpr int kNameLength = 64;
-  static constexpr std::int32_t kVersion = 2, kRelease = 7;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V2_CDF;
-  static const auto &Table() { return kLegacyRecords; }
-  static constexpr RecFn kRead[] = {ReadCDR, ReadGDR, ReadADR, ReadAEDR, nullptr, ReadVXR,
-                                    ReadVVR, ReadUIR, ReadCCR, ReadCPR, ReadSPR, ReadCVVR};
-  static constexpr RecFn kWrite[] = {WriteCDR, WriteGDR, WriteADR, nullptr, nullptr, WriteVXR,
-                                     WriteVVR, WriteUIR, WriteCCR, WriteCPR, WriteSPR, WriteCVVR};
-  static constexpr VdrFn kReadVdr = ReadVDR, kWriteVdr = WriteVDR;
-  static constexpr AedrWriteFn kWriteAedr = WriteAEDR;
-  static std::int64_t Seek(PagedFile *f, std::int64_t at) { return V_seek(f, at, 0); }
-  static std::size_t Put(PagedFile *f, const void *b, std::size_t n) { return V_write(b, n, 1, f); }
-};
 
 // One fixed field: its selector and where it stands, from the format's tables
 // (offset and width in the current generation, offset in the legacy one, where every
@@ -267,7 +200,6 @@ class RecordsTest : public ::testing::Test {
   }
 };
 
-using Generations = ::testing::Types<Current, Legacy>;
 TYPED_TEST_SUITE(RecordsTest, Generations);
 
 TYPED_TEST(RecordsTest, SingleFieldsReadFromTheirPositions) {
