@@ -292,9 +292,131 @@ CDF_EXPORT int CDFelemSize(long dataType);
 /* ---- core types: end ---- */
 
 /* ---- time: EPOCH, EPOCH16, TT2000, leap seconds ---- */
+/* Special time values. EPOCH16's fill value is EPOCH_FILL_VALUE in both halves. */
+#define EPOCH_FILL_VALUE     (-1.0e31)
+#define EPOCH_ILLEGAL_VALUE  (-1.0)
+#define TT2000_FILL_VALUE    (-9223372036854775807LL - 1LL)
+#define TT2000_PAD_VALUE     (-9223372036854775807LL)
+#define TT2000_ILLEGAL_VALUE (-9223372036854775805LL)
+/* Ends the optional field list of computeTT2000 (a double, as the fields are). */
+#define TT2000_LIST_END      (-99999.999)
+
+/* EPOCH (ms since 0000-01-01) and EPOCH16 ({seconds, picoseconds}) from and to fields. */
+CDF_EXPORT double computeEPOCH(long year, long month, long day, long hour, long minute,
+                               long second, long msec);
+CDF_EXPORT void EPOCHbreakdown(double epoch, long *year, long *month, long *day, long *hour,
+                               long *minute, long *second, long *msec);
+CDF_EXPORT double computeEPOCH16(long year, long month, long day, long hour, long minute,
+                                 long second, long msec, long usec, long nsec, long psec,
+                                 double epoch16[2]);
+CDF_EXPORT void EPOCH16breakdown(double epoch16[2], long *year, long *month, long *day,
+                                 long *hour, long *minute, long *second, long *msec,
+                                 long *usec, long *nsec, long *psec);
+
+/* Unix time (seconds since 1970-01-01T00:00:00 UTC); EPOCH16 arrays hold n pairs. */
+CDF_EXPORT void EPOCHtoUnixTime(const double *epoch, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoEPOCH(const double *unixTime, double *epoch, int n);
+CDF_EXPORT void EPOCH16toUnixTime(const double *epoch16, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoEPOCH16(const double *unixTime, double *epoch16, int n);
+
+/* TT2000 (ns since J2000 TT). computeTT2000 takes hour..nanosecond as optional doubles,
+ * ended by TT2000_LIST_END when fewer than six; breakdownTT2000 takes optional double
+ * pointers ended by a null pointer when fewer than six. Pass doubles and pointers only. */
+CDF_EXPORT long long computeTT2000(double year, double month, double day, ...);
+CDF_EXPORT void breakdownTT2000(long long tt2000, double *year, double *month, double *day,
+                                ...);
+
+/* TT2000 conversions to and from EPOCH, EPOCH16 and Unix time. */
+CDF_EXPORT double CDF_TT2000_to_UTC_EPOCH(long long tt2000);
+CDF_EXPORT long long CDF_TT2000_from_UTC_EPOCH(double epoch);
+CDF_EXPORT double CDF_TT2000_to_UTC_EPOCH16(long long tt2000, double epoch16[2]);
+CDF_EXPORT long long CDF_TT2000_from_UTC_EPOCH16(double epoch16[2]);
+CDF_EXPORT void TT2000toUnixTime(const long long *tt2000, double *unixTime, int n);
+CDF_EXPORT void UnixTimetoTT2000(const double *unixTime, long long *tt2000, int n);
+
+/* TT2000 values as a leap-second table ending at yyyymmdd gives them. */
+CDF_EXPORT long long computeTT2000withBasedLeapDay(long year, long month, long day, long hour,
+                                                   long minute, long second, long msec,
+                                                   long usec, long nsec, int yyyymmdd);
+CDF_EXPORT void breakdownTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, long *year,
+                                                long *month, long *day, long *hour,
+                                                long *minute, long *second, long *msec,
+                                                long *usec, long *nsec);
+
+/* The process-wide leap-second table (built in, or read from CDF_LEAPSECONDSTABLE). */
+CDF_EXPORT const char *CDFgetLeapSecondsTableEnvVar(void);
+CDF_EXPORT int CDFgetLeapSecondsTableStatus(void);
+CDF_EXPORT int CDFgetRowsinLeapSecondsTable(void);
+CDF_EXPORT int CDFfillLeapSecondsTable(double **table);
+CDF_EXPORT void CDFgetLastDateinLeapSecondsTable(long *year, long *month, long *day);
+CDF_EXPORT void CDFClearLeapSecondsTable(void);
+CDF_EXPORT void AddOpenCDFsCount(void);
+CDF_EXPORT void ReduceOpenCDFsCount(void);
+CDF_EXPORT int ValidateLeapSecondLastUpdated(int yyyymmdd);
+CDF_EXPORT int ValidateTT2000(int dataDate, int fileDate);
+CDF_EXPORT int LastLeapSecondDayInStaticTable(void);
 
 
 /* ---- time: end ---- */
+
+/* ---- time: text encoding and parsing ---- */
+
+/* EPOCH text: styles 0 to 4 (25-byte texts) and templates (51-byte texts). */
+CDF_EXPORT void encodeEPOCH(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH1(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH2(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH3(double epoch, char epString[]);
+CDF_EXPORT void encodeEPOCH4(double epoch, char epString[]);
+CDF_EXPORT void toEncodeEPOCH(double epoch, int style, char epString[]);
+CDF_EXPORT void encodeEPOCHx(double epoch, const char *format, char encoded[]);
+
+/* EPOCH16 text: styles 0 to 4 (37-byte texts) and templates (51-byte texts). The
+ * pair may be normalised in place (absolute values, clamped). */
+CDF_EXPORT void encodeEPOCH16(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_1(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_2(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_3(double epoch[2], char epString[]);
+CDF_EXPORT void encodeEPOCH16_4(double epoch[2], char epString[]);
+CDF_EXPORT void toEncodeEPOCH16(double epoch[2], int style, char epString[]);
+CDF_EXPORT void encodeEPOCH16_x(double epoch[2], const char *format, char encoded[]);
+/* mmm.uuu.nnn.ppp (16-byte text) and mmmuuunnnppp (13-byte text); return the length. */
+CDF_EXPORT int encodeEPOCH16x2(double picoseconds, char text[]);
+CDF_EXPORT int encodeEPOCH16x4(double picoseconds, char text[]);
+/* The first max (at most 15) digits of the day fraction; text holds max + 1 bytes. */
+CDF_EXPORT void encodeEPOCH16x3(double epoch[2], char text[], int max);
+
+/* Local date and time, e.g. "Saturday, 5-Dec-2026 18:25:10" (32-byte text). */
+CDF_EXPORT void TimeStamp(char text[]);
+
+/* EPOCH parsing: the value, NaN for a text holding "nan", or -1.0 when not read. */
+CDF_EXPORT double parseEPOCH(const char *text);
+CDF_EXPORT double parseEPOCH1(const char *text);
+CDF_EXPORT double parseEPOCH2(const char *text);
+CDF_EXPORT double parseEPOCH3(const char *text);
+CDF_EXPORT double parseEPOCH4(const char *text);
+CDF_EXPORT double toParseEPOCH(const char *text);
+
+/* EPOCH16 parsing into epoch: 0.0 when read, -1.0 when not. */
+CDF_EXPORT double parseEPOCH16(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_1(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_2(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_3(const char *text, double epoch[2]);
+CDF_EXPORT double parseEPOCH16_4(const char *text, double epoch[2]);
+CDF_EXPORT double toParseEPOCH16(const char *text, double epoch[2]);
+
+/* TT2000 text in styles 0 to 4 (31-byte texts). encodeTT2000 reads its style as one
+ * 64-bit word after the text: pass a long. Other styles give style 3. */
+CDF_EXPORT void encodeTT2000(long long tt2000, char *text, ...);
+CDF_EXPORT void toEncodeTT2000(long long tt2000, int style, char *text);
+/* The value of a text in any style, or TT2000_ILLEGAL_VALUE. */
+CDF_EXPORT long long parseTT2000(const char *text);
+CDF_EXPORT long long toParseTT2000(const char *text);
+/* Values made with a leap-second table whose last row is dated yyyymmdd: style 3
+ * text (30-byte text) and parsing of styles 3 and 4. */
+CDF_EXPORT void encodeTT2000withBasedLeapDay(long long tt2000, int yyyymmdd, char *text);
+CDF_EXPORT long long parseTT2000withBasedLeapDay(const char *text, int yyyymmdd);
+
+/* ---- time text: end ---- */
 
 /* ---- engine: CDFlib, switches, checksum ---- */
 
@@ -512,6 +634,19 @@ typedef struct PagedFileStats {
 } PagedFileStats;
 
 /* ---- paged file statistics and records: end ---- */
+
+/* ---- engine: checksum and validation ---- */
+
+/* Verifies the MD5 digest of an open CDF: CDF_OK when the file carries none, when its
+ * method is OTHER_CHECKSUM, or when the stored digest matches; CHECKSUM_ERROR when it
+ * does not or cannot be compared; the status of a failed header-record read. */
+CDF_EXPORT CDFstatus CDFVerifyChecksum(CDFid id);
+/* Computes and stores the MD5 digest of an open CDF whose header asks for one: 1 when
+ * it was written or none is to be written, 0 when it could not be located, computed
+ * or written. */
+CDF_EXPORT long CDFAddChecksum(CDFid id);
+
+/* ---- checksum and validation: end ---- */
 
 /* ---- engine: convenience functions ---- */
 
