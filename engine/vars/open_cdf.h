@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "cdf.h"
+#include "engine/vars/live_records.h"
 #include "engine/vars/var.h"
 
 namespace cdf {
@@ -35,6 +37,7 @@ constexpr std::int32_t kStageCachePages = 18000;
 constexpr std::int32_t kVarTableStep = 20;
 
 struct OpenCDF {
+  LiveRecordMark live;                  // lists the record while it exists (first member: its address)
   std::uint32_t magic = OPENCDF_MAGIC_VALID;  // validity state
   std::int32_t wideOffsets = 1;         // 1 current generation (64-bit offsets), 0 legacy
   PagedFile *workFile = nullptr;        // uncompressedCopy when present, else cdfFile (not owned twice)
@@ -102,6 +105,10 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
+  // The path expanded once, at open or create, without extension: every reopen,
+  // variable file and deletion uses it (pathName stays as the caller gave it).
+  std::string resolvedBase;
+  std::int32_t countedOpen = 0;         // 1 while counted among the open 3.5.0+ files
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
