@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <memory>
 
 #include "cdf.h"
 #include "engine/vars/live_records.h"
@@ -12,6 +13,12 @@
 namespace cdf {
 
 struct PagedFile;
+struct NameIndex;
+
+// Releases a CDF's in-memory name index (engine/vars/name_index.h).
+struct NameIndexRelease {
+  void operator()(NameIndex *index) const;
+};
 
 // Validity states of `OpenCDF.magic`.
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
@@ -109,6 +116,9 @@ struct OpenCDF {
   // variable file and deletion uses it (pathName stays as the caller gave it).
   std::string resolvedBase;
   std::int32_t countedOpen = 0;         // 1 while counted among the open 3.5.0+ files
+  // Names of the variables and attributes, when a walk has shown them stable; rebuilt
+  // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
+  std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
