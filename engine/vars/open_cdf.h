@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "cdf.h"
 #include "engine/vars/live_records.h"
@@ -18,6 +18,13 @@ struct NameIndex;
 // Releases a CDF's in-memory name index (engine/vars/name_index.h).
 struct NameIndexRelease {
   void operator()(NameIndex *index) const;
+};
+
+struct FreeSpaceIndex;
+
+// Releases the in-memory index of a file's free records (engine/records/free_space.h).
+struct FreeSpaceIndexRelease {
+  void operator()(FreeSpaceIndex *index) const;
 };
 
 // Validity states of `OpenCDF.magic`.
@@ -119,6 +126,9 @@ struct OpenCDF {
   // Names of the variables and attributes, when a walk has shown them stable; rebuilt
   // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
   std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;
+  // Mirror of the work file's free-record chain, so that first fit needs no walk;
+  // rebuilt from the file whenever it no longer matches the GDR.
+  std::unique_ptr<FreeSpaceIndex, FreeSpaceIndexRelease> freeSpaceIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when
