@@ -505,16 +505,28 @@ bool NegativeZeroReal8(const double *value) {
 
 // ---- Lists and splitting ----
 
+namespace {
+
+// A new NUL-terminated copy of len bytes, or null.
+char *CopyBytes(const char *src, std::size_t len) {
+  auto *copy = static_cast<char *>(cdf_AllocateMemory(len + 1));
+  if (copy != nullptr) {
+    if (len > 0) std::memcpy(copy, src, len);
+    copy[len] = '\0';
+  }
+  return copy;
+}
+
+}  // namespace
+
 char *NULterminate(const char *src, std::size_t len, StringNode **head) {
   auto *node = static_cast<StringNode *>(cdf_AllocateMemory(sizeof(StringNode)));
   if (node == nullptr) return nullptr;
-  auto *copy = static_cast<char *>(cdf_AllocateMemory(len + 1));
+  char *copy = CopyBytes(src, len);
   if (copy == nullptr) {
     cdf_FreeMemory(node);
     return nullptr;
   }
-  std::memcpy(copy, src, len);
-  copy[len] = '\0';
   node->string = copy;
   node->next = nullptr;
   StringNode **link = head;
@@ -539,16 +551,6 @@ const char *FindBounded(const char *from, const char *end, const char *sep, std:
   for (const char *p = from; static_cast<std::size_t>(end - p) >= sepLen; ++p)
     if (std::memcmp(p, sep, sepLen) == 0) return p;
   return nullptr;
-}
-
-// A new NUL-terminated copy of len bytes, or null.
-char *CopyBytes(const char *src, std::size_t len) {
-  auto *copy = static_cast<char *>(cdf_AllocateMemory(len + 1));
-  if (copy != nullptr) {
-    std::memcpy(copy, src, len);
-    copy[len] = '\0';
-  }
-  return copy;
 }
 
 }  // namespace

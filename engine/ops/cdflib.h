@@ -89,9 +89,9 @@ inline bool LegacyIsCurrent(const CurrentState *cur) {
   return cur->cdf != nullptr && cur->cdf->wideOffsets == 0;
 }
 
-// Marks an aborted record killed, frees it and clears *slot (the caller's pointer to
-// it, for close and save the current CDF of Cur); returns 1. The record's handle-list
-// node is removed too if one is still listed.
+// Marks an aborted record killed, frees it (records are allocated with new) and clears
+// *slot (the caller's pointer to it, for close and save the current CDF of Cur);
+// returns 1. The record's handle-list node is removed too if one is still listed.
 int KillAbortedCDF(OpenCDF *cdf, OpenCDF **slot);
 
 // Number of argument words item takes under function (FN_CREATE..FN_SAVE), or -1 when
