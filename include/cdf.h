@@ -286,6 +286,11 @@ CDF_EXPORT int CDFsetValidate(long mode);
 
 /* ---- core: end ---- */
 
+/* ---- core: data types, encodings, conversion, transposition ---- */
+/* Element size in bytes of a data type; 0 for a code that is not a data type. */
+CDF_EXPORT int CDFelemSize(long dataType);
+/* ---- core types: end ---- */
+
 /* ---- time: EPOCH, EPOCH16, TT2000, leap seconds ---- */
 /* Special time values. EPOCH16's fill value is EPOCH_FILL_VALUE in both halves. */
 #define EPOCH_FILL_VALUE     (-1.0e31)
