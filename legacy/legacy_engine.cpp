@@ -4,6 +4,9 @@
 // UNSUPPORTED_OPERATION, the 0/1 functions 0.
 #include "legacy/legacy_engine.h"
 
+#include "legacy/records.h"
+#include "legacy/records_select.h"
+
 namespace cdf {
 namespace {
 
@@ -11,17 +14,8 @@ namespace {
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
 CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 CDFstatus CDFclo(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
-CDFstatus CDFsel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SELECT); }
-CDFstatus CDFcon(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CONFIRM); }
 CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
-
-// ---- Readers ----
-int Read32(PagedFile *, std::uint32_t *) { return 0; }
-CDFstatus ReadCDR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
-CDFstatus ReadGDR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
-CDFstatus ReadCCR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
-CDFstatus ReadCPR(PagedFile *, std::int64_t, ...) { return UNSUPPORTED_OPERATION; }
 
 // ---- Whole-file compression ----
 CDFstatus DecompressCDF(PagedFile *, PagedFile *) { return UNSUPPORTED_OPERATION; }
@@ -49,7 +43,7 @@ CDFstatus CorrectScopes(OpenCDF *) { return UNSUPPORTED_OPERATION; }
 LegacyEntryPoints &LegacyEngine() {
   static LegacyEntryPoints table = {
       CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, CDFget, CDFput1,
-      Read32, ReadCDR, ReadGDR, ReadCCR, ReadCPR,
+      static_cast<int (*)(PagedFile *, std::uint32_t *)>(Read32), ReadCDR, ReadGDR, ReadCCR, ReadCPR,
       DecompressCDF, WriteCompressedCDF,
       UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,
       CorrectV20eof, CorrectV20offsets, CorrectEPOCH, ShortenCDR, ShortenVDRs, CorrectScopes,

@@ -26,12 +26,6 @@ CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, 
 // ---- FN_CLOSE ----
 CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
 
-// ---- FN_SELECT ----
-CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SELECT); }
-
-// ---- FN_CONFIRM ----
-CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CONFIRM); }
-
 // ---- FN_GET ----
 CDFstatus CDFget64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 

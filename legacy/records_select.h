@@ -1,0 +1,12 @@
+// The legacy generation's FN_SELECT and FN_CONFIRM handlers (protocol of
+// engine/ops/cdflib.h), reached through the legacy entry table.
+#pragma once
+
+#include "engine/ops/cdflib.h"
+
+namespace cdf {
+
+CDFstatus CDFsel(ArgCursor *cursor, CurrentState *cur);  // FN_SELECT
+CDFstatus CDFcon(ArgCursor *cursor, CurrentState *cur);  // FN_CONFIRM
+
+}  // namespace cdf
