@@ -635,6 +635,19 @@ typedef struct PagedFileStats {
 
 /* ---- paged file statistics and records: end ---- */
 
+/* ---- engine: checksum and validation ---- */
+
+/* Verifies the MD5 digest of an open CDF: CDF_OK when the file carries none, when its
+ * method is OTHER_CHECKSUM, or when the stored digest matches; CHECKSUM_ERROR when it
+ * does not or cannot be compared; the status of a failed header-record read. */
+CDF_EXPORT CDFstatus CDFVerifyChecksum(CDFid id);
+/* Computes and stores the MD5 digest of an open CDF whose header asks for one: 1 when
+ * it was written or none is to be written, 0 when it could not be located, computed
+ * or written. */
+CDF_EXPORT long CDFAddChecksum(CDFid id);
+
+/* ---- checksum and validation: end ---- */
+
 /* ---- engine: convenience functions ---- */
 
 

@@ -4,8 +4,10 @@
 // UNSUPPORTED_OPERATION, the 0/1 functions 0.
 #include "legacy/legacy_engine.h"
 
+#include "legacy/checksum.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
+#include "legacy/validate.h"
 
 namespace cdf {
 namespace {
@@ -21,14 +23,9 @@ CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, F
 CDFstatus DecompressCDF(PagedFile *, PagedFile *) { return UNSUPPORTED_OPERATION; }
 CDFstatus WriteCompressedCDF(OpenCDF *, const CPRRecord *, int) { return UNSUPPORTED_OPERATION; }
 
-// ---- Update, abort, validation, checksum ----
+// ---- Update, abort (validation and checksum: legacy/validate.h, legacy/checksum.h) ----
 CDFstatus UpdateDotCDF(OpenCDF *) { return UNSUPPORTED_OPERATION; }
 CDFstatus AbortAccess(OpenCDF *, int, int) { return UNSUPPORTED_OPERATION; }
-CDFstatus ValidateCDF(OpenCDF *, PagedFile *, std::int64_t, std::int64_t, int) {
-  return UNSUPPORTED_OPERATION;
-}
-CDFstatus VerifyChecksum(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-int AddChecksum(OpenCDF *) { return 0; }
 
 // ---- Corrections of old files ----
 CDFstatus CorrectV20eof(OpenCDF *) { return UNSUPPORTED_OPERATION; }
