@@ -26,9 +26,6 @@ CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, 
 // ---- FN_CLOSE ----
 CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
 
-// ---- FN_PUT ----
-CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
-
 // ---- FN_SAVE ----
 CDFstatus CDFsav(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SAVE); }
 
