@@ -17,10 +17,5 @@ CDFstatus NotBuilt(ArgCursor *cursor, long function) {
 // ---- FN_DELETE ----
 CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 
-// ---- FN_GET ----
-CDFstatus CDFget64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
-
-// ---- FN_PUT ----
-CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 
 }  // namespace cdf
