@@ -161,35 +161,6 @@ CDFstatus SearchChain(OpenCDF *cdf, std::int64_t vxr, std::int32_t record, int d
 
 }  // namespace
 
-CDFstatus SearchForRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t record,
-                            std::int32_t *first, std::int32_t *last, std::int64_t *offset, std::int32_t *found) {
-  using G = rec::Gen64;
-  const rec::RecordContext ctx = rec::ContextFor<G>(cdf->workFile, cdf);
-  std::int32_t f = -1, l = -1;
-  std::int64_t at = -1;
-  bool hit = false;
-  if (cdf->singleFile == 0) {
-    std::int32_t maxRec = -1;
-    if (CDFstatus s = rec::Typed<G, rec::Kind::VDR>(ctx, vdrOffset, zVar != 0, rec::Dir::Read,
-                                                     rec::at<SEL_VDR_MAX_REC>(&maxRec));
-        s != CDF_OK)
-      return s;
-    if (record <= maxRec) f = 0, l = maxRec, at = 0, hit = true;
-  } else {
-    std::int64_t head = 0;
-    if (CDFstatus s = rec::Typed<G, rec::Kind::VDR>(ctx, vdrOffset, zVar != 0, rec::Dir::Read,
-                                                     rec::at<SEL_VDR_VXR_HEAD>(&head));
-        s != CDF_OK)
-      return s;
-    if (CDFstatus s = SearchChain(cdf, head, record, 0, &f, &l, &at, &hit); s != CDF_OK) return s;
-  }
-  if (found) *found = hit ? 1 : 0;
-  if (!hit) return found ? CDF_OK : NO_SUCH_RECORD;
-  if (first) *first = f;
-  if (last) *last = l;
-  if (offset) *offset = at;
-  return CDF_OK;
-}
 
 CDFstatus WasteIR64(OpenCDF *, std::int64_t, std::int64_t) { return CDF_OK; }
 

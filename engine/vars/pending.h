@@ -33,10 +33,6 @@ CDFstatus ConvertValues(std::int32_t src, std::int32_t dst, std::int32_t negToPo
                         std::int32_t numElems, void *buffer);
 
 // ---- record index of the current generation ----
-// The value record holding `record`: its first and last record and offset; without a
-// found flag, not found is NO_SUCH_RECORD.
-CDFstatus SearchForRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t record,
-                            std::int32_t *first, std::int32_t *last, std::int64_t *offset, std::int32_t *found);
 // Gives a record's space back. Stand-in: the space is left unused (nothing is lost,
 // the file just does not reuse it yet).
 CDFstatus WasteIR64(OpenCDF *cdf, std::int64_t offset, std::int64_t size);

@@ -16,6 +16,7 @@
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/pending.h"
+#include "engine/vars/record_search.h"
 #include "engine/vars/var_generation.h"
 #include "engine/vars/var_setup.h"
 
@@ -327,7 +328,7 @@ CDFstatus RecordByteOffsetOf(OpenCDF *cdf, Var *var, std::int32_t record, std::i
       if (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0) {
         std::int32_t first = -1, last = -1;
         std::int64_t vvr = -1;
-        if (CDFstatus s = pending::SearchForRecord64(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first,
+        if (CDFstatus s = SearchForRecord64(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first,
                                                      &last, &vvr, nullptr);
             s != CDF_OK)
           return s;
