@@ -89,7 +89,8 @@ CDFstatus ConfirmSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
   const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
   *record = static_cast<long>(var->seqValueOffset64 / perRecord);
   std::int32_t at[kMaxDims] = {0};
-  lp::ValueOffsetIndices(var->seqValueOffset64 % perRecord, cur->cdf->rowMajor, var->dimCount, var->dimSizes, at);
+  lp::ValueOffsetIndices(static_cast<std::int32_t>(var->seqValueOffset64 % perRecord), cur->cdf->rowMajor,
+                         var->dimCount, var->dimVariances, var->dimValueStrides, at);
   PutLongs(indices, at, var->dimCount);
   return CDF_OK;
 }

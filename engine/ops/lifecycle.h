@@ -50,6 +50,9 @@ bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upp
                      std::int32_t number, std::string *out);
 // The name of one of the CDF's files, from its resolved base and name flags.
 bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out);
+// The same into a buffer of 513 bytes; a record without a resolved path (made by hand,
+// not by open or create) has its name expanded (BuildFilePath). False when cut.
+bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out);
 
 // The generation probe of a named file: CDF_OK (or NOT_A_CDF_OR_NOT_SUPPORTED) with
 // *isCurrent set; resolved (513 bytes, may be null) receives the name probed.

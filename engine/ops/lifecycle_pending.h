@@ -1,14 +1,18 @@
-// Stand-ins for the routines that create, open, close, save, select and confirm call
-// whose owners have not landed on this branch yet: the lookups and current selections,
-// Var set-up, free space, and the record index. Each keeps the documented behaviour
-// for the cases these handlers and their tests use; every caller goes through this
-// namespace, so the swap to the real routine is a using-declaration here and the
-// stand-in's body removed from lifecycle_pending.cpp.
+// The routines of the lower layers that create, open, close, save, select and confirm
+// call, gathered in one namespace so that the one stand-in still needed (staging,
+// which comes with the values layer) is swapped for the real routine here alone.
 #pragma once
 
 #include <cstdint>
 
 #include "cdf.h"
+#include "engine/ops/abort_access.h"
+#include "engine/records/free_space.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/pads.h"
+#include "engine/vars/record_search.h"
+#include "engine/vars/shared_var.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf {
 struct OpenCDF;
@@ -17,49 +21,33 @@ struct Var;
 
 namespace cdf::lifecycle_pending {
 
-// ---- free space ----
-// Takes size bytes at the end of the used space (the GDR's end of file).
-CDFstatus AllocateIR64(OpenCDF *cdf, std::int64_t size, std::int64_t *offset);
+using cdf::AbortAccess64;
+using cdf::AllocateIR64;
+using cdf::BuildPadBuffer64;
+using cdf::CheckEntryOp64;
+using cdf::ConfigureNEWzMode64;
+using cdf::DeleteCDFfiles64;
+using cdf::FindAttrByName64;
+using cdf::FindAttrByNumber64;
+using cdf::FindEntryByNumber64;
+using cdf::FindLastAttr64;
+using cdf::FindVarByName64;
+using cdf::FindVarByNumber64;
+using cdf::IndicesValueOffset;
+using cdf::InitCURobjectsStates;
+using cdf::InitCurrentVar64;
+using cdf::InvalidateNameIndex;
+using cdf::NextRecord64;
+using cdf::RecordByteOffset64;
+using cdf::SearchForRecord64;
+using cdf::SetCURgrEntry64;
+using cdf::SetCURzEntry64;
+using cdf::UpdateConversions64;
+using cdf::ValueOffsetIndices;
+using cdf::WritePadValues64;
 
-// ---- lookups and current selections ----
-int strcmpITB(const char *a, const char *b);
-CDFstatus FindVarByNumber64(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdrOffset);
-CDFstatus FindVarByName64(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ);
-CDFstatus FindAttrByName64(OpenCDF *cdf, const char *name, std::int64_t *adrOffset);
-CDFstatus FindAttrByNumber64(OpenCDF *cdf, std::int32_t number, std::int64_t *adrOffset);
-CDFstatus FindLastAttr64(OpenCDF *cdf, std::int64_t *adrOffset);
-CDFstatus FindEntryByNumber64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int32_t number,
-                              std::int64_t *aedrOffset);
-void InitCURobjectsStates(OpenCDF *cdf);
-CDFstatus SetCURgrEntry64(OpenCDF *cdf, int shortcut, std::int32_t number);
-CDFstatus SetCURzEntry64(OpenCDF *cdf, int shortcut, std::int32_t number);
-CDFstatus CheckEntryOp64(OpenCDF *cdf, std::int32_t entryKind);
-// Forgets any cached names (nothing is cached by the stand-ins).
-void InvalidateNameIndex(OpenCDF *cdf);
-
-// ---- variables ----
-// Builds (once) and hands out the current variable's Var; zVar is the item's flag.
-CDFstatus InitCurrentVar64(OpenCDF *cdf, int zVar, Var **var);
-// Rebuilds every built Var's converters after the decoding or the zero mode changed.
-CDFstatus UpdateConversions64(OpenCDF *cdf);
-// Re-forms the current selections for a new zMode.
-CDFstatus ConfigureNEWzMode64(OpenCDF *cdf);
-// The value offset of dimension indices within a record, in the file's majority.
-std::int64_t IndicesValueOffset(std::int32_t numDims, const std::int32_t *indices, const std::int32_t *sizes,
-                                int rowMajor);
-// The dimension indices of a value offset within a record (inverse of the above).
-void ValueOffsetIndices(std::int64_t offset, int rowMajor, std::int32_t numDims, const std::int32_t *sizes,
-                        std::int32_t *indices);
-// Deletes every file of the CDF (the file itself and its variable files).
-CDFstatus DeleteCDFfiles64(OpenCDF *cdf);
-// Takes a current-generation CDF down after a severe error (its record stays, aborted).
-void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles);
-
-// ---- record index and pads, for PadUnRecords64 ----
-CDFstatus NextRecord64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t *next, int *found);
-CDFstatus SearchForRecord64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t *first,
-                            std::int32_t *last, std::int64_t *offset, int *found);
-CDFstatus WritePadRecords64(OpenCDF *cdf, Var *var, std::int64_t offset, std::int32_t count);
-CDFstatus FlushStage64(OpenCDF *cdf, Var *var);
+// Writes back the staged block of a compressed or sparse-records variable. Nothing
+// is ever staged before the staging layer exists, so there is nothing to write.
+inline CDFstatus FlushStage64(OpenCDF *, Var *) { return CDF_OK; }
 
 }  // namespace cdf::lifecycle_pending

@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/integrity/validation.h"
+#include "engine/ops/build_file_path.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
@@ -102,6 +103,16 @@ bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upp
 bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out) {
   return ComposeFilePath(kind, cdf->resolvedBase, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number,
                          out);
+}
+
+bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out) {
+  out[0] = '\0';
+  if (cdf->resolvedBase.empty())
+    return BuildFilePath(kind, cdf->pathName, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number, out);
+  std::string path;
+  if (!CdfFilePath(cdf, kind, number, &path)) return false;
+  strcpyX(out, path.c_str(), kPathMax);
+  return true;
 }
 
 CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {

@@ -159,7 +159,7 @@ CDFstatus SelectSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
   }
   const std::int64_t perRecord = var->recVariance ? var->valuesPerStoredRecord : 0;
   var->seqValueOffset64 =
-      record * perRecord + lp::IndicesValueOffset(var->dimCount, at, var->dimSizes, cur->cdf->rowMajor);
+      record * perRecord + lp::IndicesValueOffset(var->dimCount, at, var->dimVariances, var->dimValueStrides);
   return CDF_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/ops/lifecycle.h"
@@ -147,26 +148,42 @@ int UpdateTT2000header(OpenCDF *cdf, CDFstatus *status) {
   return 1;
 }
 
+namespace {
+
+// Writes count records of pad values at offset of the variable's file.
+CDFstatus WritePadRecords(OpenCDF *cdf, Var *var, PagedFile *file, std::int64_t offset, std::int32_t count) {
+  std::int32_t shape = 0;
+  void *buffer = nullptr;
+  CDFstatus status = lp::BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_FILE);
+  if (status != CDF_OK) return status;
+  status = lp::WritePadValues64(var, file, offset, count, shape, buffer);
+  cdf_FreeMemory(buffer);
+  return status;
+}
+
+}  // namespace
+
 CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
   if (!cdf->singleFile) {
-    const std::int64_t offset = static_cast<std::int64_t>(first) * var->bytesPerStoredRecord;
-    return lp::WritePadRecords64(cdf, var, offset, last - first + 1);
+    std::int64_t offset = 0;
+    CDFstatus status = lp::RecordByteOffset64(cdf, var, first, &offset);
+    if (status != CDF_OK) return status;
+    return WritePadRecords(cdf, var, var->varFile, offset, last - first + 1);
   }
   std::int32_t record = first;
   while (record <= last) {
-    std::int32_t next = -1;
-    int found = 0;
-    CDFstatus status = lp::NextRecord64(cdf, var, record, &next, &found);
+    std::int32_t next = -1, found = 0;
+    CDFstatus status = lp::NextRecord64(cdf, var->vdrOffset64, var->isZVar, record, &next, &found);
     if (status != CDF_OK) return status;
     if (!found || next > last) break;
-    std::int32_t runFirst = 0, runLast = 0;
-    std::int64_t blockOffset = 0;
-    status = lp::SearchForRecord64(cdf, var, next, &runFirst, &runLast, &blockOffset, &found);
+    std::int32_t runLast = 0;
+    status = lp::SearchForRecord64(cdf, var->vdrOffset64, var->isZVar, next, nullptr, &runLast, nullptr, &found);
     if (status != CDF_OK) return status;
     if (!found) return CORRUPTED_V3_CDF;
     const std::int32_t n = (runLast < last ? runLast : last) - next + 1;
-    const std::int64_t at = blockOffset + static_cast<std::int64_t>(next - runFirst) * var->bytesPerStoredRecord;
-    if ((status = lp::WritePadRecords64(cdf, var, at, n)) != CDF_OK) return status;
+    std::int64_t at = 0;
+    if ((status = lp::RecordByteOffset64(cdf, var, next, &at)) != CDF_OK) return status;
+    if ((status = WritePadRecords(cdf, var, cdf->workFile, at, n)) != CDF_OK) return status;
     record = next + n;
   }
   return CDF_OK;

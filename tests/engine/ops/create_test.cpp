@@ -19,7 +19,6 @@ TEST_F(CreateTest, Smoke) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "UNITS", VARIABLE_SCOPE, &num, FN_END));
   EXPECT_EQ(1, num);
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
-  setenv("CDF_VALIDATE", "no", 1);
   CDFid again = nullptr;
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path("a").c_str(), &again, FN_END));
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_NAME, "z0", FN_END));
