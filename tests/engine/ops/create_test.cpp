@@ -141,6 +141,32 @@ TEST_F(CreateTest, SlotTableGrowsFromTwentyToForty) {
   EXPECT_EQ(20, num);
 }
 
+// Names created one after another are found by name and refused again, whichever kind
+// was created in between (the name lookups answer from an index kept up to date).
+TEST_F(CreateTest, ManyVariablesAreFoundByName) {
+  ASSERT_NE(nullptr, Create("many"));
+  long num = -1, varys[1] = {VARY}, dims[1] = {1};
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = (i % 3 == 0 ? "r" : "z") + std::to_string(i);
+    if (i % 3 == 0)
+      ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, name.c_str(), CDF_INT1, 1L, VARY, varys, &num, FN_END));
+    else
+      ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, name.c_str(), CDF_INT1, 1L, 0L, dims, VARY, varys, &num, FN_END));
+    ASSERT_EQ(i % 3 == 0 ? i / 3 : i - i / 3 - 1, num) << name;
+  }
+  for (int i = 0; i < 60; ++i) {
+    const std::string name = (i % 3 == 0 ? "r" : "z") + std::to_string(i);
+    EXPECT_EQ(VAR_EXISTS, CallCDFlib(FN_CREATE, IT_ZVAR, name.c_str(), CDF_INT1, 1L, 0L, dims, VARY, varys, &num,
+                                     FN_END));
+    long found = -1;
+    const bool z = i % 3 != 0;
+    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, z ? IT_ZVAR_NAME : IT_RVAR_NAME, name.c_str(), FN_CONFIRM,
+                                 z ? IT_ZVAR : IT_RVAR, &found, FN_END));
+    EXPECT_EQ(z ? i - i / 3 - 1 : i / 3, found) << name;
+  }
+  EXPECT_EQ(NO_SUCH_VAR, CallCDFlib(FN_SELECT, IT_ZVAR_NAME, "z60", FN_END));
+}
+
 TEST_F(CreateTest, ExistingFileIsRefusedAndLeftUntouched) {
   {
     std::ofstream out(Path("e.cdf"), std::ios::binary);
