@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/status.h"
 #include "core/strings.h"
 
 namespace cdf {
