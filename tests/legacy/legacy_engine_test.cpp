@@ -72,6 +72,10 @@ TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
+  // Built: validation and checksum refuse a missing file or CDF.
+  EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), CDF_READ_ERROR);
+  EXPECT_EQ(e.VerifyChecksum(nullptr), BAD_CDF_ID);
+  EXPECT_EQ(e.AddChecksum(nullptr), 0);
   for (auto fix : {e.CorrectV20eof, e.CorrectV20offsets, e.CorrectEPOCH, e.ShortenCDR, e.ShortenVDRs,
                    e.CorrectScopes})
     EXPECT_EQ(fix(nullptr), UNSUPPORTED_OPERATION);

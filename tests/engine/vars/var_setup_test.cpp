@@ -5,10 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "engine/ops/build_file_path.h"
+#include "engine/vars/dim_parms.h"
 #include "engine/vars/lookups.h"
 #include "var_fixture.h"
 
@@ -125,7 +126,7 @@ struct StrideCase {
 };
 
 TEST(RecordGeometry, StridesOfBothMajorities) {
-  // Sizes (2, 3, 4): the worked examples of strides.
+  // Sizes (2, 3, 4), all varying and with the middle one fixed, in both majorities.
   const StrideCase cases[] = {
       {true, {-1, -1, -1}, {12, 4, 1}},
       {false, {-1, -1, -1}, {1, 2, 6}},
@@ -189,12 +190,25 @@ TEST(RecordGeometry, ZModeTwoHidesNonVaryingRDimensions) {
   EXPECT_EQ(var->dimValueStrides[0], 4);
   EXPECT_EQ(var->hyperSel.dimCounts[1], 4);  // selections reset over the new dimensions
   std::int32_t n = 0, sizes[10], varys[10];
-  ASSERT_EQ(VarDims64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
+  ASSERT_EQ(CalcDimParms64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
   EXPECT_EQ(n, 2);
   b.cdf()->zMode = ZMODE_ON_ALL_DIMS;
   ASSERT_EQ(ConfigureNEWzMode64(b.cdf()), CDF_OK);
   EXPECT_EQ(var->dimCount, 3);
   EXPECT_EQ(var->valuesPerRecord, 24);
+}
+
+TEST(RecordGeometry, ZModeTwoOverThreeFourFive) {
+  // Variances (true, false, true) over sizes (3, 4, 5): two dimensions of 3 and 5.
+  BuiltCdf b({.rDims = {3, 4, 5}, .vars = {{.name = "v", .varys = {-1, 0, -1}}}});
+  b.cdf()->zMode = ZMODE_ON_VARYING_DIMS;
+  Var *var = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 0, &var), CDF_OK);
+  EXPECT_EQ(var->dimCount, 2);
+  EXPECT_EQ(var->dimSizes[0], 3);
+  EXPECT_EQ(var->dimSizes[1], 5);
+  EXPECT_EQ(var->valuesPerRecord, 15);
+  EXPECT_EQ(var->bytesPerStoredRecord, 15 * 4);
 }
 
 TEST(RecordGeometry, DamagedDescriptorsGiveTheCorruptedStatus) {
@@ -355,6 +369,26 @@ TEST(Converters, FollowTheEncodingAndTheDecoding) {
   EXPECT_EQ(i->encodeFn, nullptr);
 }
 
+TEST(Converters, VaxFloatsAndTheNegativeZeroMode) {
+  BuiltCdf b({.encoding = VAX_ENCODING, .vars = {{.name = "f", .z = true, .dataType = CDF_REAL4}}});
+  Var *f = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 1, &f), CDF_OK);
+  // VAX F 1.0 is the bytes 80 40 00 00; read into the host's IEEE layout.
+  unsigned char vax[4] = {0x80, 0x40, 0x00, 0x00};
+  ASSERT_NE(f->decodeFn, nullptr);
+  ASSERT_EQ(f->decodeFn(vax, 1), CDF_OK);
+  float value = 0;
+  std::memcpy(&value, vax, 4);
+  EXPECT_EQ(value, 1.0f);
+  b.cdf()->encoding = IBMPC_ENCODING;
+  b.cdf()->negZeroToPositive = 1;
+  ASSERT_EQ(UpdateConversions64(b.cdf()), CDF_OK);
+  ASSERT_NE(f->decodeFn, nullptr);  // same layout, but negative zeros are cleared
+  float negZero = -0.0f;
+  ASSERT_EQ(f->decodeFn(&negZero, 1), CDF_OK);
+  EXPECT_FALSE(std::signbit(negZero));
+}
+
 struct PadCase {
   const char *what;
   std::int32_t release;
@@ -400,38 +434,28 @@ TEST(PadBuffer, DefaultsAreHostValues) {
 
 // ---------------------------------------------------------------- variable files
 
-// A multi-file CDF "<dir>/mf" whose variable files "mf.z0" .. exist as given.
+// A multi-file CDF "<dir>/mf" whose variable files "mf.z0" .. exist as made.
 class MultiFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/cdfvarsXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    for (int i = 0; i < 4; ++i) std::remove((dir_ + "/mf.z" + std::to_string(i)).c_str());
-    std::remove(dir_.c_str());
-  }
-  void MakeVarFile(int i) { std::ofstream(dir_ + "/mf.z" + std::to_string(i)) << "records"; }
-  std::string dir_;
+  TempDir dir_;
 };
 
 TEST_F(MultiFile, OpensVariableFilesAndClosesTheLeastRecentlyUsed) {
   BuiltCdf b({.singleFile = false, .vars = {{.name = "a", .z = true}, {.name = "b", .z = true}, {.name = "c", .z = true}}});
   OpenCDF *cdf = b.cdf();
   cdf_FreeMemory(cdf->pathName);
-  const std::string base = dir_ + "/mf";
+  const std::string base = dir_.Path("mf");
   cdf->pathName = static_cast<char *>(cdf_AllocateMemory(base.size() + 1));
   std::strcpy(cdf->pathName, base.c_str());
-  MakeVarFile(0);
-  MakeVarFile(1);
+  dir_.Make("mf.z0");
+  dir_.Make("mf.z1");
   Var *v[3] = {};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(InitVar64(cdf, i, 1, &v[i]), CDF_OK);
   EXPECT_LT(v[0]->accessStamp, v[1]->accessStamp);
   ASSERT_EQ(OpenVar64(cdf, v[1]), CDF_OK);
   ASSERT_EQ(OpenVar64(cdf, v[0]), CDF_OK);
   ASSERT_NE(v[0]->varFile, nullptr);
-  EXPECT_EQ(v[0]->varFile->path, dir_ + "/mf.z0");
+  EXPECT_EQ(v[0]->varFile->path, dir_.Path("mf.z0"));
   // The file of variable 2 is missing: after the least recently used file is closed the
   // second try fails too.
   EXPECT_EQ(OpenVar64(cdf, v[2]), VAR_OPEN_ERROR);
