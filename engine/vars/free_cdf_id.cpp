@@ -27,6 +27,7 @@ void FreeCDFid(OpenCDF *cdf, int keep) {
   cdf->scratchDir = nullptr;
   FreeVarTable(cdf->rVarTable, cdf->rVarSlots);
   FreeVarTable(cdf->zVarTable, cdf->zVarSlots);
+  cdf->nameIndex.reset();
   cdfid_FreeMemory(static_cast<CDFid>(cdf), nullptr);
   if (keep != 0) {
     cdf->magic = OPENCDF_MAGIC_ABORTED;

@@ -3,13 +3,29 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "cdf.h"
+#include "engine/vars/live_records.h"
 #include "engine/vars/var.h"
 
 namespace cdf {
 
 struct PagedFile;
+struct NameIndex;
+
+// Releases a CDF's in-memory name index (engine/vars/name_index.h).
+struct NameIndexRelease {
+  void operator()(NameIndex *index) const;
+};
+
+struct FreeSpaceIndex;
+
+// Releases the in-memory index of a file's free records (engine/records/free_space.h).
+struct FreeSpaceIndexRelease {
+  void operator()(FreeSpaceIndex *index) const;
+};
 
 // Validity states of `OpenCDF.magic`.
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
@@ -35,6 +51,7 @@ constexpr std::int32_t kStageCachePages = 18000;
 constexpr std::int32_t kVarTableStep = 20;
 
 struct OpenCDF {
+  LiveRecordMark live;                  // lists the record while it exists (first member: its address)
   std::uint32_t magic = OPENCDF_MAGIC_VALID;  // validity state
   std::int32_t wideOffsets = 1;         // 1 current generation (64-bit offsets), 0 legacy
   PagedFile *workFile = nullptr;        // uncompressedCopy when present, else cdfFile (not owned twice)
@@ -102,6 +119,16 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
+  // The path expanded once, at open or create, without extension: every reopen,
+  // variable file and deletion uses it (pathName stays as the caller gave it).
+  std::string resolvedBase;
+  std::int32_t countedOpen = 0;         // 1 while counted among the open 3.5.0+ files
+  // Names of the variables and attributes, when a walk has shown them stable; rebuilt
+  // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
+  std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;
+  // Mirror of the work file's free-record chain, so that first fit needs no walk;
+  // rebuilt from the file whenever it no longer matches the GDR.
+  std::unique_ptr<FreeSpaceIndex, FreeSpaceIndexRelease> freeSpaceIndex;
 };
 
 // A new record in the state above (valid, read-only, nothing selected); null when

@@ -286,8 +286,8 @@ TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
   cdf::testing::ResetDispatcherState();
   for (OpenCDF *current : {static_cast<OpenCDF *>(nullptr), &current_, &legacy_}) {
     for (long f = FN_CREATE; f <= FN_SAVE; ++f) {
-      // The get and put handlers are built: their items read their argument words.
-      if (f == FN_GET || f == FN_PUT) continue;
+      // Every handler but delete is built: their items read their argument words.
+      if (f != FN_DELETE) continue;
       for (long item = 0; item <= 210; ++item) {
         Cur.cdf = current;
         const CDFstatus expected = cdf::ItemArgWords(f, item) >= 0 ? UNSUPPORTED_OPERATION : BAD_FNC_OR_ITEM;

@@ -1,0 +1,44 @@
+// Free space of a single file of either generation: records are taken first fit from
+// the GDR's chain of free records (runs of adjacent ones counting as one hole) or at
+// the end of used space, given back into the chain in offset order, and resized in
+// place or by moving. The current generation's documented names are below; the
+// legacy ones (legacy/free_space.h) enter the same code with the Gen32 description.
+#pragma once
+
+#include <cstdint>
+
+#include "cdf.h"
+
+namespace cdf {
+
+struct OpenCDF;
+
+// Takes `size` bytes for an internal record; its offset goes to *offset once its
+// size and type -1 are written there.
+CDFstatus AllocateIR64(OpenCDF *cdf, std::int64_t size, std::int64_t *offset);
+// Gives `size` bytes at `offset` back: a linked free record from 28 bytes, a bare
+// one (never reused) from 12, refused below 12.
+CDFstatus WasteIR64(OpenCDF *cdf, std::int64_t offset, std::int64_t size);
+// Unlinks the consecutive chain members first .. last.
+CDFstatus RemoveUIRs64(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir);
+// Gives the record at `offset` the size `newSize`: in place, or (moveAllowed) by
+// freeing it and taking new space, whose offset goes to *newOffset (may be null);
+// *done (may be null) is 1 when the size changed, 0 when nothing changed. The
+// record's contents are not copied.
+CDFstatus ResizeIR64(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, std::int64_t *newOffset,
+                     int moveAllowed, int *done);
+
+namespace rec {
+// The shared bodies behind both generations' names (G is rec::Gen64 or rec::Gen32).
+template <class G>
+CDFstatus AllocateIrOf(OpenCDF *cdf, std::int64_t size, std::int64_t *offset);
+template <class G>
+CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size);
+template <class G>
+CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir);
+template <class G>
+CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, std::int64_t *newOffset,
+                     int moveAllowed, int *done);
+}  // namespace rec
+
+}  // namespace cdf

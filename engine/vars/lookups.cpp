@@ -1,0 +1,127 @@
+// Lookups and current selections of the current generation, and the selection
+// routines both generations share.
+#include "engine/vars/lookups.h"
+
+#include "engine/ops/abort_access.h"
+#include "engine/vars/lookups_impl.h"
+#include "engine/vars/var_setup_impl.h"
+
+namespace cdf {
+
+using G64 = rec::Gen64;
+
+void vars::VarRules<rec::Gen64>::Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
+
+int CurrentVarMode(const OpenCDF *cdf, int zVar) {
+  if (cdf->zMode == ZMODE_OFF) return zVar;
+  return cdf->curZvarNum >= cdf->rVarCount ? 1 : 0;
+}
+
+CDFstatus VarIdentity(const OpenCDF *cdf, std::int32_t number, int zVar, std::int32_t *listNum, int *isZ,
+                      Var **var) {
+  std::int32_t n = number;
+  bool z = zVar != 0;
+  if (cdf->zMode == ZMODE_OFF) {
+    if (number < 0 || number >= (z ? cdf->zVarCount : cdf->rVarCount)) return NO_SUCH_VAR;
+  } else {
+    if (number < 0) return NO_SUCH_VAR;
+    if (number < cdf->rVarCount) {
+      z = false;
+    } else if (std::int64_t{number} < std::int64_t{cdf->rVarCount} + cdf->zVarCount) {
+      z = true;
+      n = number - cdf->rVarCount;
+    } else {
+      return NO_SUCH_VAR;
+    }
+  }
+  if (listNum) *listNum = n;
+  if (isZ) *isZ = z ? 1 : 0;
+  if (var) *var = vars::BuiltVar(cdf, z, n);
+  return CDF_OK;
+}
+
+void InitCURobjectsStates(OpenCDF *cdf) {
+  cdf->curRvarNum = -1;
+  cdf->curZvarNum = -1;
+  cdf->curGrEntryNum = -1;
+  cdf->curZEntryNum = -1;
+  cdf->curAttrAdr32 = cdf->curGrEntryAedr32 = cdf->curZEntryAedr32 = -1;
+  cdf->curAttrAdr64 = cdf->curGrEntryAedr64 = cdf->curZEntryAedr64 = -1;
+  if (cdf->workFile) {
+    cdf->workFile->metadata.curAttrIndex = -1;
+    cdf->workFile->metadata.curEntryIndex = -1;
+  }
+  vars::ForEachVar(cdf, [](Var *var) {
+    var->seqValueOffset32 = 0;
+    var->seqValueOffset64 = 0;
+    ResetHyperSelection(&var->hyperSel, var->dimCount, var->dimSizes);
+    return CDF_OK;
+  });
+  ResetHyperSelection(&cdf->rVarsHyperSel, cdf->rVarsNumDims, cdf->rVarsDimSizes);
+}
+
+int strcmpITB(const char *a, const char *b) {
+  std::size_t la = std::strlen(a), lb = std::strlen(b);
+  while (la > 0 && a[la - 1] == ' ') --la;
+  while (lb > 0 && b[lb - 1] == ' ') --lb;
+  const std::size_t common = la < lb ? la : lb;
+  for (std::size_t i = 0; i < common; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+  if (la == lb) return 0;
+  return la < lb ? -static_cast<int>(static_cast<unsigned char>(b[la])) : static_cast<unsigned char>(a[lb]);
+}
+
+void InvalidateNameIndex(OpenCDF *cdf) {
+  if (cdf) cdf->nameIndex.reset();
+}
+
+void NameIndexRelease::operator()(NameIndex *index) const { delete index; }
+
+std::string NameKey(const char *name) {
+  std::size_t n = std::strlen(name);
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return std::string(name, n);
+}
+
+// ---- current generation ----
+
+CDFstatus InitCurrentVar64(OpenCDF *cdf, int zVar, Var **var) { return vars::InitCurrentVarOf<G64>(cdf, zVar, var); }
+CDFstatus LocateCurrentVar64(OpenCDF *cdf, int zVar, std::int64_t *vdrOffset, int *isZ, Var **var) {
+  return vars::LocateCurrentVarOf<G64>(cdf, zVar, vdrOffset, isZ, var);
+}
+CDFstatus FindVarByNumber64(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdrOffset) {
+  return vars::FindVarByNumberOf<G64>(cdf, number, zVar != 0, vdrOffset);
+}
+CDFstatus FindVarByName64(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ) {
+  return vars::FindVarByNameOf<G64>(cdf, name, vdrOffset, isZ);
+}
+CDFstatus FindAttrByName64(OpenCDF *cdf, const char *name, std::int64_t *adrOffset) {
+  return vars::FindAttrByNameOf<G64>(cdf, name, adrOffset);
+}
+CDFstatus FindAttrByNumber64(OpenCDF *cdf, std::int32_t number, std::int64_t *adrOffset) {
+  return vars::FindAttrByNumberOf<G64>(cdf, number, adrOffset);
+}
+CDFstatus FindLastAttr64(OpenCDF *cdf, std::int64_t *adrOffset) { return vars::FindLastAttrOf<G64>(cdf, adrOffset); }
+CDFstatus FindEntryByNumber64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int32_t number,
+                              std::int64_t *aedrOffset) {
+  return vars::FindEntryByNumberOf<G64>(cdf, adrOffset, zEntry != 0, number, aedrOffset);
+}
+CDFstatus FindLastEntry64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int64_t *aedrOffset) {
+  return vars::FindLastEntryOf<G64>(cdf, adrOffset, zEntry != 0, aedrOffset);
+}
+CDFstatus FindPrevEntry64(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrOffset, int zEntry,
+                          std::int64_t *prevOffset) {
+  return vars::FindPrevEntryOf<G64>(cdf, adrOffset, aedrOffset, zEntry != 0, prevOffset);
+}
+CDFstatus SetCURgrEntry64(OpenCDF *cdf, int shortcut, std::int32_t number) {
+  return vars::SetCurEntryOf<G64>(cdf, false, shortcut != 0, number);
+}
+CDFstatus SetCURzEntry64(OpenCDF *cdf, int shortcut, std::int32_t number) {
+  return vars::SetCurEntryOf<G64>(cdf, true, shortcut != 0, number);
+}
+CDFstatus CheckEntryOp64(OpenCDF *cdf, std::int32_t entryKind) { return vars::CheckEntryOpOf<G64>(cdf, entryKind); }
+CDFstatus VerifyNoRecordsWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoRecordsWrittenOf<G64>(cdf, none); }
+CDFstatus VerifyNoPadsSpecified64(OpenCDF *cdf, int *none) { return vars::VerifyNoPadsSpecifiedOf<G64>(cdf, none); }
+CDFstatus VerifyNoEntriesWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoEntriesWrittenOf<G64>(cdf, none); }
+
+}  // namespace cdf

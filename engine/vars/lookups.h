@@ -1,0 +1,74 @@
+// Lookups of variables, attributes and attribute entries in a CDF's descriptor chains,
+// by number and by name, and the current selections built on them. The
+// current-generation names end in 64; CurrentVarMode, VarIdentity,
+// InitCURobjectsStates and strcmpITB serve both generations. The bodies are written
+// once over the generation description (lookups_impl.h).
+#pragma once
+
+#include <cstdint>
+
+#include "cdf.h"
+
+namespace cdf {
+
+struct OpenCDF;
+struct Var;
+
+// `OpenCDF.zMode`.
+constexpr std::int32_t ZMODE_OFF = 0;
+constexpr std::int32_t ZMODE_ON_ALL_DIMS = 1;      // every variable seen as a zVariable
+constexpr std::int32_t ZMODE_ON_VARYING_DIMS = 2;  // likewise, without non-varying rDimensions
+
+// What an entry operation names (`EntryKind`).
+constexpr std::int32_t ENTRY_KIND_GENTRY = 1;
+constexpr std::int32_t ENTRY_KIND_RENTRY = 2;
+constexpr std::int32_t ENTRY_KIND_ZENTRY = 3;
+
+// A lookup's offset for a descriptor held in the read-only metadata cache.
+constexpr std::int64_t kCachedRecordOffset = -2;
+
+// ---- shared by both generations ----
+
+// zMode 1 and 2: whether the current variable is a real zVariable; zMode 0: zVar as given.
+int CurrentVarMode(const OpenCDF *cdf, int zVar);
+// Maps a caller's variable number onto a list, the number in it and its built Var (null
+// when not built); NO_SUCH_VAR when the number names no variable.
+CDFstatus VarIdentity(const OpenCDF *cdf, std::int32_t number, int zVar, std::int32_t *listNum, int *isZ,
+                      Var **var);
+// Resets every current selection, the read-only cache's position, and every built Var's
+// sequential position and hyper selection (and the rVariables' one).
+void InitCURobjectsStates(OpenCDF *cdf);
+// 0 when the names are equal once the trailing blanks of each are dropped; otherwise
+// the sign of a plain byte comparison.
+int strcmpITB(const char *a, const char *b);
+
+// ---- current generation ----
+
+CDFstatus InitCurrentVar64(OpenCDF *cdf, int zVar, Var **var);
+CDFstatus LocateCurrentVar64(OpenCDF *cdf, int zVar, std::int64_t *vdrOffset, int *isZ, Var **var);
+CDFstatus FindVarByNumber64(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdrOffset);
+CDFstatus FindVarByName64(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ);
+CDFstatus FindAttrByName64(OpenCDF *cdf, const char *name, std::int64_t *adrOffset);
+CDFstatus FindAttrByNumber64(OpenCDF *cdf, std::int32_t number, std::int64_t *adrOffset);
+CDFstatus FindLastAttr64(OpenCDF *cdf, std::int64_t *adrOffset);
+CDFstatus FindEntryByNumber64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int32_t number,
+                              std::int64_t *aedrOffset);
+CDFstatus FindLastEntry64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int64_t *aedrOffset);
+CDFstatus FindPrevEntry64(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrOffset, int zEntry,
+                          std::int64_t *prevOffset);
+CDFstatus SetCURgrEntry64(OpenCDF *cdf, int shortcut, std::int32_t number);
+CDFstatus SetCURzEntry64(OpenCDF *cdf, int shortcut, std::int32_t number);
+CDFstatus CheckEntryOp64(OpenCDF *cdf, std::int32_t entryKind);
+CDFstatus VerifyNoRecordsWritten64(OpenCDF *cdf, int *none);
+CDFstatus VerifyNoPadsSpecified64(OpenCDF *cdf, int *none);
+CDFstatus VerifyNoEntriesWritten64(OpenCDF *cdf, int *none);
+// (ResetReadOnlyState64 lives with the read-only cache, engine/records/records64.h.)
+
+// ---- the in-memory name index ----
+
+// Forgets the CDF's name index. Whoever adds, renames, renumbers, moves or deletes a
+// variable or an attribute calls it (a write through the work file also invalidates
+// it, so a missed call costs speed, never a wrong answer).
+void InvalidateNameIndex(OpenCDF *cdf);
+
+}  // namespace cdf

@@ -1,0 +1,144 @@
+// What the variable layer needs to know of a file generation beyond its record
+// layouts: which twin of each offset field of `OpenCDF` and `Var` it uses, and the
+// few rules in which the generations' variables differ (VarRules). The variable
+// set-up, the lookups and the selections are written once over these; the current
+// generation's rules are here, the legacy generation supplies its own.
+#pragma once
+
+#include <cstdint>
+
+#include "cdf.h"
+#include "engine/records/generation.h"
+#include "engine/records/record_entry.h"
+#include "engine/vars/open_cdf.h"
+#include "engine/vars/var.h"
+
+namespace cdf::vars {
+
+// The offset fields of generation G, read widened to 64 bits and stored narrowed.
+// Legacy offsets come from 32-bit fields, so narrowing them back never cuts.
+template <class G>
+struct Twins;
+
+#define CDF_TWIN(name, Owner, field)                                       \
+  static std::int64_t name(const Owner &o) { return o.field; }           \
+  static void Set##name(Owner &o, std::int64_t v) { o.field = static_cast<decltype(o.field)>(v); }
+
+template <>
+struct Twins<rec::Gen64> {
+  CDF_TWIN(VdrOffset, Var, vdrOffset64)
+  CDF_TWIN(SeqValueOffset, Var, seqValueOffset64)
+  CDF_TWIN(StageAreaOffset, Var, stageAreaOffset64)
+  CDF_TWIN(StageBlockOffset, Var, stageBlockOffset64)
+  CDF_TWIN(CachedVvrOffset, Var, cachedVvrOffset64)
+  CDF_TWIN(GdrOffset, OpenCDF, gdrOffset64)
+  CDF_TWIN(CdrOffset, OpenCDF, cdrOffset64)
+  CDF_TWIN(CurRvarVdr, OpenCDF, curRvarVdr64)
+  CDF_TWIN(CurZvarVdr, OpenCDF, curZvarVdr64)
+  CDF_TWIN(CurAttrAdr, OpenCDF, curAttrAdr64)
+  CDF_TWIN(CurGrEntryAedr, OpenCDF, curGrEntryAedr64)
+  CDF_TWIN(CurZEntryAedr, OpenCDF, curZEntryAedr64)
+};
+
+template <>
+struct Twins<rec::Gen32> {
+  CDF_TWIN(VdrOffset, Var, vdrOffset32)
+  CDF_TWIN(SeqValueOffset, Var, seqValueOffset32)
+  CDF_TWIN(StageAreaOffset, Var, stageAreaOffset32)
+  CDF_TWIN(StageBlockOffset, Var, stageBlockOffset32)
+  CDF_TWIN(CachedVvrOffset, Var, cachedVvrOffset32)
+  CDF_TWIN(GdrOffset, OpenCDF, gdrOffset32)
+  CDF_TWIN(CdrOffset, OpenCDF, cdrOffset32)
+  CDF_TWIN(CurRvarVdr, OpenCDF, curRvarVdr32)
+  CDF_TWIN(CurZvarVdr, OpenCDF, curZvarVdr32)
+  CDF_TWIN(CurAttrAdr, OpenCDF, curAttrAdr32)
+  CDF_TWIN(CurGrEntryAedr, OpenCDF, curGrEntryAedr32)
+  CDF_TWIN(CurZEntryAedr, OpenCDF, curZEntryAedr32)
+};
+#undef CDF_TWIN
+
+// The rules in which a generation's variables differ. Members every specialization
+// provides:
+//   DefaultBlockingFactor(sparseRecords, bytesPerStoredRecord): the blocking factor of a
+//       record-varying standard (or sparse-records) variable whose VDR holds 0;
+//   RefusedDataType(dataType): a valid data type that this generation's files cannot hold;
+//   OlderDefaultPads(cdf, out flag): whether the default pads are the table of files
+//       before 3.5.0 (may read the CDR; returns its status);
+//   kEmptyTailIsCorrupted: what LastRecord reports for a tail index record without used
+//       entries (true: the corrupted status, false: -1, as for no index);
+//   Abort(cdf): takes the CDF down after a failed read that the lookups must not ignore.
+template <class G>
+struct VarRules;
+
+template <>
+struct VarRules<rec::Gen64> {
+  // Bytes a default block of a standard or a sparse-records variable aims at.
+  static constexpr std::int32_t kStandardBlockBytes = 8192;
+  static constexpr std::int32_t kSparseBlockBytes = 16384;
+  // Files stamped at or below 3.4 (version x 100 + release) get the older pads.
+  static constexpr std::int32_t kLastOlderPadStamp = 304;
+  static constexpr bool kEmptyTailIsCorrupted = true;
+
+  static std::int32_t DefaultBlockingFactor(bool sparseRecords, std::int32_t bytesPerStoredRecord) {
+    const std::int32_t target = sparseRecords ? kSparseBlockBytes : kStandardBlockBytes;
+    if (bytesPerStoredRecord <= 0) return 1;  // a damaged descriptor: one record per block
+    const std::int32_t bf = target / bytesPerStoredRecord;
+    return bf < 1 ? 1 : bf;
+  }
+  static bool RefusedDataType(std::int64_t) { return false; }
+  static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older);
+  static void Abort(OpenCDF *cdf);
+};
+
+// The context of the record readers and writers on the CDF's work file.
+template <class G>
+rec::RecordContext WorkContext(OpenCDF *cdf) {
+  return rec::ContextFor<G>(cdf->workFile, cdf);
+}
+
+// Reads (or writes) fields of one record of the work file through a typed list.
+template <class G, rec::Kind K, class... Pairs>
+CDFstatus ReadRec(OpenCDF *cdf, std::int64_t offset, bool zVar, Pairs... pairs) {
+  return rec::Typed<G, K>(WorkContext<G>(cdf), offset, zVar, rec::Dir::Read, pairs...);
+}
+template <class G, rec::Kind K, class... Pairs>
+CDFstatus WriteRec(OpenCDF *cdf, std::int64_t offset, bool zVar, Pairs... pairs) {
+  return rec::Typed<G, K>(WorkContext<G>(cdf), offset, zVar, rec::Dir::Write, pairs...);
+}
+
+// Reads one offset-sized field (G::Offset wide in the file) widened to 64 bits.
+template <class G, rec::Kind K, long Sel>
+CDFstatus ReadOffset(OpenCDF *cdf, std::int64_t offset, bool zVar, std::int64_t *out) {
+  typename G::Offset v = 0;
+  const CDFstatus s = ReadRec<G, K>(cdf, offset, zVar, rec::at<Sel>(&v));
+  if (s == CDF_OK) *out = v;
+  return s;
+}
+
+// The built Var of a variable, or null (not built, or a number outside the table).
+inline Var *BuiltVar(const OpenCDF *cdf, bool zVar, std::int32_t number) {
+  Var **table = zVar ? cdf->zVarTable : cdf->rVarTable;
+  const std::int32_t slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
+  return table && number >= 0 && number < slots ? table[number] : nullptr;
+}
+
+// Calls fn on every built Var, rVariables by number and then zVariables; the first
+// status other than CDF_OK ends the walk and is returned.
+template <class Fn>
+CDFstatus ForEachVar(const OpenCDF *cdf, Fn fn) {
+  for (const bool zVar : {false, true}) {
+    const std::int32_t slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
+    for (std::int32_t i = 0; i < slots; ++i)
+      if (Var *var = BuiltVar(cdf, zVar, i))
+        if (CDFstatus s = fn(var); s != CDF_OK) return s;
+  }
+  return CDF_OK;
+}
+
+// The GDR's offset in the CDF.
+template <class G>
+std::int64_t GdrOf(const OpenCDF *cdf) {
+  return Twins<G>::GdrOffset(*cdf);
+}
+
+}  // namespace cdf::vars

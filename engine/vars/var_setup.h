@@ -1,0 +1,58 @@
+// The in-memory record of a variable (`Var`) built from its descriptor: set-up, record
+// geometry, blocking factor, converters, the refresh after a zMode or encoding change,
+// the byte offset of a record, the variable files of a multi-file CDF and the pad
+// buffers. The current generation's names end in 64; CalcRecValues,
+// CalcNumDimValues, IndicesValueOffset, ValueOffsetIndices and CloseLRUvar serve both
+// generations. The bodies are written once over the generation description
+// (var_setup_impl.h).
+#pragma once
+
+#include <cstdint>
+
+#include "cdf.h"
+
+namespace cdf {
+
+struct OpenCDF;
+struct Var;
+struct HyperSelection;
+
+// ---- shared by both generations ----
+
+// Sets Var.valuesPerStoredRecord and Var.valuesPerRecord from the dimensions; false
+// (nothing set) when a product does not fit 32 bits or a size is below 1, which the
+// caller reports as its generation's corrupted status.
+bool CalcRecValues(Var *var);
+// Sets Var.dimValueStrides from the CDF's majority.
+void CalcNumDimValues(const OpenCDF *cdf, Var *var);
+// Offset in values of a set of indices inside a stored record.
+std::int32_t IndicesValueOffset(std::int32_t numDims, const std::int32_t *indices, const std::int32_t *variances,
+                                const std::int32_t *strides);
+// The indices of a value offset inside a stored record (non-varying dimensions get 0).
+void ValueOffsetIndices(std::int32_t offset, int rowMajor, std::int32_t numDims, const std::int32_t *variances,
+                        const std::int32_t *strides, std::int32_t *indices);
+// Closes the open variable file used least recently; CDF_OK when none is open.
+CDFstatus CloseLRUvar(OpenCDF *cdf);
+// The record and whole-dimension selection every Var and the rVariables start with.
+void ResetHyperSelection(HyperSelection *sel, std::int32_t numDims, const std::int32_t *sizes);
+
+// ---- current generation ----
+
+CDFstatus InitVar64(OpenCDF *cdf, std::int32_t number, int zVar, Var **var);
+CDFstatus InitVar2_64(OpenCDF *cdf, Var *var);
+CDFstatus VariableType64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *kind);
+CDFstatus LastRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *record);
+CDFstatus CalcBF64(OpenCDF *cdf, Var *var);
+CDFstatus UpdateConversions64(OpenCDF *cdf);
+CDFstatus UpdateNEWzMode64(OpenCDF *cdf);
+CDFstatus ConfigureNEWzMode64(OpenCDF *cdf);
+CDFstatus RecordByteOffset64(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *offset);
+CDFstatus OpenVar64(OpenCDF *cdf, Var *var);
+CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
+CDFstatus PadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
+// The dimensions a caller sees of the variable at vdrOffset under the current zMode
+// (each out may be null). Stand-in for the record-index layer's CalcDimParms64.
+CDFstatus VarDims64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *numDims, std::int32_t *sizes,
+                    std::int32_t *variances);
+
+}  // namespace cdf

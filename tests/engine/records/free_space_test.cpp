@@ -1,0 +1,409 @@
+// Free space of both generations: the documented examples checked on the file's
+// bytes, random sequences of allocate, free and resize checked against a model that
+// walks the chain the way the format describes, and damaged chains refused.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/engine/records/allocation_fixture.h"
+
+namespace cdf::test {
+namespace {
+
+template <class T>
+class FreeSpace : public ::testing::Test {};
+using Generations = ::testing::Types<Current, Legacy>;
+TYPED_TEST_SUITE(FreeSpace, Generations);
+
+TYPED_TEST(FreeSpace, BareFreeRecordIsNeverReusedAndTooSmallIsRefused) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  const std::int64_t eof0 = EofOf<T>(fx.Now());
+  std::int64_t a = -1, b = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), T::kLinked - 1, &a), CDF_OK);
+  EXPECT_EQ(a, eof0);
+  ASSERT_EQ(T::Waste(fx.cdf(), a, T::kLinked - 1), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), a, T::kBare), CDF_OK);
+  Bytes now = fx.Now();
+  EXPECT_EQ(SizeAt<T>(now, a), T::kBare);
+  EXPECT_EQ(TypeAt<T>(now, a), -1);
+  EXPECT_EQ(UirHeadOf<T>(now), 0);  // on no chain
+  ASSERT_EQ(T::Allocate(fx.cdf(), T::kBare, &b), CDF_OK);
+  EXPECT_EQ(b, eof0 + T::kLinked - 1);  // at the end, not in the bare hole
+  EXPECT_EQ(T::Waste(fx.cdf(), b, T::kBare - 1), CDF_INTERNAL_ERROR);
+}
+
+TYPED_TEST(FreeSpace, EmptyChainTakesTheEndOfUsedSpace) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  const std::int64_t eof0 = EofOf<T>(fx.Now());
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), T::kLeaf, &at), CDF_OK);
+  const Bytes now = fx.Now();
+  EXPECT_EQ(at, eof0);
+  EXPECT_EQ(EofOf<T>(now), eof0 + T::kLeaf);
+  EXPECT_EQ(SizeAt<T>(now, at), T::kLeaf);
+  EXPECT_EQ(TypeAt<T>(now, at), -1);  // until its owner writes it
+}
+
+// A free record of request + linked - 1 bytes: at the end of used space it is
+// extended, in the middle it is passed over; one byte longer it splits.
+TYPED_TEST(FreeSpace, RemainderShorterThanALinkedRecord) {
+  using T = TypeParam;
+  const std::int64_t request = 100, hole = request + T::kLinked - 1;
+  {  // at the end of used space
+    Fixture<T> fx(BaseImage<T>({}));
+    fx.Take(request);
+    const std::int64_t h = fx.Take(hole);
+    ASSERT_EQ(T::Waste(fx.cdf(), h, hole), CDF_OK);
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), request, &at), CDF_OK);
+    const Bytes now = fx.Now();
+    EXPECT_EQ(at, h);
+    EXPECT_EQ(EofOf<T>(now), h + request + T::kLinked);
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{h + request, T::kLinked}}));
+    WalkRecords<T>(now);
+  }
+  {  // in the middle
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t h = fx.Take(hole);
+    fx.Take(50);
+    const std::int64_t eof = EofOf<T>(fx.Now());
+    ASSERT_EQ(T::Waste(fx.cdf(), h, hole), CDF_OK);
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), request, &at), CDF_OK);
+    const Bytes now = fx.Now();
+    EXPECT_EQ(at, eof);
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{h, hole}}));
+  }
+  {  // one byte longer: split
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t h = fx.Take(hole + 1);
+    fx.Take(50);
+    ASSERT_EQ(T::Waste(fx.cdf(), h, hole + 1), CDF_OK);
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), request, &at), CDF_OK);
+    const Bytes now = fx.Now();
+    EXPECT_EQ(at, h);
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{h + request, T::kLinked}}));
+    WalkRecords<T>(now);
+  }
+}
+
+// Freed in the order 3, 1, 2, the chain still ascends; adjacent members serve one
+// request as one run.
+TYPED_TEST(FreeSpace, SortedFreeingAndAdjacentRuns) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  const std::int64_t a = fx.Take(40), b = fx.Take(60), c = fx.Take(T::kLinked);
+  fx.Take(20);
+  ASSERT_EQ(T::Waste(fx.cdf(), c, T::kLinked), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), a, 40), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), b, 60), CDF_OK);
+  Bytes now = fx.Now();
+  EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{a, 40}, {b, 60}, {c, T::kLinked}}));
+  EXPECT_EQ(UirHeadOf<T>(now), a);
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), 100, &at), CDF_OK);
+  now = fx.Now();
+  EXPECT_EQ(at, a);
+  EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{c, T::kLinked}}));
+  EXPECT_EQ(SizeAt<T>(now, a), 100);
+}
+
+TYPED_TEST(FreeSpace, ThreeTouchingLinkedRecordsServeOneRequest) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  const std::int64_t a = fx.Take(T::kLinked), b = fx.Take(T::kLinked), c = fx.Take(T::kLinked);
+  fx.Take(20);
+  ASSERT_EQ(T::Waste(fx.cdf(), c, T::kLinked), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), a, T::kLinked), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), b, T::kLinked), CDF_OK);
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), 3 * T::kLinked, &at), CDF_OK);
+  EXPECT_EQ(at, a);
+  EXPECT_EQ(UirHeadOf<T>(fx.Now()), 0);
+}
+
+TYPED_TEST(FreeSpace, Resizing) {
+  using T = TypeParam;
+  std::int64_t to = -1;
+  int done = -1;
+  {  // the record at the end of used space grows in place
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t a = fx.Take(50);
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 5000, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(to, a);
+    const Bytes now = fx.Now();
+    EXPECT_EQ(EofOf<T>(now), a + 5000);
+    EXPECT_EQ(SizeAt<T>(now, a), 5000);
+  }
+  {  // a bare free record behind: nothing changes without moving
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t a = fx.Take(50), b = fx.Take(T::kBare);
+    fx.Take(30);
+    ASSERT_EQ(T::Waste(fx.cdf(), b, T::kBare), CDF_OK);
+    const Bytes before = fx.Now();
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 50 + T::kBare, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(to, a);
+    EXPECT_EQ(fx.Now(), before);
+  }
+  {  // shrinking by less than a linked record: unchanged, or moved when allowed
+    Fixture<T> fx(BaseImage<T>({}));
+    fx.Take(40);
+    const std::int64_t a = fx.Take(200);
+    fx.Take(30);
+    const std::int64_t eof = EofOf<T>(fx.Now());
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 192, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(SizeAt<T>(fx.Now(), a), 200);
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 192, &to, 1, &done), CDF_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(to, eof);  // its own hole would leave less than a linked record
+    const Bytes now = fx.Now();
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{a, 200}}));
+    EXPECT_EQ(SizeAt<T>(now, eof), 192);
+  }
+  {  // shrinking by a linked record or more frees the tail
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t a = fx.Take(200);
+    fx.Take(30);
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 100, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 1);
+    const Bytes now = fx.Now();
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{a + 100, 100}}));
+    WalkRecords<T>(now);
+  }
+  {  // growing into the linked free records behind: exact, splitting, not enough
+    Fixture<T> fx(BaseImage<T>({}));
+    const std::int64_t a = fx.Take(50), b = fx.Take(40), c = fx.Take(60);
+    fx.Take(30);
+    ASSERT_EQ(T::Waste(fx.cdf(), c, 60), CDF_OK);
+    ASSERT_EQ(T::Waste(fx.cdf(), b, 40), CDF_OK);
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 50 + 100 + 1, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 0);  // one byte more than the run
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 50 + 100 - T::kLinked, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 1);
+    Bytes now = fx.Now();
+    EXPECT_EQ(ChainOf<T>(now), (std::map<std::int64_t, std::int64_t>{{a + 150 - T::kLinked, T::kLinked}}));
+    ASSERT_EQ(T::Resize(fx.cdf(), a, 150, &to, 0, &done), CDF_OK);
+    EXPECT_EQ(done, 1);
+    now = fx.Now();
+    EXPECT_EQ(UirHeadOf<T>(now), 0);
+    EXPECT_EQ(SizeAt<T>(now, a), 150);
+    WalkRecords<T>(now);
+  }
+}
+
+// ---------------------------------------------------------------- the model
+
+// Free space as the format describes it, on intervals: a walk of the sorted chain.
+template <class T>
+struct Model {
+  std::int64_t eof;
+  std::map<std::int64_t, std::int64_t> chain;  // linked free records
+  std::map<std::int64_t, std::int64_t> owned;  // records handed out
+
+  void Waste(std::int64_t at, std::int64_t size) {
+    if (size >= T::kLinked) chain[at] = size;
+  }
+  std::int64_t AtEnd(std::int64_t size) {
+    const std::int64_t at = eof;
+    eof += size;
+    return at;
+  }
+  std::int64_t Allocate(std::int64_t size) {
+    std::int64_t runStart = 0, sum = 0, end = -1;
+    for (auto it = chain.begin(); it != chain.end(); ++it) {
+      if (it->first != end) runStart = it->first, sum = 0;
+      sum += it->second;
+      end = it->first + it->second;
+      const bool last = std::next(it) == chain.end();
+      if (sum == size || sum >= size + T::kLinked) {
+        chain.erase(chain.find(runStart), std::next(it));
+        Waste(runStart + size, sum - size);
+        return runStart;
+      }
+      if (last) {
+        if (end != eof) return AtEnd(size);
+        chain.erase(chain.find(runStart), chain.end());
+        eof = runStart + size;
+        if (sum > size) chain[runStart + size] = T::kLinked, eof += T::kLinked;
+        return runStart;
+      }
+    }
+    return AtEnd(size);
+  }
+  // Returns whether the size changed; *to is the record's offset afterwards.
+  bool Resize(std::int64_t at, std::int64_t newSize, bool move, std::int64_t *to) {
+    const std::int64_t size = owned[at];
+    *to = at;
+    auto moveIt = [&] {
+      Waste(at, size);
+      *to = Allocate(newSize);
+      return true;
+    };
+    if (newSize <= size) {
+      if (size - T::kLinked < newSize) return move ? moveIt() : false;
+      Waste(at + newSize, size - newSize);
+      return true;
+    }
+    if (at + size == eof) {
+      eof = at + newSize;
+      return true;
+    }
+    if (move) return moveIt();
+    auto it = chain.find(at + size);
+    if (it == chain.end()) return false;
+    std::int64_t sum = size;
+    for (auto first = it; it != chain.end(); ++it) {
+      sum += it->second;
+      const std::int64_t end = it->first + it->second;
+      const bool last = std::next(it) == chain.end();
+      if (sum == newSize || sum >= newSize + T::kLinked) {
+        chain.erase(first, std::next(it));
+        Waste(at + newSize, sum - newSize);
+        return true;
+      }
+      if (last) {
+        if (end != eof) return false;
+        chain.erase(first, chain.end());
+        eof = at + newSize;
+        if (sum > newSize) chain[at + newSize] = T::kLinked, eof += T::kLinked;
+        return true;
+      }
+      if (std::next(it)->first != end) return false;
+    }
+    return false;
+  }
+};
+
+template <class T>
+void CheckAgainstModel(Fixture<T> &fx, const Model<T> &m) {
+  const Bytes now = fx.Now();
+  ASSERT_EQ(EofOf<T>(now), m.eof);
+  EXPECT_EQ(ChainOf<T>(now), m.chain);
+  const auto records = WalkRecords<T>(now);
+  for (const auto &[at, sizeType] : records) {
+    if (at < VdrAt<T>() + 1) continue;  // the GDR and the VDR
+    const auto [size, type] = sizeType;
+    if (m.owned.count(at)) {
+      EXPECT_EQ(type, 7) << at;
+      EXPECT_EQ(size, m.owned.at(at)) << at;
+    } else if (m.chain.count(at)) {
+      EXPECT_EQ(type, -1);
+    } else {
+      EXPECT_EQ(type, -1) << "a record nobody owns at " << at;
+      EXPECT_LT(size, T::kLinked) << "a linked free record off the chain at " << at;
+    }
+  }
+  for (const auto &[at, size] : m.owned) EXPECT_TRUE(records.count(at)) << "owned record lost at " << at;
+}
+
+TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
+  using T = TypeParam;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    Fixture<T> fx(BaseImage<T>({}));
+    Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+    std::mt19937 rng(seed);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+    for (int step = 0; step < 400; ++step) {
+      const std::int64_t op = pick(0, 9);
+      if (op < 4 || m.owned.empty()) {
+        // Sizes that often equal or nearly equal a free record's.
+        std::int64_t size = pick(T::kBare, 160);
+        if (!m.chain.empty() && pick(0, 2) == 0) {
+          auto it = m.chain.begin();
+          std::advance(it, pick(0, static_cast<std::int64_t>(m.chain.size()) - 1));
+          size = std::max(T::kBare, it->second - pick(0, T::kLinked + 2));
+        }
+        std::int64_t at = -1;
+        ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+        ASSERT_EQ(at, m.Allocate(size)) << "seed " << seed << " step " << step;
+        ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+        m.owned[at] = size;
+      } else {
+        auto it = m.owned.begin();
+        std::advance(it, pick(0, static_cast<std::int64_t>(m.owned.size()) - 1));
+        const std::int64_t at = it->first, size = it->second;
+        if (op < 7) {
+          ASSERT_EQ(T::Waste(fx.cdf(), at, size), CDF_OK);
+          m.Waste(at, size);
+          m.owned.erase(at);
+        } else {
+          const std::int64_t newSize = std::max(T::kBare, size + pick(-60, 120));
+          const int move = static_cast<int>(pick(0, 1));
+          std::int64_t to = -1, expectTo = -1;
+          int done = -1;
+          ASSERT_EQ(T::Resize(fx.cdf(), at, newSize, &to, move, &done), CDF_OK);
+          const bool expectDone = m.Resize(at, newSize, move != 0, &expectTo);
+          ASSERT_EQ(done, expectDone ? 1 : 0) << "seed " << seed << " step " << step;
+          ASSERT_EQ(to, expectTo) << "seed " << seed << " step " << step;
+          if (expectDone) {
+            m.owned.erase(at);
+            m.owned[to] = newSize;
+            ASSERT_EQ(T::MarkUsed(fx.file(), to), CDF_OK);  // a moved record is fresh space
+          }
+        }
+      }
+      if (step % 50 == 49) CheckAgainstModel(fx, m);
+    }
+    CheckAgainstModel(fx, m);
+  }
+}
+
+// ---------------------------------------------------------------- damaged chains
+
+// A file whose chain is A -> B (both linked, 40 bytes each), then `damage` applied.
+template <class T>
+Bytes DamagedChain(void (*damage)(Bytes &, std::int64_t a, std::int64_t b)) {
+  Bytes b = BaseImage<T>({});
+  const std::int64_t a = static_cast<std::int64_t>(b.size()), c = a + 80;
+  PutUir<T>(b, a, 40, c, 0);
+  PutBlock<T>(b, a + 40, 40, 7);
+  PutUir<T>(b, c, 40, 0, a);
+  PutBlock<T>(b, c + 40, 40, 7);
+  SetEof<T>(b, c + 80);
+  SetUirHead<T>(b, a);
+  damage(b, a, c);
+  return b;
+}
+
+TYPED_TEST(FreeSpace, DamagedChainsAreRefusedWithoutWrites) {
+  using T = TypeParam;
+  using Damage = void (*)(Bytes &, std::int64_t, std::int64_t);
+  const Damage cases[] = {
+      [](Bytes &b, std::int64_t, std::int64_t c) { PutBE(b, c + T::W + 4 + T::W, T::W, 0); },       // back link broken
+      [](Bytes &b, std::int64_t a, std::int64_t) { PutBE(b, a + T::W + 4, T::W, a); },              // next names itself
+      [](Bytes &b, std::int64_t a, std::int64_t) { PutBE(b, a + T::W + 4, T::W, 8); },              // chain descends
+      [](Bytes &b, std::int64_t a, std::int64_t) { PutBE(b, a + T::W + 4, T::W, 1 << 20); },        // beyond the end
+      [](Bytes &b, std::int64_t, std::int64_t c) { PutBE(b, c + T::W, 4, 7); },                     // not a free record
+      [](Bytes &b, std::int64_t, std::int64_t c) { PutBE(b, c, T::W, T::kLinked - 1); },            // too small to link
+      [](Bytes &b, std::int64_t, std::int64_t c) { PutBE(b, c, T::W, 1 << 20); },                   // past the end
+  };
+  for (const Damage damage : cases) {
+    Fixture<T> fx(DamagedChain<T>(damage));
+    const Bytes before = fx.Now();
+    std::int64_t at = -1, to = -1;
+    int done = -1;
+    EXPECT_EQ(T::Allocate(fx.cdf(), 40, &at), T::kCorrupted);
+    EXPECT_EQ(T::Waste(fx.cdf(), VdrAt<T>() + 0, 40), T::kCorrupted);
+    EXPECT_EQ(T::Resize(fx.cdf(), static_cast<std::int64_t>(before.size()) - 40, 60, &to, 0, &done), T::kCorrupted);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(fx.Now(), before);
+  }
+}
+
+TYPED_TEST(FreeSpace, IntactChainOfTheDamageFixtureIsServed) {
+  using T = TypeParam;
+  Fixture<T> fx(DamagedChain<T>([](Bytes &, std::int64_t, std::int64_t) {}));
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), 40, &at), CDF_OK);
+  EXPECT_EQ(at, static_cast<std::int64_t>(BaseImage<T>({}).size()));
+  EXPECT_EQ(ChainOf<T>(fx.Now()).size(), 1u);
+}
+
+}  // namespace
+}  // namespace cdf::test
