@@ -1,7 +1,6 @@
 #include "core/convert.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "core/status.h"
 
@@ -9,16 +8,16 @@
 // the sign in the top bit, then the exponent, then the fraction. IEEE and VAX values
 // share that shape; they differ in exponent width, bias and the place of the hidden
 // bit, and in their byte layout in memory. A converter takes the buffer in groups that
-// stay in the first-level cache and makes up to three passes over each: the bytes of
-// big-endian IEEE values are reversed, the logical bits are converted, and the bytes
-// are reversed again for a big-endian result. The conversion pass first looks for the
-// rare values that need the exact treatment (nonzero magnitudes at the bottom of the
-// range: subnormals, values too small for the destination, negative zeros). A group
-// without any takes the short fast form; a group with one takes the exact form, which
-// computes every case for every value and picks one with masks. Both use only integer
-// operations that the host's baseline vector unit has (64-bit comparisons are formed
-// from subtraction and shifts), so the loops have no branches and no calls and the
-// compiler vectorises them.
+// stay in the first-level cache. It first looks through a group for the rare values
+// that need the exact treatment (nonzero magnitudes at the bottom of the range:
+// subnormals, values too small for the destination, negative zeros). A group without
+// any takes the short fast form; a group with one takes the exact form, which computes
+// every case for every value and picks one with masks. Both use only integer operations
+// that the host's baseline vector unit has (64-bit comparisons are formed from
+// subtraction and shifts), so the loops have no branches and no calls. 4-byte values
+// are left to the compiler's vectoriser, with the bytes of big-endian IEEE values
+// reversed in passes of their own; 8-byte values are written on vectors of two values,
+// whose 16-bit word shuffles do the byte reversals on the way in and out.
 
 namespace cdf {
 namespace {
@@ -91,9 +90,30 @@ inline uint32_t Below(uint32_t a, uint32_t b) {
   return 0u - static_cast<uint32_t>(static_cast<int32_t>(a) < static_cast<int32_t>(b));
 }
 inline uint64_t Below(uint64_t a, uint64_t b) { return 0 - ((a - b) >> 63); }
+// All ones where the top bit of x is set.
+inline uint32_t Spread(uint32_t x) { return static_cast<uint32_t>(static_cast<int32_t>(x) >> 31); }
+inline uint64_t Spread(uint64_t x) { return 0 - (x >> 63); }
 // All ones when x is zero.
 inline uint32_t IsZero(uint32_t x) { return 0u - static_cast<uint32_t>(x == 0); }
 inline uint64_t IsZero(uint64_t x) { return ((x | (0 - x)) >> 63) - 1; }
+
+// Two 64-bit values in one vector register. The auto-vectoriser cannot reverse 16-bit
+// words or whole values with the baseline unit's word shuffles, so the 8-byte
+// converters are written on these vectors directly; the helpers above have vector
+// twins of the same arithmetic.
+using U64x2 = uint64_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+inline U64x2 Below(U64x2 a, uint64_t b) { return U64x2{} - ((a - b) >> 63); }
+inline U64x2 Spread(U64x2 x) { return U64x2{} - (x >> 63); }
+inline U64x2 IsZero(U64x2 x) { return ((x | (U64x2{} - x)) >> 63) - 1; }
+inline U64x2 ReverseWords(U64x2 v) {
+  const U16x8 w = reinterpret_cast<U16x8>(v);
+  return reinterpret_cast<U64x2>(__builtin_shufflevector(w, w, 3, 2, 1, 0, 7, 6, 5, 4));
+}
+inline U64x2 SwapWordBytes(U64x2 v) {
+  const U16x8 w = reinterpret_cast<U16x8>(v);
+  return reinterpret_cast<U64x2>(static_cast<U16x8>((w << 8) | (w >> 8)));
+}
 
 // Field layouts in logical bits, for 32-bit (IEEE single, VAX F) and 64-bit values.
 template <class T>
@@ -124,7 +144,8 @@ constexpr uint64_t kVaxGMinusVaxD = 896;
 template <class T>
 struct Keep {
   static constexpr bool kHasFast = false;
-  static T Exact(T v) { return v; }
+  template <class V>
+  static V Exact(V v) { return v; }
 };
 
 // IEEE single to VAX F: exact for normal numbers; too large becomes the largest F
@@ -133,11 +154,11 @@ struct IeeeToF {
   using T = uint32_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = kExpOne32;  // IEEE exponent 0
-  static constexpr T kClamp = 0xFEu << kFracBits32;  // IEEE exponents that F cannot hold
   static T Fast(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, mag + (kVaxFMinusIeee32 << kFracBits32)) &
-                ~Below(mag, kTiny));
+    // Exponents that F cannot hold carry the sum into the sign bit, which then marks
+    // the value for the largest magnitude.
+    const T mag = u & ~kSign<T>, sum = mag + (kVaxFMinusIeee32 << kFracBits32);
+    return (u & kSign<T>) | ((sum | Spread(sum)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   static T Exact(T u) {
     const T s = u & kSign<T>, mag = u & ~kSign<T>;
@@ -171,15 +192,15 @@ struct IeeeToG {
   using T = uint64_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = kExpOne64;
-  static constexpr T kClamp = 0x7FEull << kFracBits64;
-  static T Fast(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, mag + (kVaxGMinusIeee64 << kFracBits64)) &
-                ~Below(mag, kTiny));
+  template <class V>
+  static V Fast(V u) {
+    const V mag = u & ~kSign<T>, sum = mag + (kVaxGMinusIeee64 << kFracBits64);
+    return (u & kSign<T>) | ((sum | Spread(sum)) & ~(Below(mag, kTiny) | kSign<T>));
   }
-  static T Exact(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    const T sub = Pick(~Below(mag, 1ull << 51), (mag << 1) + kExpOne64,
+  template <class V>
+  static V Exact(V u) {
+    const V s = u & kSign<T>, mag = u & ~kSign<T>;
+    const V sub = Pick(~Below(mag, 1ull << 51), (mag << 1) + kExpOne64,
                        Pick(~Below(mag, 1ull << 50), mag << 2, kExpOne64 & ~IsZero(mag)));
     return s | Pick(Below(mag, kTiny), sub, Fast(mag));
   }
@@ -193,13 +214,15 @@ struct IeeeToD {
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = (kIeee64MinusVaxD + 1) << kFracBits64;
   static constexpr T kClamp = (0xFFull + kIeee64MinusVaxD + 1) << kFracBits64;
-  static T Fast(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
-    const T normal = (mag - (kIeee64MinusVaxD << kFracBits64)) << kDWiden;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, normal) & ~Below(mag, kTiny));
+  template <class V>
+  static V Fast(V u) {
+    const V s = u & kSign<T>, mag = u & ~kSign<T>;
+    const V normal = (mag - (kIeee64MinusVaxD << kFracBits64)) << kDWiden;
+    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
   }
-  static T Exact(T u) {
-    const T s = u & kSign<T>, mag = u & ~kSign<T>;
+  template <class V>
+  static V Exact(V u) {
+    const V s = u & kSign<T>, mag = u & ~kSign<T>;
     return s | Pick(Below(mag, kTiny), kExpOneD & ~IsZero(mag), Fast(mag));
   }
 };
@@ -209,8 +232,9 @@ struct IeeeToD {
 struct DToIeee {
   using T = uint64_t;
   static constexpr bool kHasFast = false;  // Exact is as short as a fast form would be
-  static T Exact(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
+  template <class V>
+  static V Exact(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
     return s | (((mag >> kDWiden) + (kIeee64MinusVaxD << kFracBits64)) & ~Below(mag, kExpOneD));
   }
 };
@@ -220,14 +244,16 @@ struct GToIeee {
   using T = uint64_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = 3 * kExpOne64;
-  static T Fast(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
+  template <class V>
+  static V Fast(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
     return s | ((mag - (kVaxGMinusIeee64 << kFracBits64)) & ~Below(mag, kTiny));
   }
-  static T Exact(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
-    const T full = kExpOne64 | (mag & kFracMask64);
-    const T low = Pick(~Below(mag, 2 * kExpOne64), full >> 1, (full >> 2) & ~Below(mag, kExpOne64));
+  template <class V>
+  static V Exact(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
+    const V full = kExpOne64 | (mag & kFracMask64);
+    const V low = Pick(~Below(mag, 2 * kExpOne64), full >> 1, (full >> 2) & ~Below(mag, kExpOne64));
     return s | Pick(Below(mag, kTiny), low, Fast(mag));
   }
 };
@@ -236,8 +262,9 @@ struct GToIeee {
 struct DToG {
   using T = uint64_t;
   static constexpr bool kHasFast = false;
-  static T Exact(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
+  template <class V>
+  static V Exact(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
     return s | (((mag >> kDWiden) + (kVaxGMinusVaxD << kFracBits64)) & ~Below(mag, kExpOneD));
   }
 };
@@ -248,13 +275,15 @@ struct GToD {
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = (kVaxGMinusVaxD + 1) << kFracBits64;
   static constexpr T kClamp = (0xFFull + kVaxGMinusVaxD + 1) << kFracBits64;
-  static T Fast(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
-    const T normal = (mag - (kVaxGMinusVaxD << kFracBits64)) << kDWiden;
-    return s | (Pick(~Below(mag, kClamp), ~kSign<T>, normal) & ~Below(mag, kTiny));
+  template <class V>
+  static V Fast(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
+    const V normal = (mag - (kVaxGMinusVaxD << kFracBits64)) << kDWiden;
+    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
   }
-  static T Exact(T v) {
-    const T s = v & kSign<T>, mag = v & ~kSign<T>;
+  template <class V>
+  static V Exact(V v) {
+    const V s = v & kSign<T>, mag = v & ~kSign<T>;
     return s | Pick(Below(mag, kTiny), kExpOneD & ~Below(mag, kExpOne64), Fast(mag));
   }
 };
@@ -285,8 +314,8 @@ template <> struct ConversionOf<GToD::T, Fmt::VaxG, Fmt::VaxD> { using type = GT
 // All ones when the logical value v of layout F is a negative zero: -0.0 for IEEE; for
 // VAX any value with the sign set and exponent 0 (the reserved operand), whatever its
 // fraction.
-template <Fmt F, class T>
-inline T NegZero(T v) {
+template <Fmt F, class T, class V = T>
+inline V NegZero(V v) {
   static_assert(F != Fmt::VaxF || sizeof(T) == 4, "VAX F values are 4 bytes");
   if constexpr (F == Fmt::VaxF) return IsZero((v & (kSign<T> | kExpMask32)) ^ kSign<T>);
   else if constexpr (F == Fmt::VaxD) return IsZero((v & (kSign<T> | kExpMaskD)) ^ kSign<T>);
@@ -306,7 +335,7 @@ inline T ConvertGroup(unsigned char *g, int64_t n) {
     T tiny = 0;
     for (int64_t i = 0; i < n; ++i) {
       const T v = in(Load<T>(g + i * sizeof(T)));
-      tiny |= Below(v & ~kSign<T>, C::kTiny) & ~IsZero(v);
+      tiny |= Below(v & ~kSign<T>, C::kTiny) & v;
     }
     if (tiny == 0) {
       for (int64_t i = 0; i < n; ++i)
@@ -317,12 +346,56 @@ inline T ConvertGroup(unsigned char *g, int64_t n) {
   T report = 0;
   for (int64_t i = 0; i < n; ++i) {
     T v = C::Exact(in(Load<T>(g + i * sizeof(T))));
-    const T negZero = NegZero<D>(v);
+    const T negZero = NegZero<D, T>(v);
     if constexpr (NegToPos) v &= ~negZero;
     if constexpr (kReports) report |= negZero;
     Store<T>(g + i * sizeof(T), out(v));
   }
   return report;
+}
+
+// ConvertGroup for 8-byte values on pairs of values, from memory as it lies (no byte
+// reversal beforehand): n is even. Returns the mask of negative zeros to report.
+template <Fmt S, Fmt D, bool NegToPos, class C>
+inline uint64_t ConvertPairs(unsigned char *g, int64_t n) {
+  using T = uint64_t;
+  constexpr bool kReports = !NegToPos && IsVax(D) && S != D;
+  auto load = [g](int64_t i) {
+    U64x2 m;
+    std::memcpy(&m, g + i * sizeof(T), sizeof m);
+    if constexpr (S == Fmt::IeeeBig) return ReverseWords(SwapWordBytes(m));
+    else if constexpr (IsVax(S)) return ReverseWords(m);
+    else return m;
+  };
+  auto store = [](unsigned char *to, U64x2 v) {
+    if constexpr (D == Fmt::IeeeBig) v = SwapWordBytes(ReverseWords(v));
+    else if constexpr (IsVax(D)) v = ReverseWords(v);
+    std::memcpy(to, &v, sizeof v);
+  };
+  if constexpr (C::kHasFast) {
+    // The fast form goes to a scratch copy, noting any value it cannot serve (a nonzero
+    // magnitude below kTiny); only when there is none does the copy replace the group.
+    alignas(16) unsigned char fast[kGroupBytes];
+    U64x2 tiny{};
+    for (int64_t i = 0; i < n; i += 2) {
+      const U64x2 v = load(i);
+      tiny |= Below(v & ~kSign<T>, C::kTiny) & v;
+      store(fast + i * sizeof(T), C::Fast(v));
+    }
+    if ((tiny[0] | tiny[1]) == 0) {
+      std::memcpy(g, fast, static_cast<size_t>(n) * sizeof(T));
+      return 0;  // fast values never turn into negative zeros
+    }
+  }
+  U64x2 report{};
+  for (int64_t i = 0; i < n; i += 2) {
+    U64x2 v = C::Exact(load(i));
+    const U64x2 negZero = NegZero<D, T>(v);
+    if constexpr (NegToPos) v &= ~negZero;
+    if constexpr (kReports) report |= negZero;
+    store(g + i * sizeof(T), v);
+  }
+  return report[0] | report[1];
 }
 
 // A floating-point converter from layout S to layout D over n values.
@@ -338,6 +411,17 @@ CDFstatus Convert(void *buffer, int64_t n) {
     // under its cheapest cost model.
     const bool full = n - i >= kGroup;
     const int64_t len = full ? kGroup : n - i;
+    if constexpr (sizeof(T) == 8) {
+      // Pairs on vectors; an odd last value goes the scalar way.
+      const int64_t pairs = len & ~int64_t{1};
+      report |= full ? ConvertPairs<S, D, NegToPos, C>(g, kGroup) : ConvertPairs<S, D, NegToPos, C>(g, pairs);
+      if (pairs == len) continue;
+      g += pairs * sizeof(T);
+      if constexpr (S == Fmt::IeeeBig) SwapWordBytes<T>(g, 1);
+      report |= ConvertGroup<S, D, NegToPos, C, T>(g, 1);
+      if constexpr (D == Fmt::IeeeBig) SwapWordBytes<T>(g, 1);
+      continue;
+    }
     // Big-endian IEEE is handled as words in reversed order: its word bytes are swapped
     // here and ConvertGroup reverses the words.
     if constexpr (S == Fmt::IeeeBig) full ? SwapWordBytes<T>(g, kGroup) : SwapWordBytes<T>(g, len);
@@ -358,6 +442,14 @@ CDFstatus Reverse(void *buffer, int64_t n) {
   constexpr int64_t kGroup = kGroupBytes / sizeof(T);
   auto *p = static_cast<unsigned char *>(buffer);
   int64_t i = 0;
+  if constexpr (sizeof(T) == 8) {  // on pairs of values, with the word shuffles
+    for (; n - i >= 2; i += 2) {
+      U64x2 v;
+      std::memcpy(&v, p + i * sizeof(T), sizeof v);
+      v = ReverseWords(SwapWordBytes(v));
+      std::memcpy(p + i * sizeof(T), &v, sizeof v);
+    }
+  }
   for (; n - i >= kGroup; i += kGroup) SwapValues<T>(p + i * sizeof(T), kGroup);
   SwapValues<T>(p + i * sizeof(T), n - i);
   return CDF_OK;

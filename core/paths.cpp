@@ -21,7 +21,9 @@ constexpr std::size_t kPathMax = CDF_PATHNAME_LEN;
 // A text being built within kPathMax characters; remembers whether anything was cut.
 class BoundedText {
  public:
-  void Append(const char *s, std::size_t n) {
+  // Appends n bytes of s; fromValue tells that they come from an environment value.
+  void Append(const char *s, std::size_t n, bool fromValue = false) {
+    if (text_.empty() && n > 0) firstFromValue_ = fromValue;
     const std::size_t room = kPathMax - text_.size();
     if (n > room) {
       n = room;
@@ -33,10 +35,13 @@ class BoundedText {
   const std::string &text() const { return text_; }
   bool fits() const { return fits_; }
   void MarkCut() { fits_ = false; }
+  // True when the text begins with characters of an environment value.
+  bool firstFromValue() const { return firstFromValue_; }
 
  private:
   std::string text_;
   bool fits_ = true;
+  bool firstFromValue_ = false;
 };
 
 bool IsNameChar(char c) {
@@ -93,15 +98,16 @@ bool ExpandPathChecked(const char *path, char *out) {
     const std::string variable(name, nameLen);
     if (!variable.empty()) {
       // A value goes in as it is: a '$' or '~' in it is not expanded again.
-      if (const char *value = std::getenv(variable.c_str())) buffer.Append(value, std::strlen(value));
+      if (const char *value = std::getenv(variable.c_str()))
+        buffer.Append(value, std::strlen(value), /*fromValue=*/true);
     }
   }
   buffer.Append(p, std::strlen(p));
 
   std::string result = buffer.text();
   bool fits = buffer.fits();
-  // Only a tilde that the caller wrote names a home directory.
-  if (path[0] == '~' && !result.empty() && result[0] == '~') {
+  // Only a tilde that the caller wrote names a home directory, not one of a value.
+  if (!result.empty() && result[0] == '~' && !buffer.firstFromValue()) {
     const std::size_t slash = result.find('/');
     std::string user = result.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     if (user.size() > kExpandUserNameMax) {

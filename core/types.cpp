@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/status.h"
+#include "core/strings.h"
 
 namespace cdf {
 namespace {
@@ -161,13 +161,11 @@ int ValidAttrScope(int32_t scope) { return scope >= GLOBAL_SCOPE && scope <= VAR
 
 namespace cdf {
 namespace {
-// Printable ASCII, 0x20 to 0x7E.
-bool IsPrintableByte(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
-
+// At least one character, every byte printable ASCII.
 bool ValidName(const char *name) {
   if (name == nullptr || name[0] == '\0') return false;
   for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p)
-    if (!IsPrintableByte(*p)) return false;
+    if (!Printable(*p)) return false;
   return true;
 }
 }  // namespace

@@ -89,6 +89,14 @@ inline bool LegacyIsCurrent(const CurrentState *cur) {
   return cur->cdf != nullptr && cur->cdf->wideOffsets == 0;
 }
 
+// The common check of handlers that act on the current CDF: NO_CDF_SELECTED when none
+// is current, NO_MORE_ACCESS when it was aborted, else CDF_OK.
+inline CDFstatus CheckCurrentCdf(const CurrentState *cur) {
+  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
+  if (cur->cdf->magic == kAbortedCdfMagic) return NO_MORE_ACCESS;
+  return CDF_OK;
+}
+
 // Marks an aborted record killed, frees it (records are allocated with new) and clears
 // *slot (the caller's pointer to it, for close and save the current CDF of Cur);
 // returns 1. The record's handle-list node is removed too if one is still listed.

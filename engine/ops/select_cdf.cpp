@@ -21,8 +21,7 @@ CDFstatus SelectCdfItem(ArgCursor *cursor, CurrentState *cur) {
 
 CDFstatus ConfirmReadOnlyModeItem(ArgCursor *cursor, CurrentState *cur) {
   long *mode = cursor->Pointer<long>();
-  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+  if (CDFstatus status = CheckCurrentCdf(cur); status != CDF_OK) return status;
   *mode = cur->cdf->readOnlyMode ? READONLY_MODE_ON : READONLY_MODE_OFF;
   return CDF_OK;
 }

@@ -70,100 +70,67 @@ constexpr Layout ViewOf(const std::array<FieldSpec, N> &fields) {
   return Layout{fields.data(), static_cast<int>(N), FixedBytes(fields)};
 }
 
-// ------------------------------------------------------------ current generation (64)
+// Two field lists one after the other.
+template <std::size_t A, std::size_t B>
+constexpr std::array<FieldSpec, A + B> Join(const std::array<FieldSpec, A> &first, const std::array<FieldSpec, B> &second) {
+  std::array<FieldSpec, A + B> joined{};
+  for (std::size_t i = 0; i < A; ++i) joined[i] = first[i];
+  for (std::size_t i = 0; i < B; ++i) joined[A + i] = second[i];
+  return joined;
+}
 
-struct Gen64 {
-  static constexpr int kBits = 64;                  // names the generation in messages
-  static constexpr int kOffsetWidth = 8;            // sizes and offsets inside records
-  static constexpr int kNameLength = V3_NAME_LENGTH;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
-  static constexpr std::int32_t kOldVdrShift = 0;   // no longer layout in this generation
-
-  using CDR = CDRRecord64;
-  using GDR = GDRRecord64;
-  using ADR = ADRRecord64;
-  using AEDR = AEDRRecord64;
-  using VDR = VDRRecord64;
-  using VXR = VXRRecord64;
-  using VVR = VVRRecord64;
-  using UIR = UIRRecord64;
-  using CCR = CCRRecord64;
-  using CPR = CPRRecord64;
-  using SPR = SPRRecord64;
-  using CVVR = CVVRRecord64;
-  using Offset = std::int64_t;                      // a stored size or offset
-
-  static constexpr auto kCdr = Packed(std::array{
-      CDF_FIELD(SEL_CDR_RECORD_SIZE, CDR, recordSize), CDF_FIELD(SEL_CDR_RECORD_TYPE, CDR, recordType),
-      CDF_FIELD(SEL_CDR_GDR_OFFSET, CDR, gdrOffset), CDF_FIELD(SEL_CDR_VERSION, CDR, version),
-      CDF_FIELD(SEL_CDR_RELEASE, CDR, release), CDF_FIELD(SEL_CDR_ENCODING, CDR, encoding),
-      CDF_FIELD(SEL_CDR_FLAGS, CDR, flags), CDF_FIELD(0, CDR, reserved1), CDF_FIELD(0, CDR, reserved2),
-      CDF_FIELD(SEL_CDR_INCREMENT, CDR, increment), CDF_FIELD(0, CDR, reserved3),
-      CDF_FIELD(0, CDR, reserved4)});
-  static constexpr auto kGdr = Packed(std::array{
+// The GDR fields both generations share, up to the UIR head; the reserved words
+// after it differ.
+template <class GDR>
+constexpr auto GdrHead() {
+  return std::array{
       CDF_FIELD(SEL_GDR_RECORD_SIZE, GDR, recordSize), CDF_FIELD(SEL_GDR_RECORD_TYPE, GDR, recordType),
       CDF_FIELD(SEL_GDR_RVDR_HEAD, GDR, rVdrHead), CDF_FIELD(SEL_GDR_ZVDR_HEAD, GDR, zVdrHead),
       CDF_FIELD(SEL_GDR_ADR_HEAD, GDR, adrHead), CDF_FIELD(SEL_GDR_EOF, GDR, eof),
       CDF_FIELD(SEL_GDR_NUM_RVARS, GDR, numRvars), CDF_FIELD(SEL_GDR_NUM_ATTRS, GDR, numAttrs),
       CDF_FIELD(SEL_GDR_RMAX_REC, GDR, rMaxRec), CDF_FIELD(SEL_GDR_RNUM_DIMS, GDR, rNumDims),
       CDF_FIELD(SEL_GDR_NUM_ZVARS, GDR, numZvars), CDF_FIELD(SEL_GDR_UIR_HEAD, GDR, uirHead),
-      CDF_FIELD(0, GDR, reserved1),
-      CDF_FIELD(SEL_GDR_LEAPSECOND_LAST_UPDATED, GDR, leapSecondLastUpdated),
-      CDF_FIELD(0, GDR, reserved2)});
-  static constexpr auto kAdr = Packed(std::array{
-      CDF_FIELD(SEL_ADR_RECORD_SIZE, ADR, recordSize), CDF_FIELD(SEL_ADR_RECORD_TYPE, ADR, recordType),
-      CDF_FIELD(SEL_ADR_NEXT_ADR, ADR, nextAdr), CDF_FIELD(SEL_ADR_GR_EDR_HEAD, ADR, grEdrHead),
-      CDF_FIELD(SEL_ADR_SCOPE, ADR, scope), CDF_FIELD(SEL_ADR_NUM, ADR, num),
-      CDF_FIELD(SEL_ADR_NUM_GR_ENTRIES, ADR, numGrEntries),
-      CDF_FIELD(SEL_ADR_MAX_GR_ENTRY, ADR, maxGrEntry), CDF_FIELD(0, ADR, reserved1),
-      CDF_FIELD(SEL_ADR_Z_EDR_HEAD, ADR, zEdrHead), CDF_FIELD(SEL_ADR_NUM_Z_ENTRIES, ADR, numZEntries),
-      CDF_FIELD(SEL_ADR_MAX_Z_ENTRY, ADR, maxZEntry), CDF_FIELD(0, ADR, reserved2)});
-  static constexpr auto kAedr = Packed(std::array{
-      CDF_FIELD(SEL_AEDR_RECORD_SIZE, AEDR, recordSize), CDF_FIELD(SEL_AEDR_RECORD_TYPE, AEDR, recordType),
-      CDF_FIELD(SEL_AEDR_NEXT_AEDR, AEDR, nextAedr), CDF_FIELD(SEL_AEDR_ATTR_NUM, AEDR, attrNum),
-      CDF_FIELD(SEL_AEDR_DATA_TYPE, AEDR, dataType), CDF_FIELD(SEL_AEDR_NUM, AEDR, num),
-      CDF_FIELD(SEL_AEDR_NUM_ELEMS, AEDR, numElems), CDF_FIELD(SEL_AEDR_NUM_STRINGS, AEDR, numStrings),
-      CDF_FIELD(0, AEDR, reserved1), CDF_FIELD(0, AEDR, reserved2), CDF_FIELD(0, AEDR, reserved3),
-      CDF_FIELD(0, AEDR, reserved4)});
-  static constexpr auto kVdr = Packed(std::array{
-      CDF_FIELD(SEL_VDR_RECORD_SIZE, VDR, recordSize), CDF_FIELD(SEL_VDR_RECORD_TYPE, VDR, recordType),
-      CDF_FIELD(SEL_VDR_NEXT_VDR, VDR, nextVdr), CDF_FIELD(SEL_VDR_DATA_TYPE, VDR, dataType),
-      CDF_FIELD(SEL_VDR_MAX_REC, VDR, maxRec), CDF_FIELD(SEL_VDR_VXR_HEAD, VDR, vxrHead),
-      CDF_FIELD(SEL_VDR_VXR_TAIL, VDR, vxrTail), CDF_FIELD(SEL_VDR_FLAGS, VDR, flags),
-      CDF_FIELD(SEL_VDR_SPARSE_RECORDS, VDR, sparseRecords), CDF_FIELD(0, VDR, reserved1),
-      CDF_FIELD(0, VDR, reserved2), CDF_FIELD(0, VDR, reserved3),
-      CDF_FIELD(SEL_VDR_NUM_ELEMS, VDR, numElems), CDF_FIELD(SEL_VDR_NUM, VDR, num),
-      CDF_FIELD(SEL_VDR_CPR_SPR_OFFSET, VDR, cprSprOffset),
-      CDF_FIELD(SEL_VDR_BLOCKING_FACTOR, VDR, blockingFactor)});
-  static constexpr auto kVxr = Packed(std::array{
-      CDF_FIELD(SEL_VXR_RECORD_SIZE, VXR, recordSize), CDF_FIELD(SEL_VXR_RECORD_TYPE, VXR, recordType),
-      CDF_FIELD(SEL_VXR_NEXT_VXR, VXR, nextVxr), CDF_FIELD(SEL_VXR_NUM_ENTRIES, VXR, numEntries),
-      CDF_FIELD(SEL_VXR_NUM_USED_ENTRIES, VXR, numUsedEntries)});
-  static constexpr auto kVvr = Packed(std::array{
-      CDF_FIELD(SEL_VVR_RECORD_SIZE, VVR, recordSize), CDF_FIELD(SEL_VVR_RECORD_TYPE, VVR, recordType)});
-  static constexpr auto kUir = Packed(std::array{
-      CDF_FIELD(SEL_UIR_RECORD_SIZE, UIR, recordSize), CDF_FIELD(SEL_UIR_RECORD_TYPE, UIR, recordType),
-      CDF_FIELD(SEL_UIR_NEXT_UIR, UIR, nextUir), CDF_FIELD(SEL_UIR_PREV_UIR, UIR, prevUir)});
-  static constexpr auto kCcr = Packed(std::array{
-      CDF_FIELD(SEL_CCR_RECORD_SIZE, CCR, recordSize), CDF_FIELD(SEL_CCR_RECORD_TYPE, CCR, recordType),
-      CDF_FIELD(SEL_CCR_CPR_OFFSET, CCR, cprOffset), CDF_FIELD(SEL_CCR_USIZE, CCR, uSize),
-      CDF_FIELD(SEL_CCR_RESERVED_A, CCR, reservedA)});
-  static constexpr auto kCpr = Packed(std::array{
-      CDF_FIELD(SEL_CPR_RECORD_SIZE, CPR, recordSize), CDF_FIELD(SEL_CPR_RECORD_TYPE, CPR, recordType),
-      CDF_FIELD(SEL_CPR_COMPRESSION_TYPE, CPR, compressionType),
-      CDF_FIELD(SEL_CPR_RESERVED_A, CPR, reservedA), CDF_FIELD(SEL_CPR_NUM_PARMS, CPR, numParms)});
-  static constexpr auto kSpr = Packed(std::array{
-      CDF_FIELD(SEL_SPR_RECORD_SIZE, SPR, recordSize), CDF_FIELD(SEL_SPR_RECORD_TYPE, SPR, recordType),
-      CDF_FIELD(SEL_SPR_SPARSE_ARRAYS_TYPE, SPR, sparseArraysType),
-      CDF_FIELD(SEL_SPR_RESERVED_A, SPR, reservedA), CDF_FIELD(SEL_SPR_NUM_PARMS, SPR, numParms)});
-  static constexpr auto kCvvr = Packed(std::array{
-      CDF_FIELD(SEL_CVVR_RECORD_SIZE, CVVR, recordSize), CDF_FIELD(SEL_CVVR_RECORD_TYPE, CVVR, recordType),
-      CDF_FIELD(SEL_CVVR_RESERVED_A, CVVR, reservedA), CDF_FIELD(SEL_CVVR_CSIZE, CVVR, cSize)});
+  };
+}
+
+// The image types of a generation whose sizes and offsets are `Offset` wide and
+// whose names hold `NameLength` characters (the GDR is each generation's own).
+template <class Offset, int NameLength>
+struct ImagesOf {
+  using CDR = CDRImage<Offset>;
+  using ADR = ADRImage<Offset, NameLength>;
+  using AEDR = AEDRImage<Offset>;
+  using VDR = VDRImage<Offset, NameLength>;
+  using VXR = VXRImage<Offset>;
+  using VVR = VVRImage<Offset>;
+  using UIR = UIRImage<Offset>;
+  using CCR = CCRImage<Offset>;
+  using CPR = CPRImage<Offset>;
+  using SPR = SPRImage<Offset>;
+  using CVVR = CVVRImage<Offset>;
+};
+
+// ------------------------------------------------------------ current generation (64)
+
+struct Gen64 : ImagesOf<std::int64_t, V3_NAME_LENGTH> {
+  static constexpr int kBits = 64;                  // names the generation in messages
+  static constexpr int kOffsetWidth = 8;            // sizes and offsets inside records
+  static constexpr int kNameLength = V3_NAME_LENGTH;
+  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
+  // No longer layout in this generation: the VDR fields marked shifted stay put.
+  static constexpr std::int32_t kOldVdrShift = 0;
+
+  using Offset = std::int64_t;  // a stored size or offset
+  using GDR = GDRRecord64;
+
+  static constexpr auto kGdr = Packed(Join(GdrHead<GDR>(), std::array{
+      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(SEL_GDR_LEAPSECOND_LAST_UPDATED, GDR, leapSecondLastUpdated),
+      CDF_FIELD(0, GDR, reserved2)}));
 };
 
 // ------------------------------------------------------------- legacy generation (32)
 
-struct Gen32 {
+struct Gen32 : ImagesOf<std::int32_t, V2_NAME_LENGTH> {
   static constexpr int kBits = 32;
   static constexpr int kOffsetWidth = 4;
   static constexpr int kNameLength = V2_NAME_LENGTH;
@@ -171,20 +138,31 @@ struct Gen32 {
   // Files before 2.5 carry 128 more bytes in every VDR, before NumElems.
   static constexpr std::int32_t kOldVdrShift = 128;
 
-  using CDR = CDRrecord32;
+  using Offset = std::int32_t;  // a stored size or offset
   using GDR = GDRrecord32;
-  using ADR = ADRrecord32;
-  using AEDR = AEDRrecord32;
-  using VDR = VDRrecord32;
-  using VXR = VXRrecord32;
-  using VVR = VVRrecord32;
-  using UIR = UIRrecord32;
-  using CCR = CCRrecord32;
-  using CPR = CPRrecord32;
-  using SPR = SPRrecord32;
-  using CVVR = CVVRrecord32;
-  using Offset = std::int32_t;
 
+  static constexpr auto kGdr = Packed(Join(GdrHead<GDR>(), std::array{
+      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(0, GDR, reserved2), CDF_FIELD(0, GDR, reserved3)}));
+};
+
+// The fixed parts that both generations lay out alike (field order and selectors;
+// widths and image slots come from each generation's images). Only the GDR differs
+// in its reserved words and has a table of each generation's own.
+template <class G>
+struct Fields {
+  using CDR = typename G::CDR;
+  using ADR = typename G::ADR;
+  using AEDR = typename G::AEDR;
+  using VDR = typename G::VDR;
+  using VXR = typename G::VXR;
+  using VVR = typename G::VVR;
+  using UIR = typename G::UIR;
+  using CCR = typename G::CCR;
+  using CPR = typename G::CPR;
+  using SPR = typename G::SPR;
+  using CVVR = typename G::CVVR;
+
+  static constexpr auto kGdr = G::kGdr;
   static constexpr auto kCdr = Packed(std::array{
       CDF_FIELD(SEL_CDR_RECORD_SIZE, CDR, recordSize), CDF_FIELD(SEL_CDR_RECORD_TYPE, CDR, recordType),
       CDF_FIELD(SEL_CDR_GDR_OFFSET, CDR, gdrOffset), CDF_FIELD(SEL_CDR_VERSION, CDR, version),
@@ -192,14 +170,6 @@ struct Gen32 {
       CDF_FIELD(SEL_CDR_FLAGS, CDR, flags), CDF_FIELD(0, CDR, reserved1), CDF_FIELD(0, CDR, reserved2),
       CDF_FIELD(SEL_CDR_INCREMENT, CDR, increment), CDF_FIELD(0, CDR, reserved3),
       CDF_FIELD(0, CDR, reserved4)});
-  static constexpr auto kGdr = Packed(std::array{
-      CDF_FIELD(SEL_GDR_RECORD_SIZE, GDR, recordSize), CDF_FIELD(SEL_GDR_RECORD_TYPE, GDR, recordType),
-      CDF_FIELD(SEL_GDR_RVDR_HEAD, GDR, rVdrHead), CDF_FIELD(SEL_GDR_ZVDR_HEAD, GDR, zVdrHead),
-      CDF_FIELD(SEL_GDR_ADR_HEAD, GDR, adrHead), CDF_FIELD(SEL_GDR_EOF, GDR, eof),
-      CDF_FIELD(SEL_GDR_NUM_RVARS, GDR, numRvars), CDF_FIELD(SEL_GDR_NUM_ATTRS, GDR, numAttrs),
-      CDF_FIELD(SEL_GDR_RMAX_REC, GDR, rMaxRec), CDF_FIELD(SEL_GDR_RNUM_DIMS, GDR, rNumDims),
-      CDF_FIELD(SEL_GDR_NUM_ZVARS, GDR, numZvars), CDF_FIELD(SEL_GDR_UIR_HEAD, GDR, uirHead),
-      CDF_FIELD(0, GDR, reserved1), CDF_FIELD(0, GDR, reserved2), CDF_FIELD(0, GDR, reserved3)});
   static constexpr auto kAdr = Packed(std::array{
       CDF_FIELD(SEL_ADR_RECORD_SIZE, ADR, recordSize), CDF_FIELD(SEL_ADR_RECORD_TYPE, ADR, recordType),
       CDF_FIELD(SEL_ADR_NEXT_ADR, ADR, nextAdr), CDF_FIELD(SEL_ADR_GR_EDR_HEAD, ADR, grEdrHead),
@@ -257,38 +227,38 @@ struct Gen32 {
 template <class G>
 constexpr Layout LayoutOf(Kind kind) {
   switch (kind) {
-    case Kind::CDR: return ViewOf(G::kCdr);
-    case Kind::GDR: return ViewOf(G::kGdr);
-    case Kind::ADR: return ViewOf(G::kAdr);
-    case Kind::AEDR: return ViewOf(G::kAedr);
-    case Kind::VDR: return ViewOf(G::kVdr);
-    case Kind::VXR: return ViewOf(G::kVxr);
-    case Kind::VVR: return ViewOf(G::kVvr);
-    case Kind::UIR: return ViewOf(G::kUir);
-    case Kind::CCR: return ViewOf(G::kCcr);
-    case Kind::CPR: return ViewOf(G::kCpr);
-    case Kind::SPR: return ViewOf(G::kSpr);
-    case Kind::CVVR: return ViewOf(G::kCvvr);
+    case Kind::CDR: return ViewOf(Fields<G>::kCdr);
+    case Kind::GDR: return ViewOf(Fields<G>::kGdr);
+    case Kind::ADR: return ViewOf(Fields<G>::kAdr);
+    case Kind::AEDR: return ViewOf(Fields<G>::kAedr);
+    case Kind::VDR: return ViewOf(Fields<G>::kVdr);
+    case Kind::VXR: return ViewOf(Fields<G>::kVxr);
+    case Kind::VVR: return ViewOf(Fields<G>::kVvr);
+    case Kind::UIR: return ViewOf(Fields<G>::kUir);
+    case Kind::CCR: return ViewOf(Fields<G>::kCcr);
+    case Kind::CPR: return ViewOf(Fields<G>::kCpr);
+    case Kind::SPR: return ViewOf(Fields<G>::kSpr);
+    case Kind::CVVR: return ViewOf(Fields<G>::kCvvr);
   }
-  return ViewOf(G::kVvr);
+  return ViewOf(Fields<G>::kVvr);
 }
 
 // Positions of the variable parts, each derived from the fixed part before it.
 template <class G>
 struct Positions {
-  static constexpr std::int32_t kCdrText = FixedBytes(G::kCdr);        // notice text
-  static constexpr std::int32_t kGdrDimSizes = FixedBytes(G::kGdr);    // rDimension sizes
-  static constexpr std::int32_t kAdrName = FixedBytes(G::kAdr);        // attribute name
-  static constexpr std::int32_t kAedrValue = FixedBytes(G::kAedr);     // entry value
-  static constexpr std::int32_t kVdrName = FixedBytes(G::kVdr);        // variable name
+  static constexpr std::int32_t kCdrText = FixedBytes(Fields<G>::kCdr);        // notice text
+  static constexpr std::int32_t kGdrDimSizes = FixedBytes(Fields<G>::kGdr);    // rDimension sizes
+  static constexpr std::int32_t kAdrName = FixedBytes(Fields<G>::kAdr);        // attribute name
+  static constexpr std::int32_t kAedrValue = FixedBytes(Fields<G>::kAedr);     // entry value
+  static constexpr std::int32_t kVdrName = FixedBytes(Fields<G>::kVdr);        // variable name
   // After the name: zNumDims of a zVDR, the variances of an rVDR.
   static constexpr std::int32_t kVdrDimsBase = kVdrName + G::kNameLength;
-  static constexpr std::int32_t kVxrArrays = FixedBytes(G::kVxr);      // first records
+  static constexpr std::int32_t kVxrArrays = FixedBytes(Fields<G>::kVxr);      // first records
   static constexpr std::int32_t kVxrSlotBytes = 4 + 4 + G::kOffsetWidth;  // per entry slot
-  static constexpr std::int32_t kParms = FixedBytes(G::kCpr);          // CPR/SPR parameter 1
-  static constexpr std::int32_t kVvrHeader = FixedBytes(G::kVvr);      // value-record header
-  static constexpr std::int32_t kCvvrHeader = FixedBytes(G::kCvvr);
-  static constexpr std::int32_t kUirLinkedMin = FixedBytes(G::kUir);   // smallest linked UIR
+  static constexpr std::int32_t kParms = FixedBytes(Fields<G>::kCpr);          // CPR/SPR parameter 1
+  static constexpr std::int32_t kVvrHeader = FixedBytes(Fields<G>::kVvr);      // value-record header
+  static constexpr std::int32_t kCvvrHeader = FixedBytes(Fields<G>::kCvvr);
+  static constexpr std::int32_t kUirLinkedMin = FixedBytes(Fields<G>::kUir);   // smallest linked UIR
 };
 
 static_assert(Positions<Gen64>::kCdrText == 56 && Positions<Gen32>::kCdrText == 48);
@@ -310,12 +280,40 @@ enum class Shape : std::uint8_t {
   Whole,      // the record's image
 };
 
+// The width of the fixed field of a selector in a table, 0 when it has none. Works
+// on the table itself (not through a Layout pointer) so that it stays a constant
+// expression in instrumented builds.
+template <std::size_t N>
+constexpr int WidthIn(const std::array<FieldSpec, N> &fields, long selector) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (selector > 0 && fields[i].selector == selector) return fields[i].width;
+  return 0;
+}
+
+template <class G>
+constexpr int FixedWidthOf(Kind kind, long selector) {
+  switch (kind) {
+    case Kind::CDR: return WidthIn(Fields<G>::kCdr, selector);
+    case Kind::GDR: return WidthIn(Fields<G>::kGdr, selector);
+    case Kind::ADR: return WidthIn(Fields<G>::kAdr, selector);
+    case Kind::AEDR: return WidthIn(Fields<G>::kAedr, selector);
+    case Kind::VDR: return WidthIn(Fields<G>::kVdr, selector);
+    case Kind::VXR: return WidthIn(Fields<G>::kVxr, selector);
+    case Kind::VVR: return WidthIn(Fields<G>::kVvr, selector);
+    case Kind::UIR: return WidthIn(Fields<G>::kUir, selector);
+    case Kind::CCR: return WidthIn(Fields<G>::kCcr, selector);
+    case Kind::CPR: return WidthIn(Fields<G>::kCpr, selector);
+    case Kind::SPR: return WidthIn(Fields<G>::kSpr, selector);
+    case Kind::CVVR: return WidthIn(Fields<G>::kCvvr, selector);
+  }
+  return 0;
+}
+
 // The shape a selector of a record kind expects, for the typed selector lists.
 template <class G>
 constexpr Shape ShapeOf(Kind kind, long selector) {
   if (selector == SEL_WHOLE_RECORD) return Shape::Whole;
-  if (const FieldSpec *f = FindField(LayoutOf<G>(kind), selector))
-    return f->width == 8 ? Shape::Word8 : Shape::Word4;
+  if (const int width = FixedWidthOf<G>(kind, selector)) return width == 8 ? Shape::Word8 : Shape::Word4;
   switch (kind) {
     case Kind::CDR: return selector == SEL_CDR_COPYRIGHT ? Shape::Text : Shape::Missing;
     case Kind::GDR: return selector == SEL_GDR_RDIM_SIZES ? Shape::Words4 : Shape::Missing;

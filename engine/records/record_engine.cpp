@@ -10,6 +10,7 @@
 //   - text fields are written from a zero-filled buffer of the field's width.
 #include "engine/records/record_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,8 +22,18 @@
 namespace cdf::rec {
 namespace {
 
-// Largest fixed part of any record, with the pre-2.5 VDR shift.
-constexpr int kMaxFixedBytes = 96 + Gen32::kOldVdrShift;
+// The largest fixed part of any record of G.
+template <class G>
+constexpr std::int32_t LargestFixedBytes() {
+  using F = Fields<G>;
+  return std::max({FixedBytes(F::kCdr), FixedBytes(F::kGdr), FixedBytes(F::kAdr), FixedBytes(F::kAedr),
+                   FixedBytes(F::kVdr), FixedBytes(F::kVxr), FixedBytes(F::kVvr), FixedBytes(F::kUir),
+                   FixedBytes(F::kCcr), FixedBytes(F::kCpr), FixedBytes(F::kSpr), FixedBytes(F::kCvvr)});
+}
+
+// Room for any fixed part, the 128 bytes a pre-2.5 VDR read skips included.
+constexpr std::int32_t kMaxFixedBytes =
+    std::max(LargestFixedBytes<Gen64>(), LargestFixedBytes<Gen32>()) + Gen32::kOldVdrShift;
 
 // A 32- or 64-bit integer in the caller's storage.
 std::int64_t LoadHost(const void *p, int width) {
@@ -86,7 +97,8 @@ CDFstatus MoveWord(const RecordContext &ctx, std::int64_t pos, int width, Dir di
 CDFstatus MoveWords(const RecordContext &ctx, std::int64_t pos, std::int64_t count, int width, Dir dir,
                     void *ptr) {
   if (count == 0) return CDF_OK;
-  unsigned char bytes[MAX_VXR_ENTRIES * 8];
+  unsigned char bytes[MAX_VXR_ENTRIES * 8];  // the longest array of a record
+  if (count < 0 || count > MAX_VXR_ENTRIES) return CDF_INTERNAL_ERROR;
   auto *host = static_cast<unsigned char *>(ptr);
   if (dir == Dir::Read) {
     if (CDFstatus s = ReadAt(ctx, pos, bytes, count * width); s != CDF_OK) return s;

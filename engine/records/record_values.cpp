@@ -4,34 +4,27 @@
 #include <memory>
 #include <new>
 
+#include "core/convert.h"
+#include "core/types.h"
 #include "engine/records/record_engine.h"
 
 namespace cdf::rec {
 namespace {
 
-// Largest element of any data type (CDF_EPOCH16).
-constexpr std::int64_t kMaxElementBytes = 16;
-
-// Converts values from the host's encoding into `encoding`, in place.
-// TODO(types): replace by ConvertBuffer once the conversion layer is merged.
-CDFstatus ConvertForFile(const RecordContext &ctx, std::int32_t, std::int64_t, void *) {
-  if (ctx.encoding == IBMPC_ENCODING || ctx.encoding == HOST_ENCODING) return CDF_OK;
-  return BAD_ENCODING;
+// Converts count values from the host's encoding into the file's, in place; a
+// warning (NEGATIVE_FP_ZERO) comes back with the values converted.
+CDFstatus ConvertForFile(const RecordContext &ctx, std::int32_t dataType, std::int64_t count, void *values) {
+  if (count > INT32_MAX) return CDF_INTERNAL_ERROR;
+  return ConvertBuffer(HostEncoding(), ctx.encoding, ctx.negZeroToPositive, dataType, static_cast<std::int32_t>(count),
+                       values, values);
 }
+
+// Errors end a value write; warnings are handed on after the bytes are written.
+bool IsError(CDFstatus status) { return status < -2000; }
 
 }  // namespace
 
-// TODO(types): CDFelemSize once the type tables are merged.
-std::int64_t ElementBytes(std::int32_t dataType) {
-  switch (dataType) {
-    case CDF_INT1: case CDF_UINT1: case CDF_BYTE: case CDF_CHAR: case CDF_UCHAR: return 1;
-    case CDF_INT2: case CDF_UINT2: return 2;
-    case CDF_INT4: case CDF_UINT4: case CDF_REAL4: case CDF_FLOAT: return 4;
-    case CDF_INT8: case CDF_REAL8: case CDF_EPOCH: case CDF_DOUBLE: case CDF_TIME_TT2000: return 8;
-    case CDF_EPOCH16: return 16;
-    default: return 0;
-  }
-}
+std::int64_t ElementBytes(std::int32_t dataType) { return CDFelemSize(dataType); }
 
 CDFstatus WriteValues(const RecordContext &ctx, std::int32_t dataType, std::int64_t numElems, const void *values) {
   const std::int64_t elemBytes = ElementBytes(dataType);
@@ -40,18 +33,22 @@ CDFstatus WriteValues(const RecordContext &ctx, std::int32_t dataType, std::int6
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<std::size_t>(bytes)]);
   if (buffer) {
     std::memcpy(buffer.get(), values, static_cast<std::size_t>(bytes));
-    if (CDFstatus s = ConvertForFile(ctx, dataType, numElems, buffer.get()); s != CDF_OK) return s;
-    return ctx.ops->write(ctx.file, buffer.get(), bytes) ? CDF_OK : CDF_WRITE_ERROR;
+    const CDFstatus converted = ConvertForFile(ctx, dataType, numElems, buffer.get());
+    if (IsError(converted)) return converted;
+    return ctx.ops->write(ctx.file, buffer.get(), bytes) ? converted : CDF_WRITE_ERROR;
   }
   // No buffer for the whole value: one element at a time.
   const auto *from = static_cast<const unsigned char *>(values);
+  CDFstatus merged = CDF_OK;
   for (std::int64_t i = 0; i < numElems; ++i) {
-    unsigned char element[kMaxElementBytes];
+    unsigned char element[kMaxElemSize];
     std::memcpy(element, from + i * elemBytes, static_cast<std::size_t>(elemBytes));
-    if (CDFstatus s = ConvertForFile(ctx, dataType, 1, element); s != CDF_OK) return s;
+    const CDFstatus converted = ConvertForFile(ctx, dataType, 1, element);
+    if (IsError(converted)) return converted;
+    if (converted != CDF_OK) merged = converted;
     if (!ctx.ops->write(ctx.file, element, elemBytes)) return CDF_WRITE_ERROR;
   }
-  return CDF_OK;
+  return merged;
 }
 
 }  // namespace cdf::rec

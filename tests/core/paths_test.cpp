@@ -76,6 +76,8 @@ TEST_F(ExpandPathTest, ValuesAreNotExpandedAgain) {
   setenv("CDFT_T", "~root", 1);
   EXPECT_EQ(Expand("$CDFT_C/x"), "$CDFT_A/x");
   EXPECT_EQ(Expand("$CDFT_T/x"), "~root/x");
+  // A tilde of the path itself leads the text once an unset variable before it is gone.
+  EXPECT_EQ(Expand("$CDFT_UNSET~root/x"), "/root/x");
 }
 
 TEST_F(ExpandPathTest, HomeDirectories) {

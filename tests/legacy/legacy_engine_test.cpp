@@ -68,9 +68,13 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
 // The services still to come (the record readers, validation and checksum are built).
 TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   const cdf::LegacyEntryPoints &e = LegacyEngine();
+<<<<<<< ours
   std::uint32_t word = 0x1234;
   EXPECT_EQ(e.Read32(nullptr, &word), 0);
   EXPECT_EQ(word, 0x1234u);
+=======
+  // The record readers are built (tests/legacy/records_test.cpp).
+>>>>>>> theirs
   EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);

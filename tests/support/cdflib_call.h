@@ -17,8 +17,6 @@ constexpr auto Word(T value) {
     return static_cast<void *>(nullptr);
   } else if constexpr (std::is_pointer_v<T>) {
     return value;
-  } else if constexpr (std::is_array_v<T>) {
-    return &value[0];
   } else if constexpr (std::is_enum_v<T>) {
     return static_cast<long>(value);
   } else {

@@ -289,6 +289,8 @@ TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
       // Every handler but delete is built: their items read their argument words.
       if (f != FN_DELETE) continue;
       for (long item = 0; item <= 210; ++item) {
+        // Built, and tested with their arguments in select_cdf_test.
+        if ((f == FN_SELECT && item == IT_CDF) || (f == FN_CONFIRM && item == IT_CDF_READ_ONLY_MODE)) continue;
         Cur.cdf = current;
         const CDFstatus expected = cdf::ItemArgWords(f, item) >= 0 ? UNSUPPORTED_OPERATION : BAD_FNC_OR_ITEM;
         EXPECT_EQ(CallCDFlib(f, item, FN_END), expected) << f << " " << item;

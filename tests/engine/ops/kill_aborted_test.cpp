@@ -1,4 +1,4 @@
-// Release of an aborted open-file record.
+// Release of an aborted open-file record, and the check of the current CDF.
 #include <gtest/gtest.h>
 
 #include "core/handles.h"
@@ -21,6 +21,16 @@ TEST(KillAbortedCDF, ClearsTheCurrentCdf) {
   cdf::Cur.cdf->magic = cdf::kAbortedCdfMagic;
   EXPECT_EQ(cdf::KillAbortedCDF(cdf::Cur.cdf, &cdf::Cur.cdf), 1);
   EXPECT_EQ(cdf::Cur.cdf, nullptr);
+}
+
+TEST(CheckCurrentCdf, NoneAbortedOrUsable) {
+  cdf::CurrentState state;
+  EXPECT_EQ(cdf::CheckCurrentCdf(&state), NO_CDF_SELECTED);
+  cdf::OpenCDF record;
+  state.cdf = &record;
+  EXPECT_EQ(cdf::CheckCurrentCdf(&state), CDF_OK);
+  record.magic = cdf::kAbortedCdfMagic;
+  EXPECT_EQ(cdf::CheckCurrentCdf(&state), NO_MORE_ACCESS);
 }
 
 }  // namespace

@@ -5,56 +5,10 @@
 
 #include <cstring>
 
-#include "engine/records/metadata_cache.h"
-#include "engine/records/records64.h"
-#include "legacy/records.h"
-#include "record_fixture.h"
+#include "generations.h"
 
 namespace cdf::test {
 namespace {
-
-using RecFn = CDFstatus (*)(PagedFile *, std::int64_t, ...);
-
-// Per generation: the entry points and the field positions the tests patch.
-struct Current {
-  using GDR = GDRRecord64;
-  using ADR = ADRRecord64;
-  using AEDR = AEDRRecord64;
-  static constexpr bool kWide = true;
-  static constexpr std::uint32_t kMagic = 0xCDF30001u;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
-  static constexpr int kGdrNumAttrs = 48, kGdrNumDims = 56;
-  static constexpr int kAdrNumGr = 36, kAdrMaxGr = 40, kAdrNumZ = 56, kAdrMaxZ = 60;
-  static constexpr int kAedrNext = 12, kAedrNextWidth = 8, kAedrNum = 28, kAedrNumElems = 32;
-  static const auto &Table() { return kCurrentRecords; }
-  static constexpr RecFn ReadGDR = ReadGDR64, ReadADR = ReadADR64, ReadAEDR = ReadAEDR64;
-  static void Reset(OpenCDF *cdf) { ResetReadOnlyState64(cdf); }
-  static bool HasCopies(const PagedFile *f) { return f->metadata.gdrCopy64 || f->metadata.adrCopies64; }
-  static std::int64_t AttrOffset(const OpenCDF *cdf) { return cdf->curAttrAdr64; }
-  static void SetSelectionOffsets(OpenCDF *cdf, std::int64_t v) {
-    cdf->curAttrAdr64 = cdf->curGrEntryAedr64 = cdf->curZEntryAedr64 = v;
-  }
-};
-
-struct Legacy {
-  using GDR = GDRrecord32;
-  using ADR = ADRrecord32;
-  using AEDR = AEDRrecord32;
-  static constexpr bool kWide = false;
-  static constexpr std::uint32_t kMagic = 0xCDF26002u;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V2_CDF;
-  static constexpr int kGdrNumAttrs = 28, kGdrNumDims = 36;
-  static constexpr int kAdrNumGr = 24, kAdrMaxGr = 28, kAdrNumZ = 40, kAdrMaxZ = 44;
-  static constexpr int kAedrNext = 8, kAedrNextWidth = 4, kAedrNum = 20, kAedrNumElems = 24;
-  static const auto &Table() { return kLegacyRecords; }
-  static constexpr RecFn ReadGDR = cdf::ReadGDR, ReadADR = cdf::ReadADR, ReadAEDR = cdf::ReadAEDR;
-  static void Reset(OpenCDF *cdf) { ResetReadOnlyState(cdf); }
-  static bool HasCopies(const PagedFile *f) { return f->metadata.gdrCopy32 || f->metadata.adrCopies32; }
-  static std::int64_t AttrOffset(const OpenCDF *cdf) { return cdf->curAttrAdr32; }
-  static void SetSelectionOffsets(OpenCDF *cdf, std::int32_t v) {
-    cdf->curAttrAdr32 = cdf->curGrEntryAedr32 = cdf->curZEntryAedr32 = v;
-  }
-};
 
 template <class S>
 class MetadataCacheTest : public ::testing::Test {
@@ -72,7 +26,6 @@ class MetadataCacheTest : public ::testing::Test {
   }
 };
 
-using Generations = ::testing::Types<Current, Legacy>;
 TYPED_TEST_SUITE(MetadataCacheTest, Generations);
 
 TYPED_TEST(MetadataCacheTest, AnswersByIndexFromTheCopies) {
@@ -80,12 +33,12 @@ TYPED_TEST(MetadataCacheTest, AnswersByIndexFromTheCopies) {
   TempFile file(this->image_);
   auto cdf = this->Open(file);
   PagedFile *f = cdf->file();
-  ASSERT_EQ(CDF_OK, S::ReadGDR(f, this->At("gdr"), SEL_END));  // loads the cache
+  ASSERT_EQ(CDF_OK, S::kRead[kGdr](f, this->At("gdr"), SEL_END));  // loads the cache
   ASSERT_TRUE(S::HasCopies(f));
   // The GDR answers whatever offset it is given.
   typename S::GDR gdr{};
   std::int32_t sizes[10] = {};
-  ASSERT_EQ(CDF_OK, S::ReadGDR(f, 0, SEL_WHOLE_RECORD, &gdr, SEL_GDR_RDIM_SIZES, sizes, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kGdr](f, 0, SEL_WHOLE_RECORD, &gdr, SEL_GDR_RDIM_SIZES, sizes, SEL_END));
   EXPECT_EQ(1, gdr.numAttrs);
   EXPECT_EQ(this->At("adr"), gdr.adrHead);
   EXPECT_EQ(4, sizes[1]);
@@ -93,29 +46,29 @@ TYPED_TEST(MetadataCacheTest, AnswersByIndexFromTheCopies) {
   std::int64_t wide = 99;
   std::int32_t narrow = 99;
   void *next = S::kWide ? static_cast<void *>(&wide) : static_cast<void *>(&narrow);
-  EXPECT_EQ(NO_ATTR_SELECTED, S::ReadADR(f, -2, SEL_ADR_NEXT_ADR, next, SEL_END));
+  EXPECT_EQ(NO_ATTR_SELECTED, S::kRead[kAdr](f, -2, SEL_ADR_NEXT_ADR, next, SEL_END));
   f->metadata.curAttrIndex = 0;
   char name[257] = {};
-  ASSERT_EQ(CDF_OK, S::ReadADR(f, -2, SEL_ADR_NEXT_ADR, next, SEL_ADR_NAME, name, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAdr](f, -2, SEL_ADR_NEXT_ADR, next, SEL_ADR_NAME, name, SEL_END));
   EXPECT_EQ(0, S::kWide ? wide : narrow);
   EXPECT_STREQ("attr", name);
-  EXPECT_EQ(NO_ENTRY_SELECTED, S::ReadAEDR(f, 12345, SEL_AEDR_NUM, &narrow, SEL_END));
+  EXPECT_EQ(NO_ENTRY_SELECTED, S::kRead[kAedr](f, 12345, SEL_AEDR_NUM, &narrow, SEL_END));
   f->metadata.curEntryIsZ = 1;
   f->metadata.curEntryIndex = 3;
   char value[5] = {'x', 'x', 'x', 'x', 'x'};
   typename S::AEDR aedr{};
-  ASSERT_EQ(CDF_OK, S::ReadAEDR(f, -2, SEL_AEDR_VALUE, value, SEL_WHOLE_RECORD, &aedr, nullptr, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, -2, SEL_AEDR_VALUE, value, SEL_WHOLE_RECORD, &aedr, nullptr, SEL_END));
   EXPECT_EQ(0, std::memcmp(value, "AB\0\0\0", 5));
   EXPECT_EQ(0, aedr.nextAedr);
   EXPECT_EQ(51, aedr.dataType);
   for (const std::int32_t missing : {2, 4}) {  // an empty slot, one beyond the highest number
     f->metadata.curEntryIndex = missing;
-    EXPECT_EQ(NO_SUCH_ENTRY, S::ReadAEDR(f, -2, SEL_AEDR_NUM, &narrow, SEL_END));
+    EXPECT_EQ(NO_SUCH_ENTRY, S::kRead[kAedr](f, -2, SEL_AEDR_NUM, &narrow, SEL_END));
   }
   f->metadata.curEntryIsZ = 0;
   f->metadata.curEntryIndex = 0;
   std::int32_t ints[2] = {};
-  ASSERT_EQ(CDF_OK, S::ReadAEDR(f, -2, SEL_AEDR_VALUE, ints, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, -2, SEL_AEDR_VALUE, ints, SEL_END));
   EXPECT_EQ(-2, ints[1]);
   // The reset frees the copies and forgets every selection that pointed into them.
   S::SetSelectionOffsets(cdf->cdf(), -2);
@@ -126,41 +79,41 @@ TYPED_TEST(MetadataCacheTest, AnswersByIndexFromTheCopies) {
   EXPECT_EQ(-1, S::AttrOffset(cdf->cdf()));
   // With the mode off the readers use the file again.
   cdf->cdf()->readOnlyMode = 0;
-  ASSERT_EQ(CDF_OK, S::ReadADR(f, this->At("adr"), SEL_ADR_NEXT_ADR, next, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAdr](f, this->At("adr"), SEL_ADR_NEXT_ADR, next, SEL_END));
   EXPECT_EQ(0, S::kWide ? wide : narrow);
 }
 
 TYPED_TEST(MetadataCacheTest, AnEntryNumberedTwoBillionCostsOneEntry) {
   using S = TypeParam;
   constexpr std::int32_t kNumber = 2000000000;
-  this->Patch("adr", S::kAdrMaxZ, kNumber);
-  this->Patch("azedr", S::kAedrNum, kNumber);
+  this->Patch("adr", S::kAt.adrMaxZ, kNumber);
+  this->Patch("azedr", S::kAt.aedrNum, kNumber);
   TempFile file(this->image_);
   auto cdf = this->Open(file);
   PagedFile *f = cdf->file();
-  ASSERT_EQ(CDF_OK, S::ReadGDR(f, this->At("gdr"), SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kGdr](f, this->At("gdr"), SEL_END));
   f->metadata.curAttrIndex = 0;
   f->metadata.curEntryIsZ = 1;
   f->metadata.curEntryIndex = kNumber;
   char value[5] = {};
-  ASSERT_EQ(CDF_OK, S::ReadAEDR(f, -2, SEL_AEDR_VALUE, value, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, -2, SEL_AEDR_VALUE, value, SEL_END));
   EXPECT_EQ('A', value[0]);
 }
 
 TYPED_TEST(MetadataCacheTest, ALaterEntryOfOneNumberReplacesTheEarlier) {
   using S = TypeParam;
   // The g/r chain: agredr (number 0), then azedr renumbered 0.
-  this->Patch("adr", S::kAdrNumGr, 2);
-  this->Patch("agredr", S::kAedrNext, this->At("azedr"), S::kAedrNextWidth);
-  this->Patch("azedr", S::kAedrNum, 0);
+  this->Patch("adr", S::kAt.adrNumGr, 2);
+  this->Patch("agredr", S::kAt.aedrNext, this->At("azedr"), S::kAt.aedrNextWidth);
+  this->Patch("azedr", S::kAt.aedrNum, 0);
   TempFile file(this->image_);
   auto cdf = this->Open(file);
   PagedFile *f = cdf->file();
-  ASSERT_EQ(CDF_OK, S::ReadGDR(f, this->At("gdr"), SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kGdr](f, this->At("gdr"), SEL_END));
   f->metadata.curAttrIndex = 0;
   f->metadata.curEntryIndex = 0;
   char value[5] = {};
-  ASSERT_EQ(CDF_OK, S::ReadAEDR(f, -2, SEL_AEDR_VALUE, value, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, -2, SEL_AEDR_VALUE, value, SEL_END));
   EXPECT_EQ(0, std::memcmp(value, "AB\0\0\0", 5));
 }
 
@@ -172,15 +125,15 @@ TYPED_TEST(MetadataCacheTest, DamagedFilesLeaveNoPartialCache) {
     std::int64_t value;
   };
   const Patch patches[] = {
-      {"entry number above the highest", "azedr", S::kAedrNum, 4},
-      {"negative entry number", "azedr", S::kAedrNum, -1},
-      {"entry without value bytes", "azedr", S::kAedrNumElems, 0},
-      {"value larger than its record", "azedr", S::kAedrNumElems, 100},
-      {"attribute chain shorter than the count", "gdr", S::kGdrNumAttrs, 2},
-      {"more attributes than the file can hold", "gdr", S::kGdrNumAttrs, 2000000000},
-      {"more entries than the file can hold", "adr", S::kAdrNumZ, 2000000000},
-      {"more than ten rDimensions", "gdr", S::kGdrNumDims, 11},
-      {"negative rDimensions", "gdr", S::kGdrNumDims, -3},
+      {"entry number above the highest", "azedr", S::kAt.aedrNum, 4},
+      {"negative entry number", "azedr", S::kAt.aedrNum, -1},
+      {"entry without value bytes", "azedr", S::kAt.aedrNumElems, 0},
+      {"value larger than its record", "azedr", S::kAt.aedrNumElems, 100},
+      {"attribute chain shorter than the count", "gdr", S::kAt.gdrNumAttrs, 2},
+      {"more attributes than the file can hold", "gdr", S::kAt.gdrNumAttrs, 2000000000},
+      {"more entries than the file can hold", "adr", S::kAt.adrNumZ, 2000000000},
+      {"more than ten rDimensions", "gdr", S::kAt.gdrNumDims, 11},
+      {"negative rDimensions", "gdr", S::kAt.gdrNumDims, -3},
   };
   for (const Patch &p : patches) {
     SCOPED_TRACE(p.what);
@@ -189,10 +142,10 @@ TYPED_TEST(MetadataCacheTest, DamagedFilesLeaveNoPartialCache) {
     TempFile file(this->image_);
     auto cdf = this->Open(file);
     std::int32_t n = 0;
-    EXPECT_EQ(S::kCorrupted, S::ReadGDR(cdf->file(), this->At("gdr"), SEL_GDR_NUM_ATTRS, &n, SEL_END));
+    EXPECT_EQ(S::kCorrupted, S::kRead[kGdr](cdf->file(), this->At("gdr"), SEL_GDR_NUM_ATTRS, &n, SEL_END));
     EXPECT_FALSE(S::HasCopies(cdf->file()));
     // A later read tries again rather than answering from half a cache.
-    EXPECT_EQ(S::kCorrupted, S::ReadGDR(cdf->file(), this->At("gdr"), SEL_END));
+    EXPECT_EQ(S::kCorrupted, S::kRead[kGdr](cdf->file(), this->At("gdr"), SEL_END));
   }
 }
 

@@ -6,63 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/records/records64.h"
-#include "legacy/records.h"
-#include "record_fixture.h"
+#include "generations.h"
 
 namespace cdf::test {
 namespace {
-
-using RecFn = CDFstatus (*)(PagedFile *, std::int64_t, ...);
-using VdrFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, int, ...);
-using AedrWriteFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, ...);
-
-// Per generation: the entry points, and the positions of the fields these tests
-// patch (from the format's tables).
-struct Current {
-  using GDR = GDRRecord64;
-  using VXR = VXRRecord64;
-  using CPR = CPRRecord64;
-  using VDR = VDRRecord64;
-  using ADR = ADRRecord64;
-  static constexpr bool kWide = true;
-  static constexpr std::uint32_t kMagic = 0xCDF30001u;
-  static constexpr int kNameLength = 256;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
-  static constexpr int kGdrNumDims = 56, kVxrNumEntries = 20, kVxrNumUsed = 24, kCprNumParms = 20;
-  static constexpr int kAedrNumElems = 32, kVdrNumElems = 64, kZvdrPadAtZeroDims = 344, kAdrName = 68;
-  static const auto &Table() { return kCurrentRecords; }
-  static constexpr RecFn ReadCDR = ReadCDR64, ReadGDR = ReadGDR64, ReadADR = ReadADR64, ReadAEDR = ReadAEDR64,
-                         ReadVXR = ReadVXR64, ReadCPR = ReadCPR64, WriteGDR = WriteGDR64, WriteVXR = WriteVXR64,
-                         WriteCPR = WriteCPR64, WriteADR = WriteADR64;
-  static constexpr VdrFn ReadVDR = ReadVDR64, WriteVDR = WriteVDR64;
-  static constexpr AedrWriteFn WriteAEDR = WriteAEDR64;
-  static int Seek(PagedFile *f, std::int64_t at) { return V_seek64(f, at, 0); }
-  static std::int64_t Tell(PagedFile *f) { return V_tell64(f); }
-};
-
-struct Legacy {
-  using GDR = GDRrecord32;
-  using VXR = VXRrecord32;
-  using CPR = CPRrecord32;
-  using VDR = VDRrecord32;
-  using ADR = ADRrecord32;
-  static constexpr bool kWide = false;
-  static constexpr std::uint32_t kMagic = 0xCDF26002u;
-  static constexpr int kNameLength = 64;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V2_CDF;
-  static constexpr int kGdrNumDims = 36, kVxrNumEntries = 12, kVxrNumUsed = 16, kCprNumParms = 16;
-  static constexpr int kAedrNumElems = 24, kVdrNumElems = 48, kZvdrPadAtZeroDims = 132, kAdrName = 52;
-  static const auto &Table() { return kLegacyRecords; }
-  static constexpr RecFn ReadCDR = cdf::ReadCDR, ReadGDR = cdf::ReadGDR, ReadADR = cdf::ReadADR,
-                         ReadAEDR = cdf::ReadAEDR, ReadVXR = cdf::ReadVXR, ReadCPR = cdf::ReadCPR,
-                         WriteGDR = cdf::WriteGDR, WriteVXR = cdf::WriteVXR, WriteCPR = cdf::WriteCPR,
-                         WriteADR = cdf::WriteADR;
-  static constexpr VdrFn ReadVDR = cdf::ReadVDR, WriteVDR = cdf::WriteVDR;
-  static constexpr AedrWriteFn WriteAEDR = cdf::WriteAEDR;
-  static int Seek(PagedFile *f, std::int64_t at) { return V_seek(f, at, 0); }
-  static std::int64_t Tell(PagedFile *f) { return V_tell(f); }
-};
 
 template <class S>
 class RecordEdgesTest : public ::testing::Test {
@@ -75,7 +22,6 @@ class RecordEdgesTest : public ::testing::Test {
   }
 };
 
-using Generations = ::testing::Types<Current, Legacy>;
 TYPED_TEST_SUITE(RecordEdgesTest, Generations);
 
 TYPED_TEST(RecordEdgesTest, EmptyListTouchesNothing) {
@@ -83,8 +29,8 @@ TYPED_TEST(RecordEdgesTest, EmptyListTouchesNothing) {
   TempFile file(this->image_);
   TestCdf cdf(file.path(), "r", S::kWide);
   ASSERT_EQ(0, S::Seek(cdf.file(), 5));
-  EXPECT_EQ(CDF_OK, S::ReadCDR(cdf.file(), 8, SEL_END));
-  EXPECT_EQ(CDF_OK, S::ReadGDR(cdf.file(), this->At("gdr"), SEL_END));
+  EXPECT_EQ(CDF_OK, S::kRead[kCdr](cdf.file(), 8, SEL_END));
+  EXPECT_EQ(CDF_OK, S::kRead[kGdr](cdf.file(), this->At("gdr"), SEL_END));
   EXPECT_EQ(5, S::Tell(cdf.file()));
 }
 
@@ -93,19 +39,19 @@ TYPED_TEST(RecordEdgesTest, UnknownSelectorEndsTheListAfterEarlierPairs) {
   TempFile file(this->image_);
   TestCdf cdf(file.path(), "r", S::kWide);
   std::int32_t count = -7, type = -7, junk = 0;
-  EXPECT_EQ(CDF_INTERNAL_ERROR, S::ReadCPR(cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, 99L, &junk,
+  EXPECT_EQ(CDF_INTERNAL_ERROR, S::kRead[kCpr](cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, 99L, &junk,
                                            SEL_CPR_COMPRESSION_TYPE, &type, SEL_END));
   EXPECT_EQ(1, count);  // before the refused pair: moved
   EXPECT_EQ(-7, type);  // after it: not
   // The zVDR-only selectors are refused on an rVDR, and the GDR of the legacy
   // generation has no leap-second field.
   std::int32_t sizes[10];
-  EXPECT_EQ(CDF_INTERNAL_ERROR, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZNUM_DIMS, &count, SEL_END));
-  EXPECT_EQ(CDF_INTERNAL_ERROR, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZDIM_SIZES, sizes, SEL_END));
-  EXPECT_EQ(CDF_INTERNAL_ERROR, S::WriteVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZNUM_DIMS, &count, SEL_END));
+  EXPECT_EQ(CDF_INTERNAL_ERROR, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZNUM_DIMS, &count, SEL_END));
+  EXPECT_EQ(CDF_INTERNAL_ERROR, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZDIM_SIZES, sizes, SEL_END));
+  EXPECT_EQ(CDF_INTERNAL_ERROR, S::kWriteVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_ZNUM_DIMS, &count, SEL_END));
   if constexpr (!S::kWide) {
     EXPECT_EQ(CDF_INTERNAL_ERROR,
-              S::ReadGDR(cdf.file(), this->At("gdr"), SEL_GDR_LEAPSECOND_LAST_UPDATED, &count, SEL_END));
+              S::kRead[kGdr](cdf.file(), this->At("gdr"), SEL_GDR_LEAPSECOND_LAST_UPDATED, &count, SEL_END));
   }
 }
 
@@ -117,21 +63,21 @@ TYPED_TEST(RecordEdgesTest, NamesOfFullWidthAndShortNamesFromExactBuffers) {
     char full[S::kNameLength + 1];
     std::memset(full, 'n', S::kNameLength);
     full[S::kNameLength] = 0;
-    ASSERT_EQ(CDF_OK, S::WriteADR(cdf.file(), this->At("adr"), SEL_ADR_NAME, full, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWrite[kAdr](cdf.file(), this->At("adr"), SEL_ADR_NAME, full, SEL_END));
     char back[S::kNameLength + 1];
     std::memset(back, 'x', sizeof back);
-    ASSERT_EQ(CDF_OK, S::ReadADR(cdf.file(), this->At("adr"), SEL_ADR_NAME, back, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kRead[kAdr](cdf.file(), this->At("adr"), SEL_ADR_NAME, back, SEL_END));
     EXPECT_EQ(std::string(S::kNameLength, 'n'), std::string(back));
     EXPECT_EQ(0, back[S::kNameLength]);
     // A short name in a buffer of exactly its size: the field is written from a
     // zero-filled buffer, never by reading past the caller's text.
     std::unique_ptr<char[]> shortName(new char[3]{'a', 'b', 0});
-    ASSERT_EQ(CDF_OK, S::WriteVDR(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_VDR_NAME, shortName.get(), SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_VDR_NAME, shortName.get(), SEL_END));
   }
   const std::vector<unsigned char> bytes = file.Bytes();
   EXPECT_EQ(std::string(S::kNameLength, 'n'),
-            std::string(reinterpret_cast<const char *>(&bytes[this->At("adr") + S::kAdrName]), S::kNameLength));
-  const int zName = S::kWide ? 84 : 64;
+            std::string(reinterpret_cast<const char *>(&bytes[this->At("adr") + S::kAt.adrName]), S::kNameLength));
+  const int zName = S::kAt.vdrName;
   std::vector<unsigned char> want(S::kNameLength, 0);
   want[0] = 'a', want[1] = 'b';
   EXPECT_EQ(Hex(want, 0, want.size()), Hex(bytes, this->At("zvdr") + zName, S::kNameLength));
@@ -142,28 +88,28 @@ TYPED_TEST(RecordEdgesTest, DimensionCountsAboveTenOrNegative) {
   for (const std::int32_t bad : {11, -1}) {
     SCOPED_TRACE(bad);
     this->image_ = FileImage(S::Table(), S::kMagic);
-    this->Patch("gdr", S::kGdrNumDims, bad);
+    this->Patch("gdr", S::kAt.gdrNumDims, bad);
     TempFile file(this->image_);
     TestCdf cdf(file.path(), "r+", S::kWide);
     typename S::GDR gdr{};
     gdr.rDimSizes[0] = 77;
     // Whole: no error, the count as read, no sizes.
-    ASSERT_EQ(CDF_OK, S::ReadGDR(cdf.file(), this->At("gdr"), SEL_WHOLE_RECORD, &gdr, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kRead[kGdr](cdf.file(), this->At("gdr"), SEL_WHOLE_RECORD, &gdr, SEL_END));
     EXPECT_EQ(bad, gdr.rNumDims);
     EXPECT_EQ(77, gdr.rDimSizes[0]);
     std::int32_t sizes[10];
-    EXPECT_EQ(S::kCorrupted, S::ReadGDR(cdf.file(), this->At("gdr"), SEL_GDR_RDIM_SIZES, sizes, SEL_END));
-    EXPECT_EQ(CDF_WRITE_ERROR, S::WriteGDR(cdf.file(), this->At("gdr"), SEL_GDR_RDIM_SIZES, sizes, SEL_END));
+    EXPECT_EQ(S::kCorrupted, S::kRead[kGdr](cdf.file(), this->At("gdr"), SEL_GDR_RDIM_SIZES, sizes, SEL_END));
+    EXPECT_EQ(CDF_WRITE_ERROR, S::kWrite[kGdr](cdf.file(), this->At("gdr"), SEL_GDR_RDIM_SIZES, sizes, SEL_END));
     // An rVDR's variances count the GDR's dimensions.
     EXPECT_EQ(S::kCorrupted,
-              S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_DIM_VARYS, sizes, SEL_END));
+              S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_DIM_VARYS, sizes, SEL_END));
     typename S::VDR vdr{};
-    EXPECT_EQ(S::kCorrupted, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_WHOLE_RECORD, &vdr,
+    EXPECT_EQ(S::kCorrupted, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_WHOLE_RECORD, &vdr,
                                         nullptr, SEL_END));
     // A writer refuses such a count before writing anything.
     gdr.rNumDims = bad;
     gdr.numAttrs = 99;
-    EXPECT_EQ(CDF_WRITE_ERROR, S::WriteGDR(cdf.file(), this->At("gdr"), SEL_WHOLE_RECORD, &gdr, SEL_END));
+    EXPECT_EQ(CDF_WRITE_ERROR, S::kWrite[kGdr](cdf.file(), this->At("gdr"), SEL_WHOLE_RECORD, &gdr, SEL_END));
     cdf.Close();
     EXPECT_EQ(Hex(this->image_, 0, this->image_.size()), Hex(file.Bytes(), 0, this->image_.size()));
   }
@@ -174,10 +120,10 @@ TYPED_TEST(RecordEdgesTest, ZVariableWithTooManyDimensionsIsNotWritten) {
   TempFile file(this->image_);
   TestCdf cdf(file.path(), "r+", S::kWide);
   typename S::VDR vdr{};
-  ASSERT_EQ(CDF_OK, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
   vdr.zNumDims = 11;
   vdr.maxRec = 1234;
-  EXPECT_EQ(CDF_WRITE_ERROR, S::WriteVDR(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr,
+  EXPECT_EQ(CDF_WRITE_ERROR, S::kWriteVdr(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr,
                                          nullptr, SEL_END));
   cdf.Close();
   EXPECT_EQ(Hex(this->image_, 0, this->image_.size()), Hex(file.Bytes(), 0, this->image_.size()));
@@ -189,7 +135,7 @@ TYPED_TEST(RecordEdgesTest, RVdrWholeReadLeavesTheZSlotsAlone) {
   TestCdf cdf(file.path(), "r", S::kWide);
   typename S::VDR vdr{};
   vdr.zNumDims = 77;
-  ASSERT_EQ(CDF_OK, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
   EXPECT_EQ(77, vdr.zNumDims);
   EXPECT_EQ(-1, vdr.dimVarys[0]);
 }
@@ -200,13 +146,13 @@ TYPED_TEST(RecordEdgesTest, ZVdrWithoutDimensionsHasItsPadAfterTheCount) {
   {
     TestCdf cdf(file.path(), "r+", S::kWide);
     typename S::VDR vdr{};
-    ASSERT_EQ(CDF_OK, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, nullptr, SEL_END));
     vdr.zNumDims = 0;
     char pad[4] = {'w', 'x', 'y', 'z'};
-    ASSERT_EQ(CDF_OK, S::WriteVDR(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, pad, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), this->At("zvdr"), 1, SEL_WHOLE_RECORD, &vdr, pad, SEL_END));
   }
   const std::vector<unsigned char> bytes = file.Bytes();
-  EXPECT_EQ("7778797a", Hex(bytes, this->At("zvdr") + S::kZvdrPadAtZeroDims, 4));
+  EXPECT_EQ("7778797a", Hex(bytes, this->At("zvdr") + S::kAt.zvdrPadAtZeroDims, 4));
 }
 
 TYPED_TEST(RecordEdgesTest, IndexRecordCounts) {
@@ -217,46 +163,46 @@ TYPED_TEST(RecordEdgesTest, IndexRecordCounts) {
   for (const Case c : {Case{11, 1}, Case{-1, 0}, Case{7, 8}, Case{7, -1}}) {
     SCOPED_TRACE(std::to_string(c.entries) + "/" + std::to_string(c.used));
     this->image_ = FileImage(S::Table(), S::kMagic);
-    this->Patch("vxr", S::kVxrNumEntries, c.entries);
-    this->Patch("vxr", S::kVxrNumUsed, c.used);
+    this->Patch("vxr", S::kAt.vxrNumEntries, c.entries);
+    this->Patch("vxr", S::kAt.vxrNumUsed, c.used);
     TempFile file(this->image_);
     TestCdf cdf(file.path(), "r+", S::kWide);
     typename S::VXR vxr{};
-    EXPECT_EQ(S::kCorrupted, S::ReadVXR(cdf.file(), this->At("vxr"), SEL_WHOLE_RECORD, &vxr, SEL_END));
+    EXPECT_EQ(S::kCorrupted, S::kRead[kVxr](cdf.file(), this->At("vxr"), SEL_WHOLE_RECORD, &vxr, SEL_END));
     vxr.numEntries = c.entries;
     vxr.numUsedEntries = c.used;
     vxr.recordSize = 1000;
-    EXPECT_EQ(CDF_WRITE_ERROR, S::WriteVXR(cdf.file(), this->At("vxr"), SEL_WHOLE_RECORD, &vxr, SEL_END));
+    EXPECT_EQ(CDF_WRITE_ERROR, S::kWrite[kVxr](cdf.file(), this->At("vxr"), SEL_WHOLE_RECORD, &vxr, SEL_END));
     if (c.entries == 7) continue;
     std::int32_t firsts[10];
     for (const long sel : {SEL_VXR_FIRST_RECS, SEL_VXR_LAST_RECS, SEL_VXR_OFFSETS})
-      EXPECT_EQ(S::kCorrupted, S::ReadVXR(cdf.file(), this->At("vxr"), sel, firsts, SEL_END));
+      EXPECT_EQ(S::kCorrupted, S::kRead[kVxr](cdf.file(), this->At("vxr"), sel, firsts, SEL_END));
   }
 }
 
 TYPED_TEST(RecordEdgesTest, CompressionParameterCounts) {
   using S = TypeParam;
-  this->Patch("cpr", S::kCprNumParms, 6);
+  this->Patch("cpr", S::kAt.cprNumParms, 6);
   TempFile file(this->image_);
   TestCdf cdf(file.path(), "r+", S::kWide);
   typename S::CPR cpr{};
-  EXPECT_EQ(TOO_MANY_PARMS, S::ReadCPR(cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
+  EXPECT_EQ(TOO_MANY_PARMS, S::kRead[kCpr](cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
   std::int32_t count = 0;
-  ASSERT_EQ(CDF_OK, S::ReadCPR(cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kCpr](cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, SEL_END));
   EXPECT_EQ(6, count);
   // A count of 0 reads no parameters.
   count = 0;
-  ASSERT_EQ(CDF_OK, S::WriteCPR(cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kWrite[kCpr](cdf.file(), this->At("cpr"), SEL_CPR_NUM_PARMS, &count, SEL_END));
   cpr.parms[0] = 55;
-  ASSERT_EQ(CDF_OK, S::ReadCPR(cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kCpr](cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
   EXPECT_EQ(0, cpr.numParms);
   EXPECT_EQ(55, cpr.parms[0]);
   // A writer refuses more than 5 before writing anything.
   cpr.numParms = 6;
   cpr.compressionType = 2;
-  EXPECT_EQ(TOO_MANY_PARMS, S::WriteCPR(cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
+  EXPECT_EQ(TOO_MANY_PARMS, S::kWrite[kCpr](cdf.file(), this->At("cpr"), SEL_WHOLE_RECORD, &cpr, SEL_END));
   std::int32_t type = 0;
-  ASSERT_EQ(CDF_OK, S::ReadCPR(cdf.file(), this->At("cpr"), SEL_CPR_COMPRESSION_TYPE, &type, SEL_END));
+  ASSERT_EQ(CDF_OK, S::kRead[kCpr](cdf.file(), this->At("cpr"), SEL_CPR_COMPRESSION_TYPE, &type, SEL_END));
   EXPECT_EQ(5, type);
 }
 
@@ -269,11 +215,11 @@ TYPED_TEST(RecordEdgesTest, ValueSizesAreBoundedByTheirRecord) {
     CDFstatus single;
   };
   const Case cases[] = {
-      {"agredr", S::kAedrNumElems, 3, S::kCorrupted},           // 12 bytes in a record holding 8
-      {"agredr", S::kAedrNumElems, 0x7fffffff, S::kCorrupted},  // 8 GiB, computed in 64 bits
-      {"agredr", S::kAedrNumElems, -1, S::kCorrupted},
-      {"agredr", S::kAedrNumElems, 0, CDF_READ_ERROR},          // nothing to read
-      {"rvdr", S::kVdrNumElems, 2, S::kCorrupted},              // pad of 16 bytes, room for 8
+      {"agredr", S::kAt.aedrNumElems, 3, S::kCorrupted},           // 12 bytes in a record holding 8
+      {"agredr", S::kAt.aedrNumElems, 0x7fffffff, S::kCorrupted},  // 8 GiB, computed in 64 bits
+      {"agredr", S::kAt.aedrNumElems, -1, S::kCorrupted},
+      {"agredr", S::kAt.aedrNumElems, 0, CDF_READ_ERROR},          // nothing to read
+      {"rvdr", S::kAt.vdrNumElems, 2, S::kCorrupted},              // pad of 16 bytes, room for 8
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.numElems));
@@ -283,17 +229,17 @@ TYPED_TEST(RecordEdgesTest, ValueSizesAreBoundedByTheirRecord) {
     TestCdf cdf(file.path(), "r+", S::kWide);
     unsigned char value[64];
     if (std::strcmp(c.record, "rvdr") == 0) {
-      EXPECT_EQ(c.single, S::ReadVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_PAD_VALUE, value, SEL_END));
-      EXPECT_EQ(c.single, S::WriteVDR(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_PAD_VALUE, value, SEL_END));
+      EXPECT_EQ(c.single, S::kReadVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_PAD_VALUE, value, SEL_END));
+      EXPECT_EQ(c.single, S::kWriteVdr(cdf.cdf(), cdf.file(), this->At("rvdr"), 0, SEL_VDR_PAD_VALUE, value, SEL_END));
       continue;
     }
-    EXPECT_EQ(c.single, S::ReadAEDR(cdf.file(), this->At(c.record), SEL_AEDR_VALUE, value, SEL_END));
+    EXPECT_EQ(c.single, S::kRead[kAedr](cdf.file(), this->At(c.record), SEL_AEDR_VALUE, value, SEL_END));
     if (c.numElems != 0) {
-      EXPECT_EQ(c.single, S::WriteAEDR(cdf.cdf(), cdf.file(), this->At(c.record), SEL_AEDR_VALUE, value, SEL_END));
+      EXPECT_EQ(c.single, S::kWriteAedr(cdf.cdf(), cdf.file(), this->At(c.record), SEL_AEDR_VALUE, value, SEL_END));
       AEDRRecord64 aedr64;
       AEDRrecord32 aedr32;
       void *image = S::kWide ? static_cast<void *>(&aedr64) : static_cast<void *>(&aedr32);
-      EXPECT_EQ(S::kCorrupted, S::ReadAEDR(cdf.file(), this->At(c.record), SEL_WHOLE_RECORD, image, value, SEL_END));
+      EXPECT_EQ(S::kCorrupted, S::kRead[kAedr](cdf.file(), this->At(c.record), SEL_WHOLE_RECORD, image, value, SEL_END));
     }
   }
 }
@@ -305,7 +251,7 @@ TYPED_TEST(RecordEdgesTest, CharacterValuesAreWrittenUpToTheirNul) {
     TestCdf cdf(file.path(), "r+", S::kWide);
     // Entry "abc" with 5 elements, the caller's bytes after the NUL being junk.
     const char value[5] = {'a', 'b', 'c', 0, 'j'};
-    ASSERT_EQ(CDF_OK, S::WriteAEDR(cdf.cdf(), cdf.file(), this->At("azedr"), SEL_AEDR_VALUE, value, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWriteAedr(cdf.cdf(), cdf.file(), this->At("azedr"), SEL_AEDR_VALUE, value, SEL_END));
   }
   const RecordBytes &r = Rec(S::Table(), "azedr");
   EXPECT_EQ("6162630000", Hex(file.Bytes(), r.offset + r.size - 5, 5));
@@ -316,7 +262,7 @@ TYPED_TEST(RecordEdgesTest, ReadsPastTheEndFail) {
   TempFile file(this->image_);
   TestCdf cdf(file.path(), "r", S::kWide);
   std::int32_t type = 0;
-  EXPECT_EQ(CDF_READ_ERROR, S::ReadCPR(cdf.file(), static_cast<std::int64_t>(this->image_.size()),
+  EXPECT_EQ(CDF_READ_ERROR, S::kRead[kCpr](cdf.file(), static_cast<std::int64_t>(this->image_.size()),
                                        SEL_CPR_RECORD_TYPE, &type, SEL_END));
 }
 
@@ -327,13 +273,66 @@ TYPED_TEST(RecordEdgesTest, ConfirmingReadersNeedAUsableCurrentCdf) {
   std::int32_t n = 0;
   // The CDR reader confirms nothing; the GDR, ADR and AEDR readers do.
   CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(nullptr), FN_END);
-  EXPECT_EQ(CDF_OK, S::ReadCDR(cdf.file(), 8, SEL_CDR_VERSION, &n, SEL_END));
-  EXPECT_EQ(NO_CDF_SELECTED, S::ReadGDR(cdf.file(), this->At("gdr"), SEL_GDR_NUM_ATTRS, &n, SEL_END));
+  EXPECT_EQ(CDF_OK, S::kRead[kCdr](cdf.file(), 8, SEL_CDR_VERSION, &n, SEL_END));
+  EXPECT_EQ(NO_CDF_SELECTED, S::kRead[kGdr](cdf.file(), this->At("gdr"), SEL_GDR_NUM_ATTRS, &n, SEL_END));
   cdf.cdf()->magic = OPENCDF_MAGIC_ABORTED;
   CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf.cdf()), FN_END);
-  EXPECT_EQ(NO_MORE_ACCESS, S::ReadADR(cdf.file(), this->At("adr"), SEL_ADR_NUM, &n, SEL_END));
-  EXPECT_EQ(NO_MORE_ACCESS, S::ReadAEDR(cdf.file(), this->At("agredr"), SEL_AEDR_NUM, &n, SEL_END));
+  EXPECT_EQ(NO_MORE_ACCESS, S::kRead[kAdr](cdf.file(), this->At("adr"), SEL_ADR_NUM, &n, SEL_END));
+  EXPECT_EQ(NO_MORE_ACCESS, S::kRead[kAedr](cdf.file(), this->At("agredr"), SEL_AEDR_NUM, &n, SEL_END));
   cdf.cdf()->magic = OPENCDF_MAGIC_VALID;
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// The confirm answers for the current CDF; debug builds check that the file a
+// confirming reader is given is that CDF's work file.
+TYPED_TEST(RecordEdgesTest, DebugBuildsCheckTheFileIsTheCurrentWorkFile) {
+  using S = TypeParam;
+  TempFile file(this->image_), other(this->image_);
+  TestCdf cdf(file.path(), "r", S::kWide);
+  PagedFile *stranger = S::kWide ? V_open64(other.path(), "r") : V_open(other.path(), "r");
+  std::int32_t n = 0;
+  EXPECT_DEBUG_DEATH(S::kRead[kGdr](stranger, this->At("gdr"), SEL_GDR_NUM_ATTRS, &n, SEL_END), "workFile");
+  S::kWide ? V_close64(stranger, nullptr, nullptr) : V_close(stranger, nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// Entry and pad values go into the file's encoding and come back as stored.
+// Expected bytes: struct.pack('>ii', 7, -2) and struct.pack('>d', 1.5).
+TYPED_TEST(RecordEdgesTest, ValuesAreWrittenInTheFilesEncodingAndReadAsStored) {
+  using S = TypeParam;
+  TempFile file(this->image_);
+  const RecordBytes &agr = Rec(S::Table(), "agredr"), &rvdr = Rec(S::Table(), "rvdr");
+  {
+    TestCdf cdf(file.path(), "r+", S::kWide);
+    cdf.cdf()->encoding = NETWORK_ENCODING;
+    const std::int32_t ints[2] = {7, -2};
+    double pad = 1.5;
+    ASSERT_EQ(CDF_OK, S::kWriteAedr(cdf.cdf(), cdf.file(), agr.offset, SEL_AEDR_VALUE, ints, SEL_END));
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &pad, SEL_END));
+    unsigned char stored[8] = {};
+    ASSERT_EQ(CDF_OK, S::kRead[kAedr](cdf.file(), agr.offset, SEL_AEDR_VALUE, stored, SEL_END));
+    EXPECT_EQ("00000007fffffffe", Hex(std::vector<unsigned char>(stored, stored + 8), 0, 8));
+    // A negative zero in a VAX file is written with the conversion's warning.
+    cdf.cdf()->encoding = VAX_ENCODING;
+    double negativeZero = -0.0;
+    EXPECT_EQ(NEGATIVE_FP_ZERO,
+              S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &negativeZero, SEL_END));
+    cdf.cdf()->encoding = NETWORK_ENCODING;
+    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), cdf.file(), rvdr.offset, 0, SEL_VDR_PAD_VALUE, &pad, SEL_END));
+  }
+  const std::vector<unsigned char> bytes = file.Bytes();
+  EXPECT_EQ("00000007fffffffe", Hex(bytes, agr.offset + agr.size - 8, 8));
+  EXPECT_EQ("3ff8000000000000", Hex(bytes, rvdr.offset + rvdr.size - 8, 8));
 }
 
 }  // namespace

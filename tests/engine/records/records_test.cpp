@@ -5,77 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/records/records64.h"
-#include "legacy/records.h"
-#include "record_fixture.h"
+#include "generations.h"
 
 namespace cdf::test {
 namespace {
-
-using RecFn = CDFstatus (*)(PagedFile *, std::int64_t, ...);
-using VdrFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, int, ...);
-using AedrWriteFn = CDFstatus (*)(OpenCDF *, PagedFile *, std::int64_t, ...);
-
-// The record kinds of the fixture, in table order of the reader arrays below.
-enum K { kCdr, kGdr, kAdr, kAedr, kVdr, kVxr, kVvr, kUir, kCcr, kCpr, kSpr, kCvvr };
-
-struct Current {
-  using CDR = CDRRecord64;
-  using GDR = GDRRecord64;
-  using ADR = ADRRecord64;
-  using AEDR = AEDRRecord64;
-  using VDR = VDRRecord64;
-  using VXR = VXRRecord64;
-  using VVR = VVRRecord64;
-  using UIR = UIRRecord64;
-  using CCR = CCRRecord64;
-  using CPR = CPRRecord64;
-  using SPR = SPRRecord64;
-  using CVVR = CVVRRecord64;
-  static constexpr bool kWide = true;
-  static constexpr std::uint32_t kMagic = 0xCDF30001u;
-  static constexpr int kNameLength = 256;
-  static constexpr std::int32_t kVersion = 3, kRelease = 9;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
-  static const auto &Table() { return kCurrentRecords; }
-  static constexpr RecFn kRead[] = {ReadCDR64, ReadGDR64, ReadADR64, ReadAEDR64, nullptr, ReadVXR64,
-                                    ReadVVR64, ReadUIR64, ReadCCR64, ReadCPR64, ReadSPR64, ReadCVVR64};
-  static constexpr RecFn kWrite[] = {WriteCDR64, WriteGDR64, WriteADR64, nullptr, nullptr, WriteVXR64,
-                                     WriteVVR64, WriteUIR64, WriteCCR64, WriteCPR64, WriteSPR64, WriteCVVR64};
-  static constexpr VdrFn kReadVdr = ReadVDR64, kWriteVdr = WriteVDR64;
-  static constexpr AedrWriteFn kWriteAedr = WriteAEDR64;
-  static std::int64_t Seek(PagedFile *f, std::int64_t at) { return V_seek64(f, at, 0); }
-  static std::size_t Put(PagedFile *f, const void *b, std::size_t n) { return V_write64(b, n, 1, f); }
-};
-
-struct Legacy {
-  using CDR = CDRrecord32;
-  using GDR = GDRrecord32;
-  using ADR = ADRrecord32;
-  using AEDR = AEDRrecord32;
-  using VDR = VDRrecord32;
-  using VXR = VXRrecord32;
-  using VVR = VVRrecord32;
-  using UIR = UIRrecord32;
-  using CCR = CCRrecord32;
-  using CPR = CPRrecord32;
-  using SPR = SPRrecord32;
-  using CVVR = CVVRrecord32;
-  static constexpr bool kWide = false;
-  static constexpr std::uint32_t kMagic = 0xCDF26002u;
-  static constexpr int kNameLength = 64;
-  static constexpr std::int32_t kVersion = 2, kRelease = 7;
-  static constexpr CDFstatus kCorrupted = CORRUPTED_V2_CDF;
-  static const auto &Table() { return kLegacyRecords; }
-  static constexpr RecFn kRead[] = {ReadCDR, ReadGDR, ReadADR, ReadAEDR, nullptr, ReadVXR,
-                                    ReadVVR, ReadUIR, ReadCCR, ReadCPR, ReadSPR, ReadCVVR};
-  static constexpr RecFn kWrite[] = {WriteCDR, WriteGDR, WriteADR, nullptr, nullptr, WriteVXR,
-                                     WriteVVR, WriteUIR, WriteCCR, WriteCPR, WriteSPR, WriteCVVR};
-  static constexpr VdrFn kReadVdr = ReadVDR, kWriteVdr = WriteVDR;
-  static constexpr AedrWriteFn kWriteAedr = WriteAEDR;
-  static std::int64_t Seek(PagedFile *f, std::int64_t at) { return V_seek(f, at, 0); }
-  static std::size_t Put(PagedFile *f, const void *b, std::size_t n) { return V_write(b, n, 1, f); }
-};
 
 // One fixed field: its selector and where it stands, from the format's tables
 // (offset and width in the current generation, offset in the legacy one, where every
@@ -206,13 +139,6 @@ struct Images {
   }
 };
 
-template <class T>
-std::string Bytes(const T &image) {
-  return Hex(std::vector<unsigned char>(reinterpret_cast<const unsigned char *>(&image),
-                                        reinterpret_cast<const unsigned char *>(&image) + sizeof image),
-             0, sizeof image);
-}
-
 template <class S>
 class RecordsTest : public ::testing::Test {
  protected:
@@ -229,6 +155,41 @@ class RecordsTest : public ::testing::Test {
     ASSERT_EQ(1u, S::Put(file, image_.data() + body, 4));
   }
 
+  // Reads (write false) or writes every record of the fixture whole, with its text,
+  // pad or value, between `cdf`'s file and `e`.
+  static void MoveAllWhole(TestCdf &cdf, Images<S> &e, bool write) {
+    auto at = [](const char *name) { return Rec(S::Table(), name).offset; };
+    PagedFile *f = cdf.file();
+    OpenCDF *c = cdf.cdf();
+    const auto &plain = write ? S::kWrite : S::kRead;
+    const VdrFn vdr = write ? S::kWriteVdr : S::kReadVdr;
+    auto aedr = [&](const char *name, auto *image, void *value) {
+      return write ? S::kWriteAedr(c, f, at(name), SEL_WHOLE_RECORD, image, value, SEL_END)
+                   : S::kRead[kAedr](f, at(name), SEL_WHOLE_RECORD, image, value, SEL_END);
+    };
+    ASSERT_EQ(CDF_OK, plain[kCdr](f, at("cdr"), SEL_WHOLE_RECORD, &e.cdr, e.notice, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kGdr](f, at("gdr"), SEL_WHOLE_RECORD, &e.gdr, SEL_END));
+    ASSERT_EQ(CDF_OK, vdr(c, f, at("rvdr"), 0, SEL_WHOLE_RECORD, &e.rvdr, &e.rPad, SEL_END));
+    ASSERT_EQ(CDF_OK, vdr(c, f, at("zvdr"), 1, SEL_WHOLE_RECORD, &e.zvdr, e.zPad, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kAdr](f, at("adr"), SEL_WHOLE_RECORD, &e.adr, SEL_END));
+    ASSERT_EQ(CDF_OK, aedr("agredr", &e.agredr, e.grValue));
+    ASSERT_EQ(CDF_OK, aedr("azedr", &e.azedr, e.zValue));
+    ASSERT_EQ(CDF_OK, plain[kVxr](f, at("vxr"), SEL_WHOLE_RECORD, &e.vxr, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kVvr](f, at("vvr"), SEL_WHOLE_RECORD, &e.vvr, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kCpr](f, at("cpr"), SEL_WHOLE_RECORD, &e.cpr, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kSpr](f, at("spr"), SEL_WHOLE_RECORD, &e.spr, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kUir](f, at("uir"), SEL_WHOLE_RECORD, &e.uir, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kCvvr](f, at("cvvr"), SEL_WHOLE_RECORD, &e.cvvr, SEL_END));
+    ASSERT_EQ(CDF_OK, plain[kCcr](f, at("ccr"), SEL_WHOLE_RECORD, &e.ccr, SEL_END));
+  }
+
+  // Writes the prefix, the raw bodies and every record whole from `images` into `file`.
+  void WriteWhole(const TempFile &file, Images<S> &images) {
+    TestCdf cdf(file.path(), "w+", S::kWide);
+    WriteRaw(cdf.file());
+    MoveAllWhole(cdf, images, true);
+  }
+
   // Compares a written file with the table, naming the first record that differs.
   void ExpectFileIsTheTable(const TempFile &file) {
     const std::vector<unsigned char> written = file.Bytes();
@@ -239,7 +200,6 @@ class RecordsTest : public ::testing::Test {
   }
 };
 
-using Generations = ::testing::Types<Current, Legacy>;
 TYPED_TEST_SUITE(RecordsTest, Generations);
 
 TYPED_TEST(RecordsTest, SingleFieldsReadFromTheirPositions) {
@@ -315,84 +275,37 @@ TYPED_TEST(RecordsTest, VariablePartsReadBySelector) {
   }
 }
 
-TYPED_TEST(RecordsTest, WholeRecordsReadAsTheirImages) {
+// Images hold padding, so a read is checked by what it gives back: the images read
+// from the table, written whole into a new file, must reproduce the table (the
+// writers are checked against the table on their own below), and a few fields are
+// checked directly.
+TYPED_TEST(RecordsTest, WholeRecordsReadBackIntoTheTable) {
   using S = TypeParam;
-  TempFile file(this->image_);
-  TestCdf cdf(file.path(), "r", S::kWide);
+  TempFile source(this->image_), copy;
   auto at = [](const char *name) { return Rec(S::Table(), name).offset; };
-  const Images<S> &e = this->expected_;
-  PagedFile *f = cdf.file();
-  // Zeroed images, so that the slots a read leaves alone compare equal.
   Images<S> got;
-  std::memset(static_cast<void *>(&got), 0, sizeof got);
-  char notice[257], zPad[4];
-  double rPad = 0;
-  std::int32_t grValue[2];
-  char zValue[5];
-  ASSERT_EQ(CDF_OK, S::kRead[kCdr](f, at("cdr"), SEL_WHOLE_RECORD, &got.cdr, notice, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kGdr](f, at("gdr"), SEL_WHOLE_RECORD, &got.gdr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kReadVdr(cdf.cdf(), f, at("rvdr"), 0, SEL_WHOLE_RECORD, &got.rvdr, &rPad, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kReadVdr(cdf.cdf(), f, at("zvdr"), 1, SEL_WHOLE_RECORD, &got.zvdr, zPad, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kAdr](f, at("adr"), SEL_WHOLE_RECORD, &got.adr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, at("agredr"), SEL_WHOLE_RECORD, &got.agredr, grValue, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kAedr](f, at("azedr"), SEL_WHOLE_RECORD, &got.azedr, zValue, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kVxr](f, at("vxr"), SEL_WHOLE_RECORD, &got.vxr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kVvr](f, at("vvr"), SEL_WHOLE_RECORD, &got.vvr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kCpr](f, at("cpr"), SEL_WHOLE_RECORD, &got.cpr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kSpr](f, at("spr"), SEL_WHOLE_RECORD, &got.spr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kUir](f, at("uir"), SEL_WHOLE_RECORD, &got.uir, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kCvvr](f, at("cvvr"), SEL_WHOLE_RECORD, &got.cvvr, SEL_END));
-  ASSERT_EQ(CDF_OK, S::kRead[kCcr](f, at("ccr"), SEL_WHOLE_RECORD, &got.ccr, SEL_END));
-  Images<S> want;
-  std::memset(static_cast<void *>(&want), 0, sizeof want);
-  want.cdr = e.cdr, want.gdr = e.gdr, want.rvdr = e.rvdr, want.zvdr = e.zvdr, want.adr = e.adr;
-  want.agredr = e.agredr, want.azedr = e.azedr, want.vxr = e.vxr, want.vvr = e.vvr, want.cpr = e.cpr;
-  want.spr = e.spr, want.uir = e.uir, want.cvvr = e.cvvr, want.ccr = e.ccr;
-  EXPECT_EQ(Bytes(want.cdr), Bytes(got.cdr));
-  EXPECT_EQ(Bytes(want.gdr), Bytes(got.gdr));
-  EXPECT_EQ(Bytes(want.rvdr), Bytes(got.rvdr));
-  EXPECT_EQ(Bytes(want.zvdr), Bytes(got.zvdr));
-  EXPECT_EQ(Bytes(want.adr), Bytes(got.adr));
-  EXPECT_EQ(Bytes(want.agredr), Bytes(got.agredr));
-  EXPECT_EQ(Bytes(want.azedr), Bytes(got.azedr));
-  EXPECT_EQ(Bytes(want.vxr), Bytes(got.vxr));
-  EXPECT_EQ(Bytes(want.vvr), Bytes(got.vvr));
-  EXPECT_EQ(Bytes(want.cpr), Bytes(got.cpr));
-  EXPECT_EQ(Bytes(want.spr), Bytes(got.spr));
-  EXPECT_EQ(Bytes(want.uir), Bytes(got.uir));
-  EXPECT_EQ(Bytes(want.cvvr), Bytes(got.cvvr));
-  EXPECT_EQ(Bytes(want.ccr), Bytes(got.ccr));
-  EXPECT_STREQ(e.notice, notice);
-  EXPECT_EQ(1.5, rPad);
-  EXPECT_EQ(0, std::memcmp(zPad, e.zPad, 4));
-  EXPECT_EQ(0, std::memcmp(grValue, e.grValue, 8));
-  EXPECT_EQ(0, std::memcmp(zValue, e.zValue, 5));
+  std::memset(static_cast<void *>(&got), 0, sizeof got);  // nothing of the expected values
+  {
+    TestCdf cdf(source.path(), "r", S::kWide);
+    this->MoveAllWhole(cdf, got, false);
+  }
+  EXPECT_EQ(at("gdr"), got.cdr.gdrOffset);
+  EXPECT_EQ(S::kVersion, got.cdr.version);
+  EXPECT_EQ(this->expected_.gdr.eof, got.gdr.eof);
+  EXPECT_EQ(4, got.gdr.rDimSizes[1]);
+  EXPECT_STREQ("zVar", got.zvdr.name);
+  EXPECT_EQ(5, got.zvdr.zDimSizes[2]);
+  EXPECT_EQ(1.5, got.rPad);
+  EXPECT_EQ(at("vvr"), got.vxr.offsets[0]);
+  EXPECT_EQ(-1, got.uir.recordType);
+  this->WriteWhole(copy, got);
+  this->ExpectFileIsTheTable(copy);
 }
 
 TYPED_TEST(RecordsTest, WholeRecordWritesProduceTheTable) {
-  using S = TypeParam;
   TempFile file;
-  {
-    TestCdf cdf(file.path(), "w+", S::kWide);
-    auto at = [](const char *name) { return Rec(S::Table(), name).offset; };
-    Images<S> e = this->expected_;
-    PagedFile *f = cdf.file();
-    this->WriteRaw(f);
-    ASSERT_EQ(CDF_OK, S::kWrite[kCdr](f, at("cdr"), SEL_WHOLE_RECORD, &e.cdr, e.notice, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kGdr](f, at("gdr"), SEL_WHOLE_RECORD, &e.gdr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), f, at("rvdr"), 0, SEL_WHOLE_RECORD, &e.rvdr, &e.rPad, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWriteVdr(cdf.cdf(), f, at("zvdr"), 1, SEL_WHOLE_RECORD, &e.zvdr, e.zPad, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kAdr](f, at("adr"), SEL_WHOLE_RECORD, &e.adr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWriteAedr(cdf.cdf(), f, at("agredr"), SEL_WHOLE_RECORD, &e.agredr, e.grValue, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWriteAedr(cdf.cdf(), f, at("azedr"), SEL_WHOLE_RECORD, &e.azedr, e.zValue, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kVxr](f, at("vxr"), SEL_WHOLE_RECORD, &e.vxr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kVvr](f, at("vvr"), SEL_WHOLE_RECORD, &e.vvr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kCpr](f, at("cpr"), SEL_WHOLE_RECORD, &e.cpr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kSpr](f, at("spr"), SEL_WHOLE_RECORD, &e.spr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kUir](f, at("uir"), SEL_WHOLE_RECORD, &e.uir, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kCvvr](f, at("cvvr"), SEL_WHOLE_RECORD, &e.cvvr, SEL_END));
-    ASSERT_EQ(CDF_OK, S::kWrite[kCcr](f, at("ccr"), SEL_WHOLE_RECORD, &e.ccr, SEL_END));
-  }
+  Images<TypeParam> e = this->expected_;
+  this->WriteWhole(file, e);
   this->ExpectFileIsTheTable(file);
 }
 

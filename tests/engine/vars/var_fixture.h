@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,23 @@ class BuiltCdf {
   TempFile file_;
   TestCdf cdf_;
   Layout layout_;
+};
+
+// A scratch directory for files made by name, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    char dir[] = "/tmp/cdfvarsXXXXXX";
+    if (!mkdtemp(dir)) std::abort();
+    dir_ = dir;
+  }
+  ~TempDir() { std::filesystem::remove_all(dir_); }
+  std::string Path(const std::string &name) const { return dir_ + "/" + name; }
+  void Make(const std::string &name) const { std::ofstream(Path(name)) << "bytes"; }
+  bool Exists(const std::string &name) const { return std::filesystem::exists(Path(name)); }
+
+ private:
+  std::string dir_;
 };
 
 // Reads calls of the CDF's work file so far (to see how many records a step read).

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "engine/ops/build_file_path.h"
 #include "engine/vars/lookups.h"
@@ -400,38 +399,28 @@ TEST(PadBuffer, DefaultsAreHostValues) {
 
 // ---------------------------------------------------------------- variable files
 
-// A multi-file CDF "<dir>/mf" whose variable files "mf.z0" .. exist as given.
+// A multi-file CDF "<dir>/mf" whose variable files "mf.z0" .. exist as made.
 class MultiFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/cdfvarsXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    for (int i = 0; i < 4; ++i) std::remove((dir_ + "/mf.z" + std::to_string(i)).c_str());
-    std::remove(dir_.c_str());
-  }
-  void MakeVarFile(int i) { std::ofstream(dir_ + "/mf.z" + std::to_string(i)) << "records"; }
-  std::string dir_;
+  TempDir dir_;
 };
 
 TEST_F(MultiFile, OpensVariableFilesAndClosesTheLeastRecentlyUsed) {
   BuiltCdf b({.singleFile = false, .vars = {{.name = "a", .z = true}, {.name = "b", .z = true}, {.name = "c", .z = true}}});
   OpenCDF *cdf = b.cdf();
   cdf_FreeMemory(cdf->pathName);
-  const std::string base = dir_ + "/mf";
+  const std::string base = dir_.Path("mf");
   cdf->pathName = static_cast<char *>(cdf_AllocateMemory(base.size() + 1));
   std::strcpy(cdf->pathName, base.c_str());
-  MakeVarFile(0);
-  MakeVarFile(1);
+  dir_.Make("mf.z0");
+  dir_.Make("mf.z1");
   Var *v[3] = {};
   for (int i = 0; i < 3; ++i) ASSERT_EQ(InitVar64(cdf, i, 1, &v[i]), CDF_OK);
   EXPECT_LT(v[0]->accessStamp, v[1]->accessStamp);
   ASSERT_EQ(OpenVar64(cdf, v[1]), CDF_OK);
   ASSERT_EQ(OpenVar64(cdf, v[0]), CDF_OK);
   ASSERT_NE(v[0]->varFile, nullptr);
-  EXPECT_EQ(v[0]->varFile->path, dir_ + "/mf.z0");
+  EXPECT_EQ(v[0]->varFile->path, dir_.Path("mf.z0"));
   // The file of variable 2 is missing: after the least recently used file is closed the
   // second try fails too.
   EXPECT_EQ(OpenVar64(cdf, v[2]), VAR_OPEN_ERROR);

@@ -1,0 +1,269 @@
+#include "core/transpose.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "cdf.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Both directions reverse the order of the dimensions: the column-major layout of an
+// array of sizes (s0, ..., sd-1) is the row-major layout of the array of sizes
+// (sd-1, ..., s0) with its indices reversed. So COLtoROW is ROWtoCOL over the reversed
+// sizes, and both come down to one routine. Dimensions of size 1 do not move any value
+// and are dropped first. Of the rest, the first and the last dimension form a 2-D
+// transposition (the source contiguous along the last, the destination along the
+// first), done in square tiles that stay in the cache; every combination of the middle
+// dimensions is one such transposition, at the offsets its indices give.
+
+namespace cdf {
+namespace {
+
+constexpr int kMaxDims = static_cast<int>(CDF_MAX_DIMS);
+// A tile is kLineBytes of values square: each tile reads whole cache lines of the
+// source and writes whole cache lines of the destination.
+constexpr long kLineBytes = 64;
+// Bytes of the tile buffer: the largest tile, that of 1-byte values.
+constexpr long kTileBytes = kLineBytes * kLineBytes;
+// Bytes along each side of a block of tiles.
+constexpr long kBlockBytes = 1024;
+
+// An array shape checked for use: the sizes other than 1, and the total byte count.
+struct Shape {
+  int dims = 0;
+  long sizes[kMaxDims] = {};
+  long totalBytes = 0;
+};
+
+// Checks the arguments and fills shape; false when the call must do nothing.
+bool CheckShape(const void *source, const void *destination, long numDims, const long *dimSizes,
+                long valueSize, Shape *shape) {
+  if (source == nullptr || destination == nullptr) return false;
+  if (numDims < 0 || numDims > kMaxDims || valueSize < 1) return false;
+  if (numDims > 0 && dimSizes == nullptr) return false;
+  long total = valueSize;
+  for (long k = 0; k < numDims; ++k) {
+    if (dimSizes[k] < 1) return false;
+    if (__builtin_mul_overflow(total, dimSizes[k], &total)) return false;
+    if (dimSizes[k] != 1) shape->sizes[shape->dims++] = dimSizes[k];
+  }
+  shape->totalBytes = total;
+  return true;
+}
+
+bool Overlap(const void *a, const void *b, long bytes) {
+  const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  const auto n = static_cast<uintptr_t>(bytes);
+  return x < y + n && y < x + n;
+}
+
+// Copies one value of B bytes (B a compile-time constant), or of size bytes when B is 0.
+template <long B>
+inline void CopyValue(unsigned char *to, const unsigned char *from, long size) {
+  if constexpr (B > 0) std::memcpy(to, from, B);
+  else std::memcpy(to, from, static_cast<size_t>(size));
+}
+
+// Values per side of a tile.
+constexpr long TileFor(long size) { return size < kLineBytes ? kLineBytes / size : 1; }
+
+// Writes the columns of a full tile of 4- or 8-byte values from the buffer (rows of
+// kLineBytes) to the destination, with the vector unit: blocks of 4 x 4 values of 4
+// bytes, or 2 x 2 values of 8 bytes, transposed in registers. False when this build
+// has no such unit.
+template <long B>
+inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dstColStride) {
+#if defined(__SSE2__)
+  constexpr long kTile = kLineBytes / B;
+  if constexpr (B == 4) {
+    for (long j = 0; j < kTile; j += 4) {
+      for (long i = 0; i < kTile; i += 4) {
+        const unsigned char *in = buf + i * kLineBytes + j * B;
+        const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kLineBytes));
+        const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 2 * kLineBytes));
+        const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 3 * kLineBytes));
+        const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+        const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+        unsigned char *out = dst + j * dstColStride + i * B;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + dstColStride), _mm_unpackhi_epi64(t0, t1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * dstColStride), _mm_unpacklo_epi64(t2, t3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 3 * dstColStride), _mm_unpackhi_epi64(t2, t3));
+      }
+    }
+    return true;
+  } else if constexpr (B == 8) {
+    for (long j = 0; j < kTile; j += 2) {
+      for (long i = 0; i < kTile; i += 2) {
+        const unsigned char *in = buf + i * kLineBytes + j * B;
+        const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
+        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kLineBytes));
+        unsigned char *out = dst + j * dstColStride + i * B;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(r0, r1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + dstColStride), _mm_unpackhi_epi64(r0, r1));
+      }
+    }
+    return true;
+  }
+#endif
+  (void)buf, (void)dst, (void)dstColStride;
+  return false;
+}
+
+// One tile of nr rows and nc columns: the source rows are copied whole into a buffer
+// in the first-level cache, and each destination column is written whole from there.
+// Going through the buffer keeps the power-of-two strides of the source and of the
+// destination from evicting each other's lines.
+template <long B>
+inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc, long size,
+                 long srcRowStride, long dstColStride, unsigned char *buf) {
+  const long rowBytes = nc * size;
+  for (long i = 0; i < nr; ++i) std::memcpy(buf + i * rowBytes, src + i * srcRowStride, rowBytes);
+  if constexpr (B == 4 || B == 8) {
+    if (nr == TileFor(B) && nc == TileFor(B) && VectorColumns<B>(buf, dst, dstColStride)) return;
+  }
+  for (long j = 0; j < nc; ++j) {
+    unsigned char *to = dst + j * dstColStride;
+    const unsigned char *from = buf + j * size;
+    for (long i = 0; i < nr; ++i) CopyValue<B>(to + i * size, from + i * rowBytes, size);
+  }
+}
+
+// 2-D transposition: rows x cols values, the source row-major with srcRowStride bytes
+// between rows, the destination column-major with dstColStride bytes between columns.
+template <long B>
+void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
+                 long srcRowStride, long dstColStride) {
+  const long tile = TileFor(size);
+  if (tile == 1) {  // values of a cache line or more: copy each directly
+    for (long r = 0; r < rows; ++r)
+      for (long c = 0; c < cols; ++c)
+        CopyValue<B>(dst + c * dstColStride + r * size, src + r * srcRowStride + c * size, size);
+    return;
+  }
+  alignas(kLineBytes) unsigned char buf[kTileBytes];
+  // Tiles are taken in square blocks of kBlockBytes per side, which stay in the
+  // second-level cache, so that both the reads and the writes run along whole pages.
+  const long block = tile * (kBlockBytes / kLineBytes);
+  for (long rb = 0; rb < rows; rb += block) {
+    const long rEnd = rows - rb < block ? rows : rb + block;
+    for (long cb = 0; cb < cols; cb += block) {
+      const long cEnd = cols - cb < block ? cols : cb + block;
+      for (long r0 = rb; r0 < rEnd; r0 += tile) {
+        const long nr = rEnd - r0 < tile ? rEnd - r0 : tile;
+        for (long c0 = cb; c0 < cEnd; c0 += tile) {
+          const long nc = cEnd - c0 < tile ? cEnd - c0 : tile;
+          const unsigned char *from = src + r0 * srcRowStride + c0 * size;
+          unsigned char *to = dst + c0 * dstColStride + r0 * size;
+          if constexpr (B > 0) {
+            // Full tiles with sizes known at compile time, so the copies are unrolled.
+            if (nr == TileFor(B) && nc == TileFor(B)) {
+              Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf);
+              continue;
+            }
+          }
+          Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf);
+        }
+      }
+    }
+  }
+}
+
+template <long B>
+void ReverseDims(const unsigned char *src, unsigned char *dst, const Shape &shape, long size) {
+  const int d = shape.dims;
+  const long *s = shape.sizes;
+  // Row-major strides of the source and column-major strides of the destination, bytes.
+  long rowStride[kMaxDims], colStride[kMaxDims];
+  rowStride[d - 1] = size;
+  for (int k = d - 2; k >= 0; --k) rowStride[k] = rowStride[k + 1] * s[k + 1];
+  colStride[0] = size;
+  for (int k = 1; k < d; ++k) colStride[k] = colStride[k - 1] * s[k - 1];
+  // Walk the middle dimensions; each index combination is one 2-D transposition.
+  long index[kMaxDims] = {};
+  long srcOffset = 0, dstOffset = 0;
+  for (;;) {
+    Transpose2D<B>(src + srcOffset, dst + dstOffset, s[0], s[d - 1], size, rowStride[0],
+                   colStride[d - 1]);
+    int k = d - 2;
+    for (; k >= 1; --k) {
+      if (++index[k] < s[k]) {
+        srcOffset += rowStride[k];
+        dstOffset += colStride[k];
+        break;
+      }
+      srcOffset -= (s[k] - 1) * rowStride[k];
+      dstOffset -= (s[k] - 1) * colStride[k];
+      index[k] = 0;
+    }
+    if (k < 1) return;
+  }
+}
+
+// Writes the row-major array of the shape into destination in column-major order.
+void RowToColumn(const void *source, void *destination, const Shape &shape, long size) {
+  auto *src = static_cast<const unsigned char *>(source);
+  auto *dst = static_cast<unsigned char *>(destination);
+  if (shape.dims <= 1) {
+    std::memmove(dst, src, static_cast<size_t>(shape.totalBytes));
+    return;
+  }
+  if (Overlap(src, dst, shape.totalBytes)) return;
+  switch (size) {
+    case 1: ReverseDims<1>(src, dst, shape, size); return;
+    case 2: ReverseDims<2>(src, dst, shape, size); return;
+    case 4: ReverseDims<4>(src, dst, shape, size); return;
+    case 8: ReverseDims<8>(src, dst, shape, size); return;
+    case 16: ReverseDims<16>(src, dst, shape, size); return;
+    default: ReverseDims<0>(src, dst, shape, size); return;
+  }
+}
+
+}  // namespace
+}  // namespace cdf
+
+using namespace cdf;
+
+void ROWtoCOL(const void *source, void *destination, long numDims, const long *dimSizes,
+              long valueSize) {
+  Shape shape;
+  if (!CheckShape(source, destination, numDims, dimSizes, valueSize, &shape)) return;
+  RowToColumn(source, destination, shape, valueSize);
+}
+
+void COLtoROW(const void *source, void *destination, long numDims, const long *dimSizes,
+              long valueSize) {
+  Shape shape;
+  if (!CheckShape(source, destination, numDims, dimSizes, valueSize, &shape)) return;
+  for (int k = 0; k < shape.dims / 2; ++k) {
+    const long t = shape.sizes[k];
+    shape.sizes[k] = shape.sizes[shape.dims - 1 - k];
+    shape.sizes[shape.dims - 1 - k] = t;
+  }
+  RowToColumn(source, destination, shape, valueSize);
+}
+
+void INCRindicesROW(int32_t numDims, const long *dimSizes, long *indices) {
+  if (dimSizes == nullptr || indices == nullptr) return;
+  for (int32_t k = numDims - 1; k >= 0; --k) {
+    if (indices[k] + 1 != dimSizes[k]) {
+      ++indices[k];
+      return;
+    }
+    indices[k] = 0;
+  }
+}
+
+void INCRindicesCOL(long numDims, const long *dimSizes, long *indices) {
+  if (dimSizes == nullptr || indices == nullptr) return;
+  for (long k = 0; k < numDims; ++k) {
+    if (indices[k] + 1 != dimSizes[k]) {
+      ++indices[k];
+      return;
+    }
+    indices[k] = 0;
+  }
+}

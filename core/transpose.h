@@ -1,0 +1,25 @@
+// Reordering of multi-dimensional arrays between row majority (last dimension fastest)
+// and column majority (first dimension fastest), and the index steppers of both orders.
+// Values are copied whole, whatever their size; no state, no allocation, safe to call
+// from several threads on separate buffers.
+#pragma once
+
+#include <cstdint>
+
+// Writes the values of the row-major source array (numDims dimensions of the given
+// sizes, values of valueSize bytes) into destination in column-major order. With 0 or
+// 1 dimensions the values are copied as one block (the buffers may overlap); with 2 or
+// more the buffers must not overlap. Does nothing, touching neither buffer, when
+// numDims is outside 0 to 10, a size or valueSize is below 1, the total byte count
+// overflows 64 bits, a pointer is null, or the buffers overlap for 2 or more dimensions.
+void ROWtoCOL(const void *source, void *destination, long numDims, const long *dimSizes,
+              long valueSize);
+// The inverse: a column-major source written in row-major order, with the same rules.
+void COLtoROW(const void *source, void *destination, long numDims, const long *dimSizes,
+              long valueSize);
+
+// Advances indices by one value in row-major order (last dimension fastest); after the
+// last value of the array all indices are 0 again.
+void INCRindicesROW(int32_t numDims, const long *dimSizes, long *indices);
+// Advances indices by one value in column-major order (first dimension fastest).
+void INCRindicesCOL(long numDims, const long *dimSizes, long *indices);
