@@ -27,6 +27,9 @@ constexpr int kMaxDims = static_cast<int>(CDF_MAX_DIMS);
 constexpr long kLineBytes = 64;
 // Bytes of the tile buffer: the largest tile, that of 1-byte values.
 constexpr long kTileBytes = kLineBytes * kLineBytes;
+// Destinations of at least this many bytes are written past the caches: too large to
+// be found there by the caller anyway.
+constexpr long kStreamBytes = 16l << 20;
 // Bytes along each side of a block of tiles.
 constexpr long kBlockBytes = 1024;
 
@@ -73,10 +76,14 @@ constexpr long TileFor(long size) { return size < kLineBytes ? kLineBytes / size
 // kLineBytes) to the destination, with the vector unit: blocks of 4 x 4 values of 4
 // bytes, or 2 x 2 values of 8 bytes, transposed in registers. False when this build
 // has no such unit.
-template <long B>
+template <long B, bool Stream>
 inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dstColStride) {
 #if defined(__SSE2__)
   constexpr long kTile = kLineBytes / B;
+  auto put = [](unsigned char *to, __m128i v) {
+    if constexpr (Stream) _mm_stream_si128(reinterpret_cast<__m128i *>(to), v);
+    else _mm_storeu_si128(reinterpret_cast<__m128i *>(to), v);
+  };
   if constexpr (B == 4) {
     for (long j = 0; j < kTile; j += 4) {
       for (long i = 0; i < kTile; i += 4) {
@@ -88,10 +95,10 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
         const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
         const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
         unsigned char *out = dst + j * dstColStride + i * B;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(t0, t1));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + dstColStride), _mm_unpackhi_epi64(t0, t1));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 2 * dstColStride), _mm_unpacklo_epi64(t2, t3));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 3 * dstColStride), _mm_unpackhi_epi64(t2, t3));
+        put(out, _mm_unpacklo_epi64(t0, t1));
+        put(out + dstColStride, _mm_unpackhi_epi64(t0, t1));
+        put(out + 2 * dstColStride, _mm_unpacklo_epi64(t2, t3));
+        put(out + 3 * dstColStride, _mm_unpackhi_epi64(t2, t3));
       }
     }
     return true;
@@ -102,8 +109,8 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
         const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
         const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kLineBytes));
         unsigned char *out = dst + j * dstColStride + i * B;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi64(r0, r1));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + dstColStride), _mm_unpackhi_epi64(r0, r1));
+        put(out, _mm_unpacklo_epi64(r0, r1));
+        put(out + dstColStride, _mm_unpackhi_epi64(r0, r1));
       }
     }
     return true;
@@ -119,11 +126,14 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
 // destination from evicting each other's lines.
 template <long B>
 inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc, long size,
-                 long srcRowStride, long dstColStride, unsigned char *buf) {
+                 long srcRowStride, long dstColStride, unsigned char *buf, bool stream) {
   const long rowBytes = nc * size;
   for (long i = 0; i < nr; ++i) std::memcpy(buf + i * rowBytes, src + i * srcRowStride, rowBytes);
   if constexpr (B == 4 || B == 8) {
-    if (nr == TileFor(B) && nc == TileFor(B) && VectorColumns<B>(buf, dst, dstColStride)) return;
+    if (nr == TileFor(B) && nc == TileFor(B) &&
+        (stream ? VectorColumns<B, true>(buf, dst, dstColStride)
+                : VectorColumns<B, false>(buf, dst, dstColStride)))
+      return;
   }
   for (long j = 0; j < nc; ++j) {
     unsigned char *to = dst + j * dstColStride;
@@ -134,9 +144,10 @@ inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc,
 
 // 2-D transposition: rows x cols values, the source row-major with srcRowStride bytes
 // between rows, the destination column-major with dstColStride bytes between columns.
+// stream: full tiles of 4- and 8-byte values go to memory past the caches.
 template <long B>
 void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
-                 long srcRowStride, long dstColStride) {
+                 long srcRowStride, long dstColStride, bool stream) {
   const long tile = TileFor(size);
   if (tile == 1) {  // values of a cache line or more: copy each directly
     for (long r = 0; r < rows; ++r)
@@ -161,11 +172,11 @@ void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long c
           if constexpr (B > 0) {
             // Full tiles with sizes known at compile time, so the copies are unrolled.
             if (nr == TileFor(B) && nc == TileFor(B)) {
-              Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf);
+              Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf, stream);
               continue;
             }
           }
-          Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf);
+          Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf, stream);
         }
       }
     }
@@ -182,12 +193,16 @@ void ReverseDims(const unsigned char *src, unsigned char *dst, const Shape &shap
   for (int k = d - 2; k >= 0; --k) rowStride[k] = rowStride[k + 1] * s[k + 1];
   colStride[0] = size;
   for (int k = 1; k < d; ++k) colStride[k] = colStride[k - 1] * s[k - 1];
+  // A destination larger than the caches is written with streaming stores, which need
+  // every vector store 16-byte aligned: the buffer and every stride that moves it.
+  bool stream = shape.totalBytes >= kStreamBytes && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
+  for (int k = 1; k < d; ++k) stream = stream && colStride[k] % 16 == 0;
   // Walk the middle dimensions; each index combination is one 2-D transposition.
   long index[kMaxDims] = {};
   long srcOffset = 0, dstOffset = 0;
   for (;;) {
     Transpose2D<B>(src + srcOffset, dst + dstOffset, s[0], s[d - 1], size, rowStride[0],
-                   colStride[d - 1]);
+                   colStride[d - 1], stream);
     int k = d - 2;
     for (; k >= 1; --k) {
       if (++index[k] < s[k]) {
@@ -199,8 +214,11 @@ void ReverseDims(const unsigned char *src, unsigned char *dst, const Shape &shap
       dstOffset -= (s[k] - 1) * colStride[k];
       index[k] = 0;
     }
-    if (k < 1) return;
+    if (k < 1) break;
   }
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // streaming stores are ordered before the caller's next use
+#endif
 }
 
 // Writes the row-major array of the shape into destination in column-major order.

@@ -128,6 +128,27 @@ TEST(Transpose, AgainstReferenceAllRanksAndSizes) {
   }
 }
 
+// Large records: full vector tiles, written with streaming stores when the destination
+// is large and 16-byte aligned, and with ordinary stores when it is not aligned.
+TEST(Transpose, LargeRecordsAlignedAndNot) {
+  constexpr long kRows = 2048, kCols = 1024;
+  const long sizes[] = {kRows, kCols};
+  for (long b : {4L, 8L}) {
+    const size_t bytes = static_cast<size_t>(kRows * kCols * b);
+    const Bytes src = Pattern(bytes);
+    for (size_t shift : {size_t{0}, size_t{4}}) {
+      std::vector<uint64_t> storage(bytes / 8 + 2);  // 8-byte aligned; + shift for 4
+      unsigned char *dst = reinterpret_cast<unsigned char *>(storage.data()) + shift;
+      ROWtoCOL(src.data(), dst, 2, sizes, b);
+      bool same = true;
+      for (long r = 0; r < kRows && same; ++r)
+        for (long c = 0; c < kCols && same; ++c)
+          same = std::memcmp(dst + (c * kRows + r) * b, &src[(r * kCols + c) * b], b) == 0;
+      EXPECT_TRUE(same) << "b=" << b << " shift=" << shift;
+    }
+  }
+}
+
 // Refused calls write nothing: bad dimension counts, sizes, value sizes, totals that
 // overflow 64 bits, null pointers, and overlapping buffers with 2 or more dimensions.
 TEST(Transpose, RefusalsTouchNothing) {
