@@ -182,6 +182,7 @@ constexpr RecordReaders<Gen32> kReaders32 = {IrSize, IrType, Cdr, Gdr, Adr, Aedr
 
 CDFstatus ValidateCDF(OpenCDF *cdf, PagedFile *file, std::int64_t first, std::int64_t eof,
                       int debug) {
+  if (file == nullptr) return CDF_READ_ERROR;
   ValidationInput input{};
   input.cdf = cdf;
   input.file = file;

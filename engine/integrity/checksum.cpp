@@ -108,6 +108,7 @@ int AddChecksumMD5_64(PagedFile *file, std::int64_t offset, const unsigned char 
 }
 
 CDFstatus VerifyChecksumWith(const ChecksumGeneration &generation, OpenCDF *cdf) {
+  if (cdf == nullptr) return BAD_CDF_ID;
   bool wanted;
   std::int64_t offset = 0;
   const CDFstatus status = Locate(generation, cdf, &wanted, &offset);
@@ -119,6 +120,7 @@ CDFstatus VerifyChecksumWith(const ChecksumGeneration &generation, OpenCDF *cdf)
 }
 
 int AddChecksumWith(const ChecksumGeneration &generation, OpenCDF *cdf) {
+  if (cdf == nullptr) return 0;
   bool wanted;
   std::int64_t offset = 0;
   // A header that cannot be read is a failure: 0, never a status that a caller could

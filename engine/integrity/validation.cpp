@@ -182,6 +182,7 @@ constexpr RecordReaders<Gen64> kReaders64 = {IrSize, IrType, Cdr, Gdr, Adr, Aedr
 
 CDFstatus ValidateCDF64(OpenCDF *cdf, PagedFile *file, std::int64_t start, std::int64_t end,
                         int debug) {
+  if (file == nullptr) return CDF_READ_ERROR;
   ValidationInput input{};
   input.cdf = cdf;
   input.file = file;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
@@ -108,8 +109,7 @@ class Walker {
         return status;
       }
       // A record must end within the used space, so the scan never reads past it.
-      if (size <= 0 ||
-          (!in_.oldFile && (size > in_.end || at + static_cast<std::int64_t>(size) > in_.end)))
+      if (size <= 0 || (!in_.oldFile && (size > in_.end || at > in_.end - size)))
         return Bad(p_.scanSize, at, size);
       std::int32_t type;
       status = r_.irType(in_.file, at, &type);
@@ -254,20 +254,20 @@ class Walker {
         return Bad(p_.adrGlobalZ, at, adr.numZEntries);
       if (adr.scope == GLOBAL_SCOPE && adr.zEdrHead > 0)
         return Bad(p_.adrGlobalZLink, at, adr.zEdrHead);
-      if (adr.scope == VARIABLE_SCOPE && adr.maxGrEntry < adr.numGrEntries - 1)
+      if (adr.scope == VARIABLE_SCOPE && adr.maxGrEntry < std::int64_t{adr.numGrEntries} - 1)
         return Bad(p_.adrMaxR, at, adr.maxGrEntry, adr.numGrEntries);
       if (adr.zEdrHead < 0 || (adr.zEdrHead == 0 && adr.numZEntries > 0))
         return Bad(p_.adrZHead, at, adr.zEdrHead);
-      if (adr.scope == VARIABLE_SCOPE && adr.maxZEntry < adr.numZEntries - 1)
+      if (adr.scope == VARIABLE_SCOPE && adr.maxZEntry < std::int64_t{adr.numZEntries} - 1)
         return Bad(p_.adrMaxZ, at, adr.maxZEntry, adr.numZEntries);
       if (!ValidAttrName(adr.name)) return BadText(p_.adrName, at, adr.name);
 
       if (adr.numGrEntries > 0) {
-        status = EntryChain(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
+        status = ValidateAttributeEntryLink(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
         if (status != CDF_OK) return status;
       }
       if (adr.numZEntries > 0) {
-        status = EntryChain(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
+        status = ValidateAttributeEntryLink(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
         if (status != CDF_OK) return status;
       }
       reached[static_cast<std::size_t>(adr.num)] = 1;
@@ -279,7 +279,7 @@ class Walker {
   }
 
   // One entry chain of an attribute: n entries, highest number m.
-  CDFstatus EntryChain(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
+  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
     const std::int32_t type = zChain ? RECORD_TYPE_AZEDR : RECORD_TYPE_AGREDR;
     // The numbers met; a hash set, so a huge entry number costs no more than a small one.
     std::unordered_set<std::int32_t> met;
@@ -322,19 +322,19 @@ class Walker {
     if (gdr_.numRvars != rVars_)
       return Bad(p_.rVarCount, kNoRecordOffset, gdr_.numRvars, rVars_);
     if (gdr_.numRvars > 0) {
-      const CDFstatus status = VariableChain(false);
+      const CDFstatus status = ValidateVariableLinks(false);
       if (status != CDF_OK) return status;
     }
     if (gdr_.numZvars != zVars_)
       return Bad(p_.zVarCount, kNoRecordOffset, gdr_.numZvars, zVars_);
     if (gdr_.numZvars > 0) {
-      const CDFstatus status = VariableChain(true);
+      const CDFstatus status = ValidateVariableLinks(true);
       if (status != CDF_OK) return status;
     }
     return CDF_OK;
   }
 
-  CDFstatus VariableChain(bool z) {
+  CDFstatus ValidateVariableLinks(bool z) {
     // The count the numbers are checked against: the GDR's, from which open takes its own.
     const std::int32_t n = z ? gdr_.numZvars : gdr_.numRvars;
     std::vector<char> reached(static_cast<std::size_t>(std::min<std::int64_t>(n, tableLimit_)), 0);
@@ -372,7 +372,7 @@ class Walker {
       if (v.recordSize > sizeMax) return Bad(p_.vdrSize, at, v.recordSize);
 
       if (in_.singleFile && v.maxRec >= 0) {
-        status = IndexTree(at, v.vxrHead, v.maxRec);
+        status = ValidateVXR(at, v.vxrHead, v.maxRec);
         if (status != CDF_OK) return status;
       }
       if (compressed) {
@@ -431,7 +431,7 @@ class Walker {
   // its entries, the entries of the chain's last VXR first. The walk keeps its own
   // stack, and a VXR reached a second time is a finding, so no file can make it loop
   // or run out of stack.
-  CDFstatus IndexTree(std::int64_t vdrOffset, std::int64_t head, std::int32_t maxRec) {
+  CDFstatus ValidateVXR(std::int64_t vdrOffset, std::int64_t head, std::int32_t maxRec) {
     std::vector<PendingVxr> pending;
     CDFstatus status = VisitChain(vdrOffset, head, maxRec, 0, &pending);
     while (status == CDF_OK && !pending.empty()) {
@@ -538,8 +538,14 @@ class Walker {
 template <class G>
 CDFstatus ValidateWholeFile(const ValidationProfile &profile, const RecordReaders<G> &readers,
                             const ValidationInput &input) {
-  validation_detail::Walker<G> walker(profile, readers, input);
-  return walker.Run();
+  // The tables are bounded by the file's size; should memory still run out, the
+  // validation reports it instead of letting the failure leave the library.
+  try {
+    validation_detail::Walker<G> walker(profile, readers, input);
+    return walker.Run();
+  } catch (const std::bad_alloc &) {
+    return BAD_MALLOC;
+  }
 }
 
 }  // namespace cdf

@@ -19,10 +19,7 @@ struct NameIndex;
 struct NameIndexRelease {
   void operator()(NameIndex *index) const;
 };
-<<<<<<< ours
 
-=======
->>>>>>> theirs
 struct FreeSpaceIndex;
 
 // Releases the in-memory index of a file's free records (engine/records/free_space.h).
@@ -122,13 +119,10 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
-<<<<<<< ours
   // The path expanded once, at open or create, without extension: every reopen,
   // variable file and deletion uses it (pathName stays as the caller gave it).
   std::string resolvedBase;
   std::int32_t countedOpen = 0;         // 1 while counted among the open 3.5.0+ files
-=======
->>>>>>> theirs
   // Names of the variables and attributes, when a walk has shown them stable; rebuilt
   // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
   std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;

@@ -94,6 +94,15 @@ TEST(ChecksumLegacy, AddWritesTheDigestOfPlainAndCompressedFiles) {
   EXPECT_EQ(ReadAll(compressed), WithDigest(Compressed(), kCompressedDigest));
 }
 
+TEST(ChecksumLegacy, CloseOfAWritableMd5FileAddsTheDigest) {
+  ScratchDir dir;
+  const std::string path = dir.Write("c.cdf", Plain());
+  OpenedCdf opened(path, false, "rb+");
+  opened.cdf()->checksumMethod = MD5_CHECKSUM;
+  EXPECT_EQ(cdf::V_close(opened.Release(), opened.cdf(), nullptr), 0);
+  EXPECT_EQ(ReadAll(path), WithDigest(Plain(), kPlainDigest));
+}
+
 TEST(ChecksumLegacy, AddFailsWhenTheDigestCannotBeComputed) {
   ScratchDir dir;
   const std::string path = dir.Write("h.cdf", Patched(Plain(), {{kGdrEof, 4, 100000}}));

@@ -65,20 +65,17 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
   cdf::testing::ResetDispatcherState();
 }
 
-// The services still to come (the record readers, validation and checksum are built).
 TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   const cdf::LegacyEntryPoints &e = LegacyEngine();
-<<<<<<< ours
-  std::uint32_t word = 0x1234;
-  EXPECT_EQ(e.Read32(nullptr, &word), 0);
-  EXPECT_EQ(word, 0x1234u);
-=======
   // The record readers are built (tests/legacy/records_test.cpp).
->>>>>>> theirs
   EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
+  // Built: validation and checksum refuse a missing file or CDF.
+  EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), CDF_READ_ERROR);
+  EXPECT_EQ(e.VerifyChecksum(nullptr), BAD_CDF_ID);
+  EXPECT_EQ(e.AddChecksum(nullptr), 0);
   for (auto fix : {e.CorrectV20eof, e.CorrectV20offsets, e.CorrectEPOCH, e.ShortenCDR, e.ShortenVDRs,
                    e.CorrectScopes})
     EXPECT_EQ(fix(nullptr), UNSUPPORTED_OPERATION);

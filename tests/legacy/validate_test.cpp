@@ -80,7 +80,7 @@ namespace at {
 constexpr std::int64_t kSize = 0, kType = 4, kCdrRelease = 16, kGdrNumAttrs = 28, kGdrEof = 20;
 constexpr std::int64_t kAdrNum = 20, kAedrNext = 8, kAedrDataType = 16,
                        kAedrNum = 20, kAdrMaxGr = 28;
-constexpr std::int64_t kVdrNext = 8, kVxrNext = 8, kVxrUsed = 16;
+constexpr std::int64_t kVdrNext = 8, kVxrNext = 8, kVxrEntries = 12, kVxrUsed = 16;
 constexpr std::int64_t VxrLast(int n) { return 20 + 4 * n; }
 constexpr std::int64_t VxrOffset(int n) { return 20 + 8 * n; }
 constexpr std::int64_t kUirNext = 8;
@@ -152,6 +152,7 @@ TEST(ValidationLegacy, EachPatchedFieldGivesItsStatusAndFindingLines) {
        {"ERROR...CDF(VXR): a link offset to next rec is negative in a VXR:  (@1043) (-1)"}},
       {"VXR entry offset 0", {{kVxrR + VxrOffset(1), 4, 0}}, CORRUPTED_V2_CDF,
        {"ERROR...CDF(VXR): entry value for offset is invalid  (@1043) (0)"}},
+      {"VXR with 11 entries", {{kVxrR + kVxrEntries, 4, 11}}, CORRUPTED_V2_CDF, {}},
       {"VXR used negative", {{kVxrR + kVxrUsed, 4, -1}}, CORRUPTED_V2_CDF,
        {"ERROR...CDF(VXR): number of used entries is invalid  (@1043) (-1 vs 1)"}},
       // No entry in use: the next VXR is followed without a last-record check; it then

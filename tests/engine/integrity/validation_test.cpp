@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "engine/integrity/validation.h"
 #include "engine/integrity/integrity_fixture.h"
 
@@ -258,6 +259,8 @@ const std::vector<Case> &Cases() {
       {"more entries than counted",
        {{kAdr0 + kAdrMaxGr, 4, 1}, {kG0 + kAedrNext, 8, kR0}, {kR0 + kAedrNum, 4, 1}},
        CORRUPTED_V3_CDF, "ERROR...CDF: # of entries is more than max in an attr link: (1)"},
+      {"entry numbered two billion", {{kAdr0 + kAdrMaxGr, 4, 2000000000}, {kG0 + kAedrNum, 4, 2000000000}},
+       CDF_OK, nullptr},
       {"last entry not the maximum", {{kAdr0 + kAdrMaxGr, 4, 1}}, CORRUPTED_V3_CDF,
        "ERROR...CDF: last entry # is not the max entry # in an attr link: (0 vs 1)"},
       // Variables.
@@ -411,6 +414,103 @@ TEST(Validation64, EveryValidationStartsFromItsOwnFile) {
   EXPECT_EQ(run.status, CORRUPTED_V3_CDF);
   ASSERT_EQ(FindingLines(run.out).size(), 1u);
   EXPECT_EQ(FindingLines(run.out)[0], "ERROR...CDF: record type is invalid  (@8) (2)");
+}
+
+TEST(Validation64, DebugSettingOfTheEnvironmentTurnsTheLinesOn) {
+  // Open passes CDFgetValidateDebug(): "yes" in any case turns the lines on.
+  const std::vector<unsigned char> bytes = Patched(GoodFile(), {{kCdr + at::kCdrVersion, 4, 2}});
+  for (const char *value : {"yes", "YeS", "no", ""}) {
+    setenv("CDF_VALIDATE_DEBUG", value, 1);
+    const Outcome run = Validate(bytes, CDFgetValidateDebug());
+    EXPECT_EQ(run.status, CORRUPTED_V3_CDF) << value;
+    const bool on = value[0] == 'y' || value[0] == 'Y';
+    EXPECT_EQ(run.out, on ? "  Checking CDR...@8\nERROR...CDF: version number is invalid  (@8) (2)\n" : "")
+        << value;
+  }
+  unsetenv("CDF_VALIDATE_DEBUG");
+}
+
+// A file of a CDR, a GDR with one zVariable and that variable's index: `levels` VXRs
+// of one slot, each naming the next (as entries when nested, as next links when
+// chained), the last naming one VVR.
+std::vector<unsigned char> IndexFile(int levels, bool nested, std::int64_t *eof) {
+  constexpr std::int64_t kVdr = 404, kVdrSize = 344 + 8, kVxrSize = 28 + 16;
+  const std::int64_t vxr0 = kVdr + kVdrSize;
+  const std::int64_t vvr = vxr0 + levels * kVxrSize;
+  *eof = vvr + 12 + 8;
+  std::vector<unsigned char> bytes = GoodFile();
+  bytes.resize(static_cast<std::size_t>(*eof), 0);
+  using cdf::test::PutBE;
+  // GDR: no rVariables, one zVariable, no attributes, no UIR.
+  PutBE(&bytes, kGdr + 12, 8, 0);
+  PutBE(&bytes, kGdr + 20, 8, kVdr);
+  PutBE(&bytes, kGdr + 28, 8, 0);
+  PutBE(&bytes, kGdr + 36, 8, *eof);
+  PutBE(&bytes, kGdr + 44, 4, 0);
+  PutBE(&bytes, kGdr + 48, 4, 0);
+  PutBE(&bytes, kGdr + 60, 4, 1);
+  PutBE(&bytes, kGdr + 64, 8, 0);
+  // zVDR "z": REAL8, maxRec 0 (one record per VXR when chained: the last one's).
+  const std::int64_t maxRec = nested ? 0 : levels - 1;
+  PutBE(&bytes, kVdr, 8, kVdrSize);
+  PutBE(&bytes, kVdr + 8, 4, 8);
+  PutBE(&bytes, kVdr + 12, 8, 0);
+  PutBE(&bytes, kVdr + 20, 4, CDF_REAL8);
+  PutBE(&bytes, kVdr + 24, 4, maxRec);
+  PutBE(&bytes, kVdr + 28, 8, vxr0);
+  PutBE(&bytes, kVdr + 36, 8, vxr0);
+  PutBE(&bytes, kVdr + 44, 4, 3);
+  PutBE(&bytes, kVdr + 64, 4, 1);
+  PutBE(&bytes, kVdr + 68, 4, 0);
+  PutBE(&bytes, kVdr + 72, 8, -1);
+  bytes[kVdr + 84] = 'z';
+  for (int k = 0; k < levels; ++k) {
+    const std::int64_t at = vxr0 + k * kVxrSize;
+    const bool last = k + 1 == levels;
+    const std::int64_t record = nested ? 0 : k;
+    PutBE(&bytes, at, 8, kVxrSize);
+    PutBE(&bytes, at + 8, 4, 6);
+    PutBE(&bytes, at + 12, 8, nested || last ? 0 : at + kVxrSize);
+    PutBE(&bytes, at + 20, 4, 1);
+    PutBE(&bytes, at + 24, 4, 1);
+    PutBE(&bytes, at + 28, 4, record);
+    PutBE(&bytes, at + 32, 4, record);
+    PutBE(&bytes, at + 36, 8, nested && !last ? at + kVxrSize : vvr);
+  }
+  PutBE(&bytes, vvr, 8, 20);
+  PutBE(&bytes, vvr + 8, 4, 7);
+  return bytes;
+}
+
+Outcome ValidateIndexFile(const std::vector<unsigned char> &bytes, std::int64_t eof) {
+  ScratchDir dir;
+  OpenedCdf opened(dir.Write("x.cdf", bytes), true);
+  Outcome run{CDF_OK, ""};
+  run.out = CapturedStdout([&] { run.status = cdf::ValidateCDF64(opened.cdf(), opened.file(), kCdr, eof, 1); });
+  return run;
+}
+
+TEST(Validation64, LongNextChainIsWalkedWithoutRecursion) {
+  // 50,000 VXRs linked by next links, each of one record: walked by the validator's own
+  // stack, in chain order.
+  std::int64_t eof;
+  const std::vector<unsigned char> bytes = IndexFile(50000, false, &eof);
+  const Outcome run = ValidateIndexFile(bytes, eof);
+  EXPECT_EQ(run.status, CDF_OK) << run.out.substr(run.out.size() > 300 ? run.out.size() - 300 : 0);
+}
+
+TEST(Validation64, IndexNestedTooDeeplyIsRefused) {
+  // 64 levels below the top are accepted; a 65th is a finding at the VXR that names it.
+  std::int64_t eof;
+  const std::vector<unsigned char> deep = IndexFile(65, true, &eof);
+  EXPECT_EQ(ValidateIndexFile(deep, eof).status, CDF_OK);
+  const std::vector<unsigned char> deeper = IndexFile(66, true, &eof);
+  const Outcome run = ValidateIndexFile(deeper, eof);
+  EXPECT_EQ(run.status, CORRUPTED_V3_CDF);
+  const std::int64_t parent = 404 + 352 + 64 * 44;
+  EXPECT_EQ(FindingLines(run.out),
+            std::vector<std::string>{"ERROR...CDF(VXR): entry value for offset is invalid  (@" +
+                                     std::to_string(parent) + ") (" + std::to_string(parent + 44) + ")"});
 }
 
 }  // namespace
