@@ -116,39 +116,46 @@ TEST_F(PutEntry, CreatesEntriesAtTheEndOfTheirChain) {
 
 TEST_F(PutEntry, RewritesInPlaceOrMovesAndRelinks) {
   f_.SelectAttr(vattr_);
-  f_.SelectZEntry(0);
   const std::int32_t answer = 42;
-  ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 1, &answer, FN_END), CDF_OK);
-  f_.SelectZEntry(1);
-  ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 1, &answer, FN_END), CDF_OK);
-  const std::int64_t second = f_.cdf()->curZEntryAedr64;
+  std::int64_t at[3] = {0, 0, 0};
+  for (std::int32_t n = 0; n < 3; ++n) {
+    f_.SelectZEntry(n);
+    ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 1, &answer, FN_END), CDF_OK);
+    at[n] = f_.cdf()->curZEntryAedr64;
+  }
   // Same size, another type of that size: same offset.
+  f_.SelectZEntry(1);
   const float real = 1.0f;
   ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_REAL4, 1, &real, FN_END), CDF_OK);
-  EXPECT_EQ(f_.cdf()->curZEntryAedr64, second);
-  // Larger: moved, and the entry before it links to the new place.
+  EXPECT_EQ(f_.cdf()->curZEntryAedr64, at[1]);
+  // Larger, with entry 2 right behind it: moved; the entry before links to the new
+  // place and the moved entry still links to entry 2.
   const double pair[2] = {1.0, 2.0};
   ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 2, pair, FN_END), CDF_OK);
   const std::int64_t moved = f_.cdf()->curZEntryAedr64;
-  EXPECT_NE(moved, second);
+  EXPECT_NE(moved, at[1]);
   std::vector<unsigned char> bytes = f_.Bytes();
-  EXPECT_EQ(BigEndianAt(bytes, kFirstEntryAt + 12, 8), moved);
+  EXPECT_EQ(BigEndianAt(bytes, at[0] + 12, 8), moved);
   EXPECT_EQ(BigEndianAt(bytes, moved, 8), 56 + 16);
-  // The head entry moves: the ADR's head follows it.
+  EXPECT_EQ(BigEndianAt(bytes, moved + 12, 8), at[2]);
+  // The head entry grows: the ADR's head follows it, and it still links to the rest.
   f_.SelectZEntry(0);
   ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 2, pair, FN_END), CDF_OK);
   std::int64_t grHead = 0, zHead = 0;
   std::int32_t numGr = 0, maxGr = 0, numZ = 0, maxZ = 0;
   AdrFields(&grHead, &numGr, &maxGr, &zHead, &numZ, &maxZ);
   EXPECT_EQ(zHead, f_.cdf()->curZEntryAedr64);
-  EXPECT_EQ(numZ, 2);
-  // The moved head still links to the rest of the chain.
+  EXPECT_EQ(numZ, 3);
   bytes = f_.Bytes();
   EXPECT_EQ(BigEndianAt(bytes, zHead + 12, 8), moved);
+  f_.SelectZEntry(2);
+  ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 2, pair, FN_END), CDF_OK);
   double back[2] = {0, 0};
-  f_.SelectZEntry(1);
-  ASSERT_EQ(CallCDFlib(FN_GET, IT_ZENTRY_DATA, back, FN_END), CDF_OK);
-  EXPECT_EQ(back[1], 2.0);
+  for (std::int32_t n : {0, 1, 2}) {
+    f_.SelectZEntry(n);
+    ASSERT_EQ(CallCDFlib(FN_GET, IT_ZENTRY_DATA, back, FN_END), CDF_OK);
+    EXPECT_EQ(back[1], 2.0) << n;
+  }
 }
 
 TEST_F(PutEntry, DataSpecificationStaysInItsClass) {

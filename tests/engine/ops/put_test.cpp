@@ -33,8 +33,10 @@ TEST(PutFrame, PrologueAndForeignItems) {
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_ALLOC_BLOCK, 0, 9, FN_END), UNSUPPORTED_OPERATION);
   // Read-only mode refuses every change.
   f.cdf()->readOnlyMode = 1;
+  f.cdf()->accessMode = ACCESS_READ_ONLY;
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_LEAPSEC_DATE, 0, FN_END), READ_ONLY_MODE);
   f.cdf()->readOnlyMode = 0;
+  f.cdf()->accessMode = ACCESS_READ_WRITE;
 }
 
 TEST(PutFile, EncodingOnlyWhileNothingIsWritten) {
