@@ -247,7 +247,7 @@ TEST(GetFailure, FailedReadAbortsTheCdf) {
   EXPECT_LT(CallCDFlib(FN_GET, IT_ATTR_NAME, name, FN_END), -2000);
   long v = 0;
   EXPECT_EQ(CallCDFlib(FN_GET, IT_CDF_ENCODING, &v, FN_END), NO_MORE_ACCESS);
-  f.cdf()->magic = OPENCDF_MAGIC_VALID;
+  EXPECT_EQ(f.cdf()->magic, OPENCDF_MAGIC_ABORTED);
 }
 
 // ---------------------------------------------------------------- unopened files

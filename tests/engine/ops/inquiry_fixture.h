@@ -1,7 +1,7 @@
 // A small current-generation CDF for the get and put tests: the record layer's byte
 // table file (one rVariable "rVar" of CDF_DOUBLE with records 0 to 4, one zVariable
 // "zVar" of 4 CDF_CHAR elements, one global attribute "attr" with gEntry 0 and
-// zEntry 3), opened read-write and made current, with its OpenCDF fields set as open
+// zEntry 3), opened read-write and made current (the record is made here, as open makes it), with its OpenCDF fields set as open
 // sets them. Selections are made through the fields the select handler sets.
 #pragma once
 
@@ -35,8 +35,10 @@ constexpr std::int64_t kGdrRVdrHead = 12, kGdrZVdrHead = 20, kGdrAdrHead = 28, k
 class InquiryFile {
  public:
   // empty: no variables and no attributes (the GDR's heads and counts cleared).
-  explicit InquiryFile(bool empty = false) : file_(Image(empty)), cdf_(file_.path(), "r+", true) {
-    OpenCDF *c = cdf_.cdf();
+  explicit InquiryFile(bool empty = false) : file_(Image(empty)) {
+    OpenCDF *c = cdf_ = NewOpenCDF();
+    c->workFile = c->cdfFile = V_open64(file_.path(), "r+");
+    CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(c), FN_END);
     c->gdrOffset64 = kGdrAt;
     c->encoding = IBMPC_ENCODING;  // as the fixture's CDR holds
     c->decoding = HOST_DECODING;
@@ -48,11 +50,19 @@ class InquiryFile {
     c->rVarsDimSizes[1] = 4;
     c->rVarsMaxRec = empty ? -1 : 4;
   }
-  OpenCDF *cdf() const { return cdf_.cdf(); }
+  // An abort closes the file itself; whatever is still open is closed here.
+  ~InquiryFile() {
+    CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(nullptr), FN_END);
+    if (cdf_->cdfFile != nullptr) V_close64(cdf_->cdfFile, nullptr, nullptr);
+    DeleteOpenCDF(cdf_);
+  }
+  InquiryFile(const InquiryFile &) = delete;
+  InquiryFile &operator=(const InquiryFile &) = delete;
+  OpenCDF *cdf() const { return cdf_; }
   const char *path() const { return file_.path(); }
   // The file's bytes as they are on disk once the paged file is flushed.
   std::vector<unsigned char> Bytes() {
-    V_flush64(cdf_.cdf()->workFile);
+    V_flush64(cdf_->workFile);
     return file_.Bytes();
   }
   // Makes the attribute at adr current and looks the current entries up again in it.
@@ -111,7 +121,7 @@ class InquiryFile {
     return bytes;
   }
   TempFile file_;
-  TestCdf cdf_;
+  OpenCDF *cdf_ = nullptr;
 };
 
 // The bytes of a record in hex, as on disk.
