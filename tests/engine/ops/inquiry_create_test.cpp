@@ -2,6 +2,7 @@
 // zMode, entries written, closed, reopened and read back, read-only mode, and the
 // inquiry of the closed file by name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -150,10 +151,22 @@ TEST_F(InquiryOnCreatedFiles, CompressionInfoOfTheClosedFile) {
   EXPECT_EQ(type, 0);
   EXPECT_EQ(cSize, 0);
   EXPECT_EQ(uSize, static_cast<long>(bytes.size()));
-  // A 600-character path is cut to its first 512 characters, with the warning.
-  const std::string longPath = Path("a") + std::string(600, 'x');
+  // A 600-character path is cut to its first 512 characters, with the warning: the
+  // file named by those 512 characters (ending in ".cdf") is the one answered for.
+  std::string dir = dir_;
+  for (int level = 0; level < 2; ++level) {
+    dir += "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  }
+  const std::string base = dir + "/" + std::string(512 - 4 - dir.size() - 1, 'f') + ".cdf";
+  ASSERT_EQ(base.size(), 512u);
+  ASSERT_EQ(std::rename(Path("a.cdf").c_str(), base.c_str()), 0);
+  const std::string longPath = base + std::string(88, 'x');
+  type = -1;
   EXPECT_EQ(CallCDFlib(FN_GET, IT_FILE_COMPRESSION_INFO, longPath.c_str(), &type, parms, &cSize, &uSize, FN_END),
-            NO_SUCH_CDF);
+            CDF_NAME_TRUNC);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(uSize, static_cast<long>(bytes.size()));
 }
 
 }  // namespace
