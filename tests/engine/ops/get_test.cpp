@@ -324,6 +324,24 @@ TEST_F(FileCompressionInfo, CompressedAndUnknownFiles) {
     const std::string path = Make(c.name, Decode(c.hex));
     EXPECT_EQ(Info(path, &type, parms, &cSize, &uSize), c.expected) << c.name;
   }
+  // Legacy-generation files: plain, and compressed (legacy CCR of 20 bytes, 4000 bytes
+  // uncompressed, CPR at 28: GZIP level 9).
+  const std::vector<unsigned char> legacyPlain = Decode("cdf260020000ffff~40~");
+  Make("lplain.cdf", legacyPlain);
+  ASSERT_EQ(Info(dir_ + "/lplain", &type, parms, &cSize, &uSize), CDF_OK);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(cSize, 0);
+  EXPECT_EQ(uSize, 48);
+  const std::vector<unsigned char> legacyGz = Decode(
+      "cdf26002cccc0001"
+      "000000140000000a0000001c00000fa000000000"
+      "000000180000000b00000005000000000000000100000009~4~");
+  Make("lgz.cdf", legacyGz);
+  ASSERT_EQ(Info(dir_ + "/lgz", &type, parms, &cSize, &uSize), CDF_OK);
+  EXPECT_EQ(type, 5);
+  EXPECT_EQ(parms[0], 9);
+  EXPECT_EQ(cSize, static_cast<long>(legacyGz.size()));
+  EXPECT_EQ(uSize, 4008);
   // A legacy file written before 2.6: its length.
   const std::vector<unsigned char> old = Decode("0000ffff0000000000000000");
   Make("old.cdf", old);

@@ -47,6 +47,13 @@ constexpr const char *kGEntry3Empty =
     "000000000000003900000005000000000000000000000000000000330000000300000001000000000000000000000000ffffffffffffffff"
     "00";
 
+// The ADR of "vattr" after zEntries 0 and 5 and rEntry 2: gr head 2373, scope 2,
+// number 1, 1 rEntry up to 2, z head 2249, 2 zEntries up to 5, then the name (the
+// rest of its 256 bytes NUL).
+constexpr const char *kVattrAdr =
+    "00000000000001440000000400000000000000000000000000000945000000020000000100000001000000020000000000000000000008c9"
+    "0000000200000005ffffffff766174747200";
+
 std::string Hex(const char *text) { return text; }
 using cdf::test::Hex;
 
@@ -97,6 +104,8 @@ TEST_F(PutEntry, CreatesEntriesAtTheEndOfTheirChain) {
   EXPECT_EQ(zHead, kFirstEntryAt);
   EXPECT_EQ(numZ, 2);
   EXPECT_EQ(maxZ, 5);
+  EXPECT_EQ(RecordHex(f_, vattr_, 74), Hex(kVattrAdr));
+  EXPECT_EQ(RecordHex(f_, vattr_ + 74, 250), std::string(500, '0'));
   f_.SelectZEntry(3);
   const std::int32_t three = 3;
   ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 1, &three, FN_END), CDF_OK);

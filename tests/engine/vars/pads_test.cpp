@@ -70,6 +70,13 @@ TEST_F(Pads, FillValueNamesInOrderAndEquivalentTypes) {
   // None of the three names: NO_SUCH_ATTR; "_Fillval", the last one tried, is found.
   CDFid other = MakeVar("q", CDF_INT2, 1);
   EXPECT_EQ(GetFILLVALEntry(other, 1, 0, &type, &count, &made), NO_SUCH_ATTR);
+  // The classes are narrower than the storage classes: a CDF_UINT2 fill value does
+  // not stand for a CDF_INT2 variable, though the two share a storage class.
+  const std::uint16_t unsignedFill = 9;
+  PutFill("_Fillval", CDF_UINT2, 1, &unsignedFill);
+  made = nullptr;
+  EXPECT_EQ(GetFILLVALEntry(other, 1, 0, &type, &count, &made), BAD_DATA_TYPE);
+  cdf_FreeMemory(made);
   const std::int16_t small = 9;
   PutFill("_Fillval", CDF_INT2, 1, &small);
   std::int16_t back = 0;
