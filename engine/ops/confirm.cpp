@@ -10,6 +10,7 @@
 #include "engine/ops/select_cdf.h"
 #include "engine/ops/selection_common.h"
 #include "engine/records/records64.h"
+#include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
@@ -297,7 +298,11 @@ CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) {
     case IT_ZVAR_RESERVE_PERCENT: return ConfirmVarCacheOrReserve(cursor, cur, 1, true);
     case IT_CDF_CHECKSUM: {
       CDFstatus status = Prologue(cur, false);
-      return status != CDF_OK ? status : CDFVerifyChecksum(static_cast<CDFid>(cur->cdf));
+      if (status != CDF_OK) return status;
+      // The digest is read and summed past the page cache, so a writable file's
+      // cached changes go to disk first; else the check would read stale bytes.
+      if (cur->cdf->accessMode == ACCESS_READ_WRITE && V_flush64(cur->cdf->cdfFile) != 0) return CDF_WRITE_ERROR;
+      return CDFVerifyChecksum(static_cast<CDFid>(cur->cdf));
     }
     case IT_CDF_CHECK: return Prologue(cur, false);
     default: return ForeignItem(cursor);

@@ -293,6 +293,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
   DefaultPadValue(dataType, numElems, pad.data());
 
   std::int64_t offset = 0;
+  const std::int64_t stampBefore = cdf->workFile->writeCalls;
   step = lp::AllocateIR64(cdf, vdr.recordSize, &offset);
   if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, offset, zVar, SEL_WHOLE_RECORD, &vdr, pad.data(), SEL_END);
   if (step != CDF_OK && !varPath.empty()) CDFdeleteFile(varPath.c_str());
@@ -300,8 +301,13 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
     if (n == 0) {
       head = offset;
     } else {
+      // The variable created last is usually still current: its VDR is the one to link.
+      const std::int32_t prevNum = zVar && cdf->zMode != 0 ? n - 1 + cdf->rVarCount : n - 1;
+      const std::int32_t curNum = zVar || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum;
+      const std::int64_t curVdr = zVar || cdf->zMode != 0 ? cdf->curZvarVdr64 : cdf->curRvarVdr64;
       std::int64_t previous = 0;
-      step = lp::FindVarByNumber64(cdf, n - 1, zVar, &previous);
+      if (curNum == prevNum && curVdr > 0 && (zVar || cdf->zMode == 0)) previous = curVdr;
+      else step = lp::FindVarByNumber64(cdf, n - 1, zVar, &previous);
       if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, previous, zVar, SEL_VDR_NEXT_VDR, &offset, SEL_END);
     }
   }
@@ -313,7 +319,6 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
     lp::AbortAccess64(cdf, 1, 0);
     return step;
   }
-  lp::InvalidateNameIndex(cdf);
   if (zVar) {
     cdf->zVarCount = newCount;
     cdf->curZvarNum = cdf->zMode != 0 ? n + cdf->rVarCount : n;
@@ -325,6 +330,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
     cdf->curRvarVdr64 = offset;
     *outNum = n;
   }
+  lp::NoteVarAppended64(cdf, zVar, name, offset, stampBefore);
   return status;
 }
 

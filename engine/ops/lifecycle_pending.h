@@ -38,6 +38,7 @@ using cdf::InitCURobjectsStates;
 using cdf::InitCurrentVar64;
 using cdf::InvalidateNameIndex;
 using cdf::NextRecord64;
+using cdf::NoteVarAppended64;
 using cdf::RecordByteOffset64;
 using cdf::SearchForRecord64;
 using cdf::SetCURgrEntry64;
