@@ -108,7 +108,11 @@ inline U64x2 Spread(U64x2 x) { return U64x2{} - (x >> 63); }
 inline U64x2 IsZero(U64x2 x) { return ((x | (U64x2{} - x)) >> 63) - 1; }
 inline U64x2 ReverseWords(U64x2 v) {
   const U16x8 w = reinterpret_cast<U16x8>(v);
+#if defined(__clang__)
   return reinterpret_cast<U64x2>(__builtin_shufflevector(w, w, 3, 2, 1, 0, 7, 6, 5, 4));
+#else
+  return reinterpret_cast<U64x2>(__builtin_shuffle(w, U16x8{3, 2, 1, 0, 7, 6, 5, 4}));
+#endif
 }
 inline U64x2 SwapWordBytes(U64x2 v) {
   const U16x8 w = reinterpret_cast<U16x8>(v);

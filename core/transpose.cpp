@@ -15,8 +15,11 @@
 // sizes, and both come down to one routine. Dimensions of size 1 do not move any value
 // and are dropped first. Of the rest, the first and the last dimension form a 2-D
 // transposition (the source contiguous along the last, the destination along the
-// first), done in square tiles that stay in the cache; every combination of the middle
-// dimensions is one such transposition, at the offsets its indices give.
+// first); every combination of the middle dimensions is one such transposition, at the
+// offsets its indices give. A 2-D transposition goes in square tiles of a cache line
+// per side, taken in blocks that stay in the second-level cache; each tile passes
+// through a small buffer on the stack, and 4- and 8-byte values are transposed in
+// vector registers where the build has them. Nothing is allocated.
 
 namespace cdf {
 namespace {
@@ -56,6 +59,7 @@ bool CheckShape(const void *source, const void *destination, long numDims, const
   return true;
 }
 
+// True when the two ranges of bytes bytes share any byte.
 bool Overlap(const void *a, const void *b, long bytes) {
   const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
   const auto n = static_cast<uintptr_t>(bytes);

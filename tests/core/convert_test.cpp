@@ -937,6 +937,29 @@ TEST(ConversionFunctionTest, Epoch16ConvertsBothDoubles) {
   EXPECT_EQ(ToHex(v), "8040000000000000" "0080000000000000");
 }
 
+// Every cell of the EPOCH16 table does to each double what the 8-byte table does.
+TEST(ConversionFunctionTest, Epoch16TableFollowsDoubleTable) {
+  const long encodings[] = {NETWORK_ENCODING, IBMPC_ENCODING, VAX_ENCODING, ALPHAVMSg_ENCODING};
+  Bytes values;
+  for (double d : {1.0, -0.0, 3.5e-300, -2.25e200, 0.0, 6.02e23}) {
+    unsigned char b[8];
+    std::memcpy(b, &d, 8);
+    values.insert(values.end(), b, b + 8);
+  }
+  for (long src : encodings)
+    for (long dst : encodings)
+      for (long mode : {0L, -1L}) {
+        Converter c16 = nullptr, c8 = nullptr;
+        ASSERT_EQ(ConversionFunction(CDF_EPOCH16, src, dst, mode, &c16), CDF_OK);
+        ASSERT_EQ(ConversionFunction(CDF_REAL8, src, dst, mode, &c8), CDF_OK);
+        ASSERT_EQ(c16 == nullptr, c8 == nullptr) << src << " -> " << dst;
+        if (c8 == nullptr) continue;
+        Bytes a = values, b = values;
+        EXPECT_EQ(c16(a.data(), 3), c8(b.data(), 6)) << src << " -> " << dst << " mode " << mode;
+        EXPECT_EQ(ToHex(a), ToHex(b)) << src << " -> " << dst << " mode " << mode;
+      }
+}
+
 // ---- ConvertBuffer ----
 
 TEST(ConvertBufferTest, CopiesAndConverts) {
