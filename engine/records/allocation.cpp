@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "core/convert.h"
+#include "core/types.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/var.h"
@@ -73,10 +75,35 @@ CDFstatus ReadHead(Job<G> &job, std::int64_t *head) {
   return GetOffset<G, Kind::VDR, SEL_VDR_VXR_HEAD>(job.f, job.Vdr(), job.Z(), head);
 }
 
-// Pad values into `count` records at `offset` of a new block. The pad is the VDR's
-// pad value when it has one (it is stored in the file's encoding), else zero bytes;
-// the fill-value lookup and the type's default pads join here once the value layer
-// has them.
+// The pad value of one value, in the file's encoding: the VDR's when it carries one
+// (stored in the file's encoding), else the default pad of the data type (the table
+// of 3.5.0 on for current files of version 3.5 or later, else the older table),
+// converted from the host's encoding. The fill-value lookup comes first once the
+// value layer has it.
+template <class G>
+CDFstatus PadValue(Job<G> &job, std::int32_t flags, std::int32_t dataType, std::int32_t numElems, std::int64_t valueBytes,
+                   unsigned char *pad) {
+  if ((flags & VDR_FLAG_PAD_VALUE) != 0)
+    return Typed<G, Kind::VDR>(job.f.rc, job.Vdr(), job.Z(), Dir::Read, at<SEL_VDR_PAD_VALUE>(pad));
+  bool newer = false;
+  if constexpr (G::kBits == 64) {
+    std::int32_t version = 0, release = 0;
+    const std::int64_t cdr = job.f.cdf->cdrOffset64;
+    if (CDFstatus s = GetWord<G, Kind::CDR, SEL_CDR_VERSION>(job.f, cdr, false, &version); s != CDF_OK) return s;
+    if (CDFstatus s = GetWord<G, Kind::CDR, SEL_CDR_RELEASE>(job.f, cdr, false, &release); s != CDF_OK) return s;
+    newer = std::int64_t{version} * 100 + release > 304;
+  }
+  std::unique_ptr<unsigned char[]> host(new (std::nothrow) unsigned char[static_cast<std::size_t>(valueBytes)]());
+  if (!host) return BAD_MALLOC;
+  if (newer) DefaultPadValue(dataType, numElems, host.get());
+  else DefaultPadValuePre350(dataType, numElems, host.get());
+  const CDFstatus s = ConvertBuffer(HostEncoding(), job.f.cdf->encoding, job.f.cdf->negZeroToPositive, dataType,
+                                    numElems, host.get(), pad);
+  return StatusIsError(s) ? s : CDF_OK;
+}
+
+// Pad values into `count` records at `offset` of a new block, written unconverted
+// (the pad is already in the file's encoding).
 template <class G>
 CDFstatus PadSparseRecords(Job<G> &job, std::int64_t offset, std::int64_t count) {
   const Var &v = *job.var;
@@ -89,17 +116,14 @@ CDFstatus PadSparseRecords(Job<G> &job, std::int64_t offset, std::int64_t count)
   if (CDFstatus s = GetWord<G, Kind::VDR, SEL_VDR_NUM_ELEMS>(job.f, job.Vdr(), job.Z(), &numElems); s != CDF_OK)
     return s;
   const std::int64_t valueBytes = ElementBytes(dataType) * numElems;
+  if (valueBytes <= 0 || recordBytes % valueBytes != 0) return CDF_INTERNAL_ERROR;
   const std::int64_t recordsPerChunk = std::max<std::int64_t>(1, kPadChunkBytes / recordBytes);
   const std::int64_t chunkBytes = std::min(count, recordsPerChunk) * recordBytes;
   std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[static_cast<std::size_t>(chunkBytes)]());
   if (!chunk) return BAD_MALLOC;
-  if ((flags & VDR_FLAG_PAD_VALUE) != 0 && valueBytes > 0 && recordBytes % valueBytes == 0) {
-    if (CDFstatus s = Typed<G, Kind::VDR>(job.f.rc, job.Vdr(), job.Z(), Dir::Read, at<SEL_VDR_PAD_VALUE>(chunk.get()));
-        s != CDF_OK)
-      return s;
-    for (std::int64_t at = valueBytes; at < chunkBytes; at += valueBytes)
-      std::memcpy(chunk.get() + at, chunk.get(), static_cast<std::size_t>(valueBytes));
-  }
+  if (CDFstatus s = PadValue(job, flags, dataType, numElems, valueBytes, chunk.get()); s != CDF_OK) return s;
+  for (std::int64_t at = valueBytes; at < chunkBytes; at += valueBytes)
+    std::memcpy(chunk.get() + at, chunk.get(), static_cast<std::size_t>(valueBytes));
   if (!job.f.rc.ops->seek(job.f.file, offset)) return VAR_WRITE_ERROR;
   for (std::int64_t left = count * recordBytes; left > 0;) {
     const std::int64_t piece = std::min(left, chunkBytes);

@@ -11,42 +11,64 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory_resource>
 #include <new>
 #include <set>
 #include <vector>
 
+#include "engine/records/big_endian.h"
 #include "engine/records/index_io.h"
 
 namespace cdf {
 
 // The runs of adjacent free records by start, with the longest run of each subtree,
 // so that the first run (in offset order) of at least some length is found by one
-// descent. A treap keeps the tree balanced.
+// descent. A treap keeps the tree balanced; nodes are reused, not allocated.
 class RunTree {
  public:
-  void Insert(std::int64_t start, std::int64_t length) {
-    int a, b;
-    Split(root_, start, a, b);
-    root_ = Merge(Merge(a, Make(start, length)), b);
-  }
-  void Erase(std::int64_t start) {
-    int a, b, c;
-    Split(root_, start, a, b);
-    Split(b, start + 1, b, c);
-    if (b >= 0) Release(b);
-    root_ = Merge(a, c);
-  }
-  // The start of the first run of `length` bytes or more; -1 when none.
-  std::int64_t FirstAtLeast(std::int64_t length) const {
+  // A run: its start and length; start -1 for none.
+  struct Run {
+    std::int64_t start = -1, length = 0;
+  };
+  void Insert(std::int64_t start, std::int64_t length) { root_ = Insert(root_, Make(start, length)); }
+  void Erase(std::int64_t start) { root_ = Erase(root_, start); }
+  // The first run of `length` bytes or more.
+  Run FirstAtLeast(std::int64_t length) const {
     for (int t = root_; t >= 0;) {
       const Node &n = nodes_[t];
       if (n.left >= 0 && nodes_[n.left].longest >= length) t = n.left;
-      else if (n.length >= length) return n.start;
+      else if (n.length >= length) return {n.start, n.length};
       else if (n.right >= 0 && nodes_[n.right].longest >= length) t = n.right;
-      else return -1;
+      else break;
     }
-    return -1;
+    return {};
   }
+  // The run starting at or before `offset` nearest to it.
+  Run AtOrBefore(std::int64_t offset) const {
+    Run best;
+    for (int t = root_; t >= 0;) {
+      const Node &n = nodes_[t];
+      if (n.start <= offset) {
+        best = {n.start, n.length};
+        t = n.right;
+      } else {
+        t = n.left;
+      }
+    }
+    return best;
+  }
+  // The run starting exactly at `start`.
+  Run At(std::int64_t start) const {
+    const Run r = AtOrBefore(start);
+    return r.start == start ? r : Run{};
+  }
+  // The last run.
+  Run Last() const {
+    Run best;
+    for (int t = root_; t >= 0; t = nodes_[t].right) best = {nodes_[t].start, nodes_[t].length};
+    return best;
+  }
+  bool Empty() const { return root_ < 0; }
   void Clear() {
     nodes_.clear();
     unused_.clear();
@@ -71,33 +93,23 @@ class RunTree {
     nodes_.push_back(n);
     return static_cast<int>(nodes_.size()) - 1;
   }
-  void Release(int t) {
-    if (t < 0) return;
-    Release(nodes_[t].left);
-    Release(nodes_[t].right);
-    unused_.push_back(t);
-  }
   void Pull(int t) {
     Node &n = nodes_[t];
     n.longest = n.length;
     if (n.left >= 0) n.longest = std::max(n.longest, nodes_[n.left].longest);
     if (n.right >= 0) n.longest = std::max(n.longest, nodes_[n.right].longest);
   }
-  // a: starts below `start`; b: the others.
+  // Splits t into starts below `start` (a) and the others (b).
   void Split(int t, std::int64_t start, int &a, int &b) {
     if (t < 0) {
       a = b = -1;
       return;
     }
     if (nodes_[t].start < start) {
-      int r;
-      Split(nodes_[t].right, start, r, b);
-      nodes_[t].right = r;
+      Split(nodes_[t].right, start, nodes_[t].right, b);
       a = t;
     } else {
-      int l;
-      Split(nodes_[t].left, start, a, l);
-      nodes_[t].left = l;
+      Split(nodes_[t].left, start, a, nodes_[t].left);
       b = t;
     }
     Pull(t);
@@ -114,6 +126,29 @@ class RunTree {
     Pull(b);
     return b;
   }
+  int Insert(int t, int n) {
+    if (t < 0) return n;
+    if (nodes_[n].priority > nodes_[t].priority) {
+      Split(t, nodes_[n].start, nodes_[n].left, nodes_[n].right);
+      Pull(n);
+      return n;
+    }
+    if (nodes_[n].start < nodes_[t].start) nodes_[t].left = Insert(nodes_[t].left, n);
+    else nodes_[t].right = Insert(nodes_[t].right, n);
+    Pull(t);
+    return t;
+  }
+  int Erase(int t, std::int64_t start) {
+    if (t < 0) return t;
+    if (nodes_[t].start == start) {
+      unused_.push_back(t);
+      return Merge(nodes_[t].left, nodes_[t].right);
+    }
+    if (start < nodes_[t].start) nodes_[t].left = Erase(nodes_[t].left, start);
+    else nodes_[t].right = Erase(nodes_[t].right, start);
+    Pull(t);
+    return t;
+  }
   std::vector<Node> nodes_;
   std::vector<int> unused_;
   int root_ = -1;
@@ -121,68 +156,75 @@ class RunTree {
 };
 
 struct FreeSpaceIndex {
+  using Run = RunTree::Run;
   bool valid = false;
   PagedFile *file = nullptr;   // the work file it mirrors
   std::int64_t gdr = -1;       // where that file's GDR stands
   std::int64_t head = 0;       // the GDR's chain head as last written or read
   std::int64_t eof = 0;        // the GDR's end of used space likewise
-  std::map<std::int64_t, std::int64_t> members;            // linked free record: offset -> size
-  std::map<std::int64_t, std::int64_t> runs;               // run start -> length
-  std::map<std::int64_t, std::set<std::int64_t>> byLength; // run length -> starts
-  RunTree tree;
+  // Tree nodes come from a pool that keeps freed nodes for reuse: the mirror changes
+  // on every operation, and the general heap would dominate its cost.
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::map<std::int64_t, std::int64_t> members{&pool};           // linked free record: offset -> size
+  RunTree runs;                                                       // runs of adjacent members
+  std::pmr::set<std::pair<std::int64_t, std::int64_t>> exact{&pool};  // (length, start) of every run
 
   void Clear() {
     valid = false;
     members.clear();
-    runs.clear();
-    byLength.clear();
-    tree.Clear();
+    runs.Clear();
+    exact.clear();
   }
   void AddRun(std::int64_t start, std::int64_t length) {
-    runs[start] = length;
-    byLength[length].insert(start);
-    tree.Insert(start, length);
+    runs.Insert(start, length);
+    exact.emplace(length, start);
   }
-  void DropRun(std::int64_t start) {
-    auto it = runs.find(start);
-    auto bucket = byLength.find(it->second);
-    bucket->second.erase(start);
-    if (bucket->second.empty()) byLength.erase(bucket);
-    tree.Erase(start);
-    runs.erase(it);
+  void DropRun(Run run) {
+    runs.Erase(run.start);
+    exact.erase({run.length, run.start});
   }
-  // The run that holds the member at `offset`.
-  std::map<std::int64_t, std::int64_t>::iterator RunOf(std::int64_t offset) {
-    return std::prev(runs.upper_bound(offset));
+  // The first run of exactly `length` bytes; start -1 for none.
+  std::int64_t FirstExactly(std::int64_t length) const {
+    auto it = exact.lower_bound({length, 0});
+    return it != exact.end() && it->first == length ? it->second : -1;
   }
-  // Enters a new member, joining the runs it touches.
-  void AddMember(std::int64_t offset, std::int64_t size) {
-    members[offset] = size;
+  using Member = std::pmr::map<std::int64_t, std::int64_t>::iterator;
+  // Enters a new member before `hint` (the member after it, or the end), joining the
+  // runs it touches.
+  void AddMember(Member hint, std::int64_t offset, std::int64_t size) {
+    members.emplace_hint(hint, offset, size);
     std::int64_t start = offset, end = offset + size;
-    auto after = runs.find(end);
-    if (after != runs.end()) {
-      end += after->second;
-      DropRun(after->first);
+    if (hint != members.end() && hint->first == end) {
+      const Run after = runs.At(end);
+      end += after.length;
+      DropRun(after);
     }
-    auto before = runs.lower_bound(offset);
-    if (before != runs.begin()) {
-      --before;
-      if (before->first + before->second == offset) {
-        start = before->first;
-        DropRun(before->first);
-      }
+    if (const Run before = runs.AtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
+      start = before.start;
+      DropRun(before);
     }
     AddRun(start, end - start);
   }
-  // Takes the consecutive members first .. last (one run's members) out.
-  void RemoveMembers(std::int64_t first, std::int64_t last) {
-    auto run = RunOf(first);
-    const std::int64_t runStart = run->first, runEnd = run->first + run->second;
-    const std::int64_t takenEnd = last + members[last];
-    DropRun(runStart);
-    members.erase(members.find(first), std::next(members.find(last)));
-    if (runStart < first) AddRun(runStart, first - runStart);
-    if (takenEnd < runEnd) AddRun(takenEnd, runEnd - takenEnd);
+  // Takes the consecutive members first .. last of `run` out; a member of `rest`
+  // bytes at `restAt` inside their range may take their place.
+  void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
+    const std::int64_t runEnd = run.start + run.length, firstAt = first->first;
+    const std::int64_t takenEnd = last->first + last->second;
+    DropRun(run);
+    const Member stop = std::next(last);
+    if (rest > 0) {
+      // The first member's node carries the rest.
+      auto node = members.extract(first++);
+      members.erase(first, stop);
+      node.key() = restAt;
+      node.mapped() = rest;
+      members.insert(stop, std::move(node));
+    } else {
+      members.erase(first, stop);
+    }
+    if (run.start < firstAt) AddRun(run.start, firstAt - run.start);
+    const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
+    if (tailStart < runEnd) AddRun(tailStart, runEnd - tailStart);
   }
 };
 
@@ -206,20 +248,59 @@ CDFstatus ReadGdrState(const FileCtx<G> &f, std::int64_t *head, std::int64_t *eo
   return GetOffset<G, Kind::GDR, SEL_GDR_EOF>(f, f.Gdr(), false, eof);
 }
 
+// A free record's fields. Free records are read and written often, so they move in
+// one transfer laid out by the generation's UIR layout, past the selector engine.
+struct Uir {
+  std::int64_t recordSize = 0;
+  std::int32_t recordType = 0;
+  std::int64_t nextUir = 0;
+  std::int64_t prevUir = 0;
+};
+
+template <class G, long Sel>
+constexpr FieldSpec UirField() {
+  return *FindField(LayoutOf<G>(Kind::UIR), Sel);
+}
 template <class G>
-CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, typename G::UIR *uir) {
-  return Typed<G, Kind::UIR>(f.rc, at, false, Dir::Read, whole(uir));
+constexpr std::int64_t kUirBytes = LayoutOf<G>(Kind::UIR).fixedBytes;
+
+template <class G>
+CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
+  unsigned char bytes[kUirBytes<G>];
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->read(f.file, bytes, sizeof bytes)) return CDF_READ_ERROR;
+  constexpr FieldSpec size = UirField<G, SEL_UIR_RECORD_SIZE>(), type = UirField<G, SEL_UIR_RECORD_TYPE>();
+  constexpr FieldSpec next = UirField<G, SEL_UIR_NEXT_UIR>(), prev = UirField<G, SEL_UIR_PREV_UIR>();
+  uir->recordSize = LoadBE(bytes + size.offset, size.width);
+  uir->recordType = static_cast<std::int32_t>(LoadBE(bytes + type.offset, type.width));
+  uir->nextUir = LoadBE(bytes + next.offset, next.width);
+  uir->prevUir = LoadBE(bytes + prev.offset, prev.width);
+  return CDF_OK;
 }
 
 template <class G>
 CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std::int64_t next, std::int64_t prev) {
   if (!FitsOffset<G>(size) || !FitsOffset<G>(next) || !FitsOffset<G>(prev)) return CDF_WRITE_ERROR;
-  typename G::UIR uir{};
-  uir.recordSize = static_cast<typename G::Offset>(size);
-  uir.recordType = RECORD_TYPE_UIR;
-  uir.nextUir = static_cast<typename G::Offset>(next);
-  uir.prevUir = static_cast<typename G::Offset>(prev);
-  return Typed<G, Kind::UIR>(f.rc, at, false, Dir::Write, whole(&uir));
+  unsigned char bytes[kUirBytes<G>];
+  constexpr FieldSpec sizeF = UirField<G, SEL_UIR_RECORD_SIZE>(), typeF = UirField<G, SEL_UIR_RECORD_TYPE>();
+  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
+  StoreBE(bytes + sizeF.offset, sizeF.width, size);
+  StoreBE(bytes + typeF.offset, typeF.width, RECORD_TYPE_UIR);
+  StoreBE(bytes + nextF.offset, nextF.width, next);
+  StoreBE(bytes + prevF.offset, prevF.width, prev);
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->write(f.file, bytes, sizeof bytes)) return CDF_WRITE_ERROR;
+  return CDF_OK;
+}
+
+// Writes the next (nextLink) or previous link of the free record at `at`.
+template <class G>
+CDFstatus WriteLink(const FileCtx<G> &f, std::int64_t at, bool nextLink, std::int64_t value) {
+  if (!FitsOffset<G>(value)) return CDF_WRITE_ERROR;
+  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
+  const FieldSpec &field = nextLink ? nextF : prevF;
+  unsigned char bytes[8];
+  StoreBE(bytes, field.width, value);
+  if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, bytes, field.width)) return CDF_WRITE_ERROR;
+  return CDF_OK;
 }
 
 // Builds the mirror from one walk of the chain, checking every member: a free record
@@ -235,12 +316,12 @@ CDFstatus Rebuild(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head, st
   std::int64_t prev = 0, floor = kFirstRecord;
   for (std::int64_t at = head; at != 0;) {
     if (at < floor || at >= eof) return G::kCorrupted;
-    typename G::UIR uir{};
+    Uir uir;
     if (CDFstatus s = ReadUir<G>(f, at, &uir); s != CDF_OK) return s;
     if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize < kLinkedMin<G> || uir.recordSize > eof - at ||
         uir.prevUir != prev)
       return G::kCorrupted;
-    ix.AddMember(at, uir.recordSize);
+    ix.AddMember(ix.members.end(), at, uir.recordSize);
     prev = at;
     floor = at + uir.recordSize;
     at = uir.nextUir;
@@ -286,46 +367,71 @@ CDFstatus WriteEof(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t eof) {
   return CDF_OK;
 }
 
-// Reads the member at `at` and checks it against the mirror: a free record of the
+using Member = FreeSpaceIndex::Member;
+
+// The chain members on either side of a range of members (end() at an end of the
+// chain).
+struct Neighbours {
+  Member prev, next;
+};
+inline Neighbours Around(FreeSpaceIndex &ix, Member first, Member last) {
+  return {first == ix.members.begin() ? ix.members.end() : std::prev(first), std::next(last)};
+}
+inline std::int64_t OffsetOf(const FreeSpaceIndex &ix, Member m) { return m == ix.members.end() ? 0 : m->first; }
+
+// Reads the member `m` and checks it against the mirror: a free record of the
 // mirrored size whose links name the mirrored neighbours.
 template <class G>
-CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, typename G::UIR *uir) {
-  auto it = ix.members.find(at);
-  if (it == ix.members.end()) return G::kCorrupted;
-  if (CDFstatus s = ReadUir<G>(f, at, uir); s != CDF_OK) return s;
-  const std::int64_t prev = it == ix.members.begin() ? 0 : std::prev(it)->first;
-  const std::int64_t next = std::next(it) == ix.members.end() ? 0 : std::next(it)->first;
-  if (uir->recordType != RECORD_TYPE_UIR || uir->recordSize != it->second || uir->prevUir != prev ||
-      uir->nextUir != next)
+CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, Member m) {
+  Uir uir;
+  if (CDFstatus s = ReadUir<G>(f, m->first, &uir); s != CDF_OK) return s;
+  const Neighbours n = Around(ix, m, m);
+  if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize != m->second || uir.prevUir != OffsetOf(ix, n.prev) ||
+      uir.nextUir != OffsetOf(ix, n.next))
     return G::kCorrupted;
   return CDF_OK;
 }
 
-// Sets one link of a checked member.
+// Checks a range of members and its neighbours before links are written.
 template <class G>
-CDFstatus SetLink(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, bool nextLink, std::int64_t value) {
-  typename G::UIR uir{};
-  if (CDFstatus s = CheckMember<G>(f, ix, at, &uir); s != CDF_OK) return s;
-  if (nextLink) return PutOffset<G, Kind::UIR, SEL_UIR_NEXT_UIR>(f, at, false, value);
-  return PutOffset<G, Kind::UIR, SEL_UIR_PREV_UIR>(f, at, false, value);
+CDFstatus CheckRun(const FileCtx<G> &f, FreeSpaceIndex &ix, Member first, Member last, Neighbours n) {
+  if (CDFstatus s = CheckMember<G>(f, ix, first); s != CDF_OK) return s;
+  if (last != first)
+    if (CDFstatus s = CheckMember<G>(f, ix, last); s != CDF_OK) return s;
+  if (n.prev != ix.members.end())
+    if (CDFstatus s = CheckMember<G>(f, ix, n.prev); s != CDF_OK) return s;
+  if (n.next != ix.members.end())
+    if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
+  return CDF_OK;
 }
 
-// Unlinks the members first .. last, consecutive on the chain.
+// Links `at` (0: nothing) between the neighbours, in the file and the GDR head.
 template <class G>
-CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t first, std::int64_t last) {
-  typename G::UIR a{}, b{};
-  if (CDFstatus s = CheckMember<G>(f, ix, first, &a); s != CDF_OK) return s;
-  if (CDFstatus s = CheckMember<G>(f, ix, last, &b); s != CDF_OK) return s;
-  if (last < first) return CDF_INTERNAL_ERROR;
-  const std::int64_t prev = a.prevUir, next = b.nextUir;
-  if (first == ix.head) {
-    if (CDFstatus s = WriteHead<G>(f, ix, next); s != CDF_OK) return s;
-  } else if (CDFstatus s = SetLink<G>(f, ix, prev, true, next); s != CDF_OK) {
+CDFstatus LinkBetween(const FileCtx<G> &f, FreeSpaceIndex &ix, Neighbours n, std::int64_t at) {
+  const std::int64_t prev = OffsetOf(ix, n.prev), next = OffsetOf(ix, n.next);
+  const std::int64_t forward = at != 0 ? at : next, backward = at != 0 ? at : prev;
+  if (prev == 0) {
+    if (CDFstatus s = WriteHead<G>(f, ix, forward); s != CDF_OK) return s;
+  } else if (CDFstatus s = WriteLink<G>(f, prev, true, forward); s != CDF_OK) {
     return s;
   }
-  if (next != 0)
-    if (CDFstatus s = SetLink<G>(f, ix, next, false, prev); s != CDF_OK) return s;
-  ix.RemoveMembers(first, last);
+  if (next != 0) return WriteLink<G>(f, next, false, backward);
+  return CDF_OK;
+}
+
+// Unlinks the members first .. last of `run`, consecutive on the chain; with `rest`
+// > 0 a free record of that size at `restAt` (inside their range) takes their
+// place, as unlinking and then freeing it would leave the file, in fewer writes.
+template <class G>
+CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run run, Member first, Member last,
+                 std::int64_t restAt = 0, std::int64_t rest = 0) {
+  const Neighbours n = Around(ix, first, last);
+  if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
+  if (rest > 0)
+    if (CDFstatus s = WriteUir<G>(f, restAt, rest, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK)
+      return s;
+  if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
+  ix.RemoveMembers(run, first, last, restAt, rest);
   return CDF_OK;
 }
 
@@ -335,26 +441,20 @@ CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::i
   if (size < kBareMin<G>) return CDF_INTERNAL_ERROR;
   if (at < kFirstRecord || size > ix.eof - at) return CDF_INTERNAL_ERROR;
   if (size < kLinkedMin<G>) return PutFreshHeader<G>(f, at, size);
-  auto after = ix.members.lower_bound(at);
-  const std::int64_t next = after == ix.members.end() ? 0 : after->first;
-  const std::int64_t prev = after == ix.members.begin() ? 0 : std::prev(after)->first;
+  const Member after = ix.members.lower_bound(at);
+  const Neighbours n{after == ix.members.begin() ? ix.members.end() : std::prev(after), after};
   // Freeing space that is already free would tangle the chain.
-  if ((next != 0 && at + size > next) || (prev != 0 && prev + ix.members[prev] > at)) return CDF_INTERNAL_ERROR;
+  if ((n.next != ix.members.end() && at + size > n.next->first) ||
+      (n.prev != ix.members.end() && n.prev->first + n.prev->second > at))
+    return CDF_INTERNAL_ERROR;
   // Check both neighbours before anything is written.
-  typename G::UIR probe{};
-  if (prev != 0)
-    if (CDFstatus s = CheckMember<G>(f, ix, prev, &probe); s != CDF_OK) return s;
-  if (next != 0)
-    if (CDFstatus s = CheckMember<G>(f, ix, next, &probe); s != CDF_OK) return s;
-  if (CDFstatus s = WriteUir<G>(f, at, size, next, prev); s != CDF_OK) return s;
-  if (prev == 0) {
-    if (CDFstatus s = WriteHead<G>(f, ix, at); s != CDF_OK) return s;
-  } else if (CDFstatus s = PutOffset<G, Kind::UIR, SEL_UIR_NEXT_UIR>(f, prev, false, at); s != CDF_OK) {
-    return s;
-  }
-  if (next != 0)
-    if (CDFstatus s = PutOffset<G, Kind::UIR, SEL_UIR_PREV_UIR>(f, next, false, at); s != CDF_OK) return s;
-  ix.AddMember(at, size);
+  if (n.prev != ix.members.end())
+    if (CDFstatus s = CheckMember<G>(f, ix, n.prev); s != CDF_OK) return s;
+  if (n.next != ix.members.end())
+    if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
+  if (CDFstatus s = WriteUir<G>(f, at, size, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK) return s;
+  if (CDFstatus s = LinkBetween<G>(f, ix, n, at); s != CDF_OK) return s;
+  ix.AddMember(after, at, size);
   return CDF_OK;
 }
 
@@ -370,16 +470,16 @@ CDFstatus TakeAtEnd(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, 
 }
 
 // The members from `start` whose sizes, added to `base`, first make `need` exactly
-// or at least `need` + the linked size: the prefix a walk would take. Sets *last and
-// *sum; false when the run ends first.
-inline bool PrefixOf(const FreeSpaceIndex &ix, std::int64_t start, std::int64_t base, std::int64_t need,
-                     std::int64_t linkedMin, std::int64_t *last, std::int64_t *sum) {
-  std::int64_t total = base, expect = start;
-  for (auto it = ix.members.find(start); it != ix.members.end() && it->first == expect; ++it) {
+// or at least `need` + the linked size: the prefix a walk would take. Sets *last
+// and *sum; false when the run ends first.
+inline bool PrefixOf(FreeSpaceIndex &ix, Member start, std::int64_t base, std::int64_t need, std::int64_t linkedMin,
+                     Member *last, std::int64_t *sum) {
+  std::int64_t total = base, expect = start->first;
+  for (Member it = start; it != ix.members.end() && it->first == expect; ++it) {
     total += it->second;
     expect = it->first + it->second;
     if (total == need || total >= need + linkedMin) {
-      *last = it->first;
+      *last = it;
       *sum = total;
       return true;
     }
@@ -393,28 +493,28 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   if (ix.members.empty()) return TakeAtEnd<G>(f, ix, size, offset);
   // The first run that a walk from the head would take: one as long as the request,
   // or long enough to leave a linked free record behind.
-  std::int64_t start = ix.tree.FirstAtLeast(size + kLinkedMin<G>);
-  if (auto exact = ix.byLength.find(size); exact != ix.byLength.end()) {
-    const std::int64_t e = *exact->second.begin();
-    if (start < 0 || e < start) start = e;
-  }
-  if (start >= 0) {
-    std::int64_t last = 0, sum = 0;
-    if (!PrefixOf(ix, start, 0, size, kLinkedMin<G>, &last, &sum)) return CDF_INTERNAL_ERROR;
-    if (CDFstatus s = Unlink<G>(f, ix, start, last); s != CDF_OK) return s;
-    if (CDFstatus s = PutFreshHeader<G>(f, start, size); s != CDF_OK) return s;
-    if (sum > size)
-      if (CDFstatus s = Waste<G>(f, ix, start + size, sum - size); s != CDF_OK) return s;
-    *offset = start;
+  FreeSpaceIndex::Run run = ix.runs.FirstAtLeast(size + kLinkedMin<G>);
+  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
+  if (run.start >= 0) {
+    const Member first = ix.members.find(run.start);
+    Member last;
+    std::int64_t sum = 0;
+    if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
+      return CDF_INTERNAL_ERROR;
+    if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size); s != CDF_OK) return s;
+    if (CDFstatus s = PutFreshHeader<G>(f, run.start, size); s != CDF_OK) return s;
+    *offset = run.start;
     return CDF_OK;
   }
   // No run fits; the last one may still reach the end of used space and be extended.
-  const auto lastRun = std::prev(ix.runs.end());
-  if (lastRun->first + lastRun->second != ix.eof) return TakeAtEnd<G>(f, ix, size, offset);
-  const std::int64_t at = lastRun->first, length = lastRun->second;
+  const FreeSpaceIndex::Run lastRun = ix.runs.Last();
+  if (lastRun.start + lastRun.length != ix.eof) return TakeAtEnd<G>(f, ix, size, offset);
+  const std::int64_t at = lastRun.start, length = lastRun.length;
   const std::int64_t newEof = length > size ? at + size + kLinkedMin<G> : at + size;
   if (!FitsOffset<G>(newEof)) return CDF_WRITE_ERROR;
-  if (CDFstatus s = Unlink<G>(f, ix, at, std::prev(ix.members.end())->first); s != CDF_OK) return s;
+  const Member first = ix.members.find(at);
+  if (first == ix.members.end()) return CDF_INTERNAL_ERROR;
+  if (CDFstatus s = Unlink<G>(f, ix, lastRun, first, std::prev(ix.members.end())); s != CDF_OK) return s;
   if (CDFstatus s = PutFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
   if (length > size)
@@ -430,21 +530,21 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
                       std::int64_t newSize, int *done) {
   *done = 0;
   const std::int64_t behind = at + size;
-  auto member = ix.members.find(behind);
+  const Member member = ix.members.find(behind);
   if (member == ix.members.end()) return CDF_OK;  // a used record, a bare free one, or nothing
-  typename G::UIR probe{};
-  if (CDFstatus s = CheckMember<G>(f, ix, behind, &probe); s != CDF_OK) return s;
-  const auto run = ix.RunOf(behind);
-  const std::int64_t runEnd = run->first + run->second;
-  const bool lastRun = std::next(run) == ix.runs.end();
-  std::int64_t last = 0, sum = 0, newEof = ix.eof, rest = 0;
+  if (CDFstatus s = CheckMember<G>(f, ix, member); s != CDF_OK) return s;
+  const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(behind);
+  const std::int64_t runEnd = run.start + run.length;
+  const bool lastRun = ix.runs.Last().start == run.start;
+  Member last;
+  std::int64_t sum = 0, newEof = ix.eof, rest = 0;
   // The part of the run from `behind` decides, walked only when it can serve.
-  if (size + runEnd - behind >= newSize && PrefixOf(ix, behind, size, newSize, kLinkedMin<G>, &last, &sum)) {
+  if (size + runEnd - behind >= newSize && PrefixOf(ix, member, size, newSize, kLinkedMin<G>, &last, &sum)) {
     rest = sum - newSize;  // 0, or room for a linked free record
   } else if (lastRun && runEnd == ix.eof) {
     // The run reaches the end of used space: the record grows past it, leaving a
     // linked free record when the run is longer by less than one.
-    last = std::prev(ix.members.end())->first;
+    last = std::prev(ix.members.end());
     sum = size + runEnd - behind;
     rest = sum > newSize ? kLinkedMin<G> : 0;
     newEof = at + newSize + rest;
@@ -452,11 +552,14 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
   } else {
     return CDF_OK;
   }
-  if (CDFstatus s = Unlink<G>(f, ix, behind, last); s != CDF_OK) return s;
-  if (newEof != ix.eof)
+  if (newEof == ix.eof) {
+    if (CDFstatus s = Unlink<G>(f, ix, run, member, last, at + newSize, rest); s != CDF_OK) return s;
+  } else {
+    if (CDFstatus s = Unlink<G>(f, ix, run, member, last); s != CDF_OK) return s;
     if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
-  if (rest > 0)
-    if (CDFstatus s = Waste<G>(f, ix, at + newSize, rest); s != CDF_OK) return s;
+    if (rest > 0)
+      if (CDFstatus s = Waste<G>(f, ix, at + newSize, rest); s != CDF_OK) return s;
+  }
   if (CDFstatus s = PutIrSize<G>(f, at, newSize); s != CDF_OK) return s;
   *done = 1;
   return CDF_OK;
@@ -491,10 +594,12 @@ CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
 template <class G>
 CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir) {
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
-    // first .. last must be consecutive members of one run (the only use: a hole).
-    auto a = ix.members.find(firstUir), b = ix.members.find(lastUir);
+    // first .. last must be members of one run (the only use: a hole).
+    const Member a = ix.members.find(firstUir), b = ix.members.find(lastUir);
     if (a == ix.members.end() || b == ix.members.end() || lastUir < firstUir) return G::kCorrupted;
-    return Unlink<G>(f, ix, firstUir, lastUir);
+    const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(firstUir);
+    if (run.start + run.length < lastUir + b->second) return G::kCorrupted;
+    return Unlink<G>(f, ix, run, a, b);
   });
 }
 

@@ -62,7 +62,11 @@ struct Current {
   static constexpr std::uint32_t kMagic = 0xCDF30001u;
   static constexpr CDFstatus kCorrupted = CORRUPTED_V3_CDF;
   static constexpr int kWide = 1;
-  static PagedFile *Open(const char *path) { return V_open64(path, "r+b"); }
+  static PagedFile *Open(const char *path) {
+    PagedFile *f = V_open64(path, "r+b");
+    if (f) V_setcache64(f, kSingleFileCachePages);  // as open does
+    return f;
+  }
   static void Close(PagedFile *f) { V_close64(f, nullptr, nullptr); }
   static int Flush(PagedFile *f) { return V_flush64(f); }
   static void SetGdr(OpenCDF *c, std::int64_t at) { c->gdrOffset64 = at; }
@@ -108,7 +112,11 @@ struct Legacy {
   static constexpr std::uint32_t kMagic = 0xCDF26002u;
   static constexpr CDFstatus kCorrupted = CORRUPTED_V2_CDF;
   static constexpr int kWide = 0;
-  static PagedFile *Open(const char *path) { return V_open(path, "r+b"); }
+  static PagedFile *Open(const char *path) {
+    PagedFile *f = V_open(path, "r+b");
+    if (f) V_setcache(f, kSingleFileCachePages);
+    return f;
+  }
   static void Close(PagedFile *f) { V_close(f, nullptr, nullptr); }
   static int Flush(PagedFile *f) { return V_flush(f); }
   static void SetGdr(OpenCDF *c, std::int64_t at) { c->gdrOffset32 = static_cast<std::int32_t>(at); }

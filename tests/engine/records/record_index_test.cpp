@@ -165,6 +165,22 @@ TYPED_TEST(RecordIndex, SparseRecordsArePaddedFromTheVdr) {
   EXPECT_EQ(GetBE(c, VxrAt<T>(c, VxrHeadOf<T>(c)).slots[1].offset + T::kVvrHeader, 4), 0);
 }
 
+// Without a pad value in the VDR the type's default pad is used: for characters a
+// blank and NULs in both tables.
+TYPED_TEST(RecordIndex, SparseRecordsArePaddedWithTheDefaultPad) {
+  using T = TypeParam;
+  VarShape shape;
+  shape.dataType = CDF_CHAR;
+  shape.numElems = 4;
+  shape.padValue = false;
+  Fixture<T> fx(BaseImage<T>(shape), 8, VAR_KIND_SPARSE_RECORDS);
+  fx.var()->lastWrittenRecord = 9;
+  ASSERT_EQ(fx.Blocks(0, 1), CDF_OK);
+  const Bytes b = fx.Now();
+  const std::int64_t block = VxrAt<T>(b, VxrHeadOf<T>(b)).slots[0].offset;
+  for (int v = 0; v < 4; ++v) EXPECT_EQ(GetBE(b, block + T::kVvrHeader + 4 * v, 4), 0x20000000) << v;
+}
+
 // ---------------------------------------------------------------- whole trees
 
 // The index as parsed from the bytes, checked on the way: ranges ascend within and
