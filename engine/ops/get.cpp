@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/build_file_path.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/ops_pending.h"
@@ -95,11 +96,8 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
   RemoveCDFFileExtension(path, base);
   int noAppend = 0, upperCase = 0, versionSuffix = 0;
   if (CDFstatus s = FindCDF(base, &noAppend, &upperCase, &versionSuffix); s != CDF_OK) return s;
-  char expanded[kMaxPathChars + 1];
-  if (!ExpandPathChecked(base, expanded)) return BAD_CDF_NAME;
-  char full[kMaxPathChars + 8];
-  std::snprintf(full, sizeof full, "%s%s%s", expanded, noAppend ? "" : (upperCase ? ".CDF" : ".cdf"),
-                !noAppend && versionSuffix ? ";1" : "");
+  char full[kMaxPathChars + 1];
+  if (!BuildFilePath(kCdfFileKind, base, noAppend, upperCase, versionSuffix, 0, full)) return BAD_CDF_NAME;
 
   ProbeFile probe;
   probe.file = V_open64(full, "r");

@@ -193,6 +193,7 @@ CDFstatus PutName(OpenCDF *cdf, const char *given) {
   NulPad(name, V3_NAME_LENGTH);
   if ((s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NAME, name, SEL_END)) != CDF_OK)
     return Abort(cdf, s);
+  pending::InvalidateNameIndex(cdf);
   return merged;
 }
 

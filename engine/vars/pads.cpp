@@ -25,6 +25,26 @@ constexpr std::int32_t kPads350 = 305;
 // Selection noted as absent.
 constexpr long kAbsent = -1;
 
+// The class of a data type in which a fill value may stand for a variable's type
+// (0: no class). Narrower than the storage classes: signed and unsigned integers of one
+// size are different classes here.
+int FillValueClass(long dataType) {
+  switch (dataType) {
+    case CDF_INT1: case CDF_BYTE: return 1;
+    case CDF_INT2: return 2;
+    case CDF_INT4: return 3;
+    case CDF_INT8: case CDF_TIME_TT2000: return 4;
+    case CDF_UINT1: return 5;
+    case CDF_UINT2: return 6;
+    case CDF_UINT4: return 7;
+    case CDF_REAL4: case CDF_FLOAT: return 8;
+    case CDF_REAL8: case CDF_DOUBLE: case CDF_EPOCH: return 9;
+    case CDF_CHAR: case CDF_UCHAR: return 10;
+    case CDF_EPOCH16: return 11;
+    default: return 0;
+  }
+}
+
 EncodingCode Concrete(EncodingCode code) { return code == HOST_ENCODING ? HostEncoding() : code; }
 
 // The selections of one CDF that the lookup changes, as noted before it ran.
@@ -126,8 +146,8 @@ CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataTy
   finish(CDF_OK);
   if (dataType) *dataType = entryType;
   if (numElems) *numElems = entryElems;
-  return EquivDataTypes(static_cast<DataTypeCode>(entryType), static_cast<DataTypeCode>(varType)) ? CDF_OK
-                                                                                                  : BAD_DATA_TYPE;
+  const int entryClass = FillValueClass(entryType);
+  return entryClass != 0 && entryClass == FillValueClass(varType) ? CDF_OK : BAD_DATA_TYPE;
 }
 
 CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std::int32_t *shape, void **buffer,
