@@ -216,12 +216,6 @@ TEST_F(CloseTest, VariableFiles) {
   EXPECT_EQ(nullptr, id);
 }
 
-}  // namespace
-}  // namespace cdf::test
-
-namespace cdf::test {
-namespace {
-
 // Records 0..9 of a standard variable allocated and only 0..4 written: close pads
 // 5..9. The records are allocated through the record index directly (the items that
 // allocate and write values come with the values layer).
@@ -250,6 +244,23 @@ TEST_F(CloseTest, CloseFillsAllocatedButUnwrittenRecordsWithPads) {
         << record;
   }
   for (int record = 0; record <= 4; ++record) EXPECT_EQ(0, Word(bytes, vvr + 12 + 4 * record)) << record;
+}
+
+// Making a TT2000 variable raises an older leap-second date of the GDR to the table's
+// last date (2017-01-01: the last leap second of the built-in table, as ERFA's dat
+// gives 37 s from that day on); a date of 0 is left alone.
+TEST_F(CloseTest, TT2000VariableRaisesAnOldLeapSecondDate) {
+  for (long date : {20150701L, 0L}) {
+    MakeBase("leap");
+    Patch("leap.cdf", 396, {static_cast<unsigned char>(date >> 24), static_cast<unsigned char>(date >> 16),
+                            static_cast<unsigned char>(date >> 8), static_cast<unsigned char>(date)});
+    ASSERT_NE(nullptr, Open("leap"));
+    long num = 0, varys[1] = {VARY}, dims[1] = {1};
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "t", CDF_TIME_TT2000, 1L, 0L, dims, VARY, varys, &num, FN_END));
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+    EXPECT_EQ(date == 0 ? 0 : 20170101, Word(Bytes(Path("leap.cdf")), 396)) << date;
+    std::filesystem::remove(Path("leap.cdf"));
+  }
 }
 
 }  // namespace
