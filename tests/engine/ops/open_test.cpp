@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/ops/lifecycle_fixture.h"
+#include "engine/ops/lifecycle.h"
 #include "engine/vars/open_cdf.h"
 
 namespace cdf::test {
@@ -135,6 +136,15 @@ TEST_F(OpenTest, FreshRecordState) {
   EXPECT_EQ(-1, r->curAttrAdr64);
   EXPECT_EQ(HOST_DECODING, r->decoding);
   EXPECT_EQ(kSingleFileCachePages, r->workFileCache);
+  // Built from the CDR and GDR.
+  EXPECT_EQ(IBMPC_ENCODING, r->encoding);
+  EXPECT_EQ(1, r->rowMajor);
+  EXPECT_EQ(1, r->singleFile);
+  EXPECT_EQ(320, r->gdrOffset64);
+  EXPECT_EQ(412, r->gdrEof64);
+  EXPECT_EQ(2, r->rVarsNumDims);
+  EXPECT_EQ(CHECKSUM_NONE, r->checksumMethod);
+  EXPECT_EQ(Path("f"), r->resolvedBase);
   EXPECT_EQ(1, r->countedOpen);
   long mode = 1;
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_CDF_READ_ONLY_MODE, &mode, FN_END));
@@ -209,6 +219,35 @@ TEST_F(OpenTest, LaterLeapSecondDateWithoutTT2000RecordsOpens) {
   Patch("tt.cdf", 404 + 36, {0, 0, 0, 0, 0, 0, 0x02, 0xF4});        // VXR tail 756
   const CDFstatus status = CallCDFlib(FN_OPEN, IT_CDF, Path("tt").c_str(), &id, FN_END);
   EXPECT_EQ(TT2000_USED_OUTDATED_TABLE, status);
+}
+
+TEST_F(OpenTest, GenerationProbe) {
+  MakeMarked("g.cdf", 0);
+  int current = -1;
+  char resolved[CDF_PATHNAME_LEN + 1] = {0};
+  EXPECT_EQ(CDF_OK, CheckLFS(Path("g").c_str(), &current, resolved));
+  EXPECT_EQ(1, current);
+  EXPECT_EQ(Path("g.cdf"), resolved);
+  WriteBytes("l.cdf", {0xCD, 0xF2, 0x60, 0x02, 0x00, 0x00, 0xFF, 0xFF});
+  EXPECT_EQ(CDF_OK, CheckLFS(Path("l.cdf").c_str(), &current, nullptr));
+  EXPECT_EQ(0, current);
+  WriteBytes("o.cdf", {1, 2, 3, 4});
+  EXPECT_EQ(NOT_A_CDF_OR_NOT_SUPPORTED, CheckLFS(Path("o").c_str(), &current, nullptr));
+  EXPECT_EQ(1, current);
+  EXPECT_EQ(NO_SUCH_CDF, CheckLFS(Path("none").c_str(), &current, nullptr));
+}
+
+TEST(StatsSum, LargerPageCountsAndSummedCounters) {
+  PagedFileStats total{3, 9, 1, 2, 3, 4, 5, 6}, addend{5, 2, 10, 20, 30, 40, 50, 60};
+  AddTOvStats(&total, &addend);
+  EXPECT_EQ(5, total.maxPages);
+  EXPECT_EQ(9, total.numPages);
+  EXPECT_EQ(11, total.readCalls);
+  EXPECT_EQ(66, total.pageOuts);
+  AddTOvStats(&total, nullptr);
+  EXPECT_EQ(0, total.maxPages);
+  EXPECT_EQ(0, total.blockWrites);
+  AddTOvStats(nullptr, &addend);
 }
 
 }  // namespace
