@@ -279,6 +279,9 @@ template <class G>
 constexpr std::int64_t kLinkedMin = Positions<G>::kUirLinkedMin;
 // Where the first record after the file's two prefix words begins.
 constexpr std::int64_t kFirstRecord = 8;
+// Largest record size accepted: far beyond any file, small enough that offset + size
+// never overflows.
+constexpr std::int64_t kMaxRecordBytes = std::int64_t{1} << 60;
 
 template <class G>
 CDFstatus ReadGdrState(const FileCtx<G> &f, std::int64_t *head, std::int64_t *eof) {
@@ -374,7 +377,7 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
   if (!f.cdf || !f.file) return CDF_INTERNAL_ERROR;
   std::int64_t head = 0, eof = 0;
   if (CDFstatus s = ReadGdrState<G>(f, &head, &eof); s != CDF_OK) return s;
-  if (eof < kFirstRecord || head < 0) return G::kCorrupted;
+  if (eof < kFirstRecord || eof > kMaxRecordBytes || head < 0) return G::kCorrupted;
   if (!f.cdf->freeSpaceIndex) {
     f.cdf->freeSpaceIndex.reset(new (std::nothrow) FreeSpaceIndex);
     if (!f.cdf->freeSpaceIndex) return BAD_MALLOC;
@@ -619,13 +622,13 @@ CDFstatus WithIndex(OpenCDF *cdf, Op op) {
 
 template <class G>
 CDFstatus AllocateIrOf(OpenCDF *cdf, std::int64_t size, std::int64_t *offset) {
-  if (!offset) return CDF_INTERNAL_ERROR;
+  if (!offset || size > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) { return Allocate<G>(f, ix, size, offset); });
 }
 
 template <class G>
 CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
-  if (size < kBareMin<G>) return CDF_INTERNAL_ERROR;
+  if (size < kBareMin<G> || size > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) { return Waste<G>(f, ix, offset, size); });
 }
 
@@ -658,7 +661,8 @@ CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, st
   int resized = 0;
   std::int64_t where = offset;
   const CDFstatus status = WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
-    if (newSize < kBareMin<G> || offset < kFirstRecord || offset >= ix.eof) return CDF_INTERNAL_ERROR;
+    if (newSize < kBareMin<G> || newSize > kMaxRecordBytes || offset < kFirstRecord || offset >= ix.eof)
+      return CDF_INTERNAL_ERROR;
     std::int64_t size = 0;
     if (CDFstatus s = GetIrSize<G>(f, offset, &size); s != CDF_OK) return s;
     if (size < kBareMin<G> || size > ix.eof - offset) return G::kCorrupted;
