@@ -1,5 +1,5 @@
 // The lookups and current selections written once for both file generations: G is
-// rec::Gen64 or rec::Gen32. Each generation's documented names (lookups.h for the
+// rec::Gen64 or rec::Gen32. Each generation's entry points (lookups.h for the
 // current one) instantiate these.
 //
 // Every walk of a chain is bounded by the count its header promises. A walk that
@@ -64,17 +64,18 @@ CDFstatus AttrCount(OpenCDF *cdf, std::int32_t *count) {
   return ReadRec<G, Kind::GDR>(cdf, GdrOf<G>(cdf), false, at<SEL_GDR_NUM_ATTRS>(count));
 }
 
-template <class G>
-NameIndex &IndexOf(OpenCDF *cdf) {
-  if (!cdf->nameIndex) cdf->nameIndex.reset(new NameIndex);
-  NameIndex &index = *cdf->nameIndex;
+// The CDF's name index, emptied when the work file changed or was written since it
+// was built; null when there is no memory for one (the lookups then walk).
+inline NameIndex *IndexOf(OpenCDF *cdf) {
+  if (!cdf->nameIndex) cdf->nameIndex.reset(new (std::nothrow) NameIndex);
+  NameIndex *index = cdf->nameIndex.get();
   PagedFile *file = cdf->workFile;
-  if (index.file != file || index.writeStamp != file->writeCalls) {
-    index.rVars = NameChain{};
-    index.zVars = NameChain{};
-    index.attrs = NameChain{};
-    index.file = file;
-    index.writeStamp = file->writeCalls;
+  if (index && (index->file != file || index->writeStamp != file->writeCalls)) {
+    index->rVars = NameChain{};
+    index->zVars = NameChain{};
+    index->attrs = NameChain{};
+    index->file = file;
+    index->writeStamp = file->writeCalls;
   }
   return index;
 }
@@ -91,24 +92,20 @@ inline NameChain *UsableChain(NameIndex &index, int which, std::int64_t head, st
 
 // Builds the chain of `which` from a full walk: `readName` reads the name and the next
 // link of the descriptor at an offset. Left invalid when the walk shows anything the
-// lookups' own walk could answer differently.
+// lookups' own walk could answer differently. May throw std::bad_alloc (the caller
+// falls back to the walk).
 template <class ReadName>
 void BuildChain(NameIndex &index, int which, std::int64_t head, std::int32_t count, ReadName readName) {
   NameChain &chain = which == 0 ? index.rVars : which == 1 ? index.zVars : index.attrs;
   chain = NameChain{};
   std::int64_t offset = head;
-  try {
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (offset <= 0 || !chain.members.insert(offset).second) return;
-      std::string name;
-      std::int64_t next = 0;
-      if (readName(offset, &name, &next) != CDF_OK) return;
-      if (!chain.byName.emplace(std::move(name), offset).second) return;  // a repeated name
-      offset = next;
-    }
-  } catch (const std::bad_alloc &) {
-    chain = NameChain{};
-    return;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (offset <= 0 || !chain.members.insert(offset).second) return;
+    std::string name;
+    std::int64_t next = 0;
+    if (readName(offset, &name, &next) != CDF_OK) return;
+    if (!chain.byName.emplace(std::move(name), offset).second) return;  // a repeated name
+    offset = next;
   }
   if (offset != 0) return;  // the chain holds more than its count
   chain.head = head;
@@ -139,6 +136,7 @@ CDFstatus VdrHead(OpenCDF *cdf, bool zVar, std::int64_t *head) {
 template <class G, Kind K, long NumSel, long NextSel>
 CDFstatus WalkNumbers(OpenCDF *cdf, bool zVar, std::int32_t number, std::int64_t head, std::int64_t start,
                       std::int32_t count, std::int64_t *found) {
+  if (!CountFitsFile<G>(cdf, K, count)) return G::kCorrupted;
   std::int64_t offset = start;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -201,23 +199,31 @@ CDFstatus WalkNames(OpenCDF *cdf, bool zVar, const char *name, std::int64_t head
 template <class G, Kind K, long NameSel, long NextSel>
 CDFstatus FindInChain(OpenCDF *cdf, int which, bool zVar, const char *name, std::int64_t head, std::int64_t start,
                       std::int32_t count, std::int64_t *found) {
-  NameIndex &index = IndexOf<G>(cdf);
-  NameChain *chain = UsableChain(index, which, head, count, start);
-  if (!chain && SecondWalk(index, which, cdf->workFile)) {
-    BuildChain(index, which, head, count, [&](std::int64_t offset, std::string *text, std::int64_t *next) {
-      char buffer[G::kNameLength + 1];
-      typename G::Offset link = 0;
-      const CDFstatus s = ReadRec<G, K>(cdf, offset, zVar, at<NameSel>(buffer), at<NextSel>(&link));
-      *text = NameKey(buffer);
-      *next = link;
-      return s;
-    });
-    chain = UsableChain(index, which, head, count, start);
+  if (!CountFitsFile<G>(cdf, K, count)) return G::kCorrupted;
+  NameIndex *index = IndexOf(cdf);
+  if (!index) return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
+  try {
+    NameChain *chain = UsableChain(*index, which, head, count, start);
+    if (!chain && SecondWalk(*index, which, cdf->workFile)) {
+      BuildChain(*index, which, head, count, [&](std::int64_t offset, std::string *text, std::int64_t *next) {
+        char buffer[G::kNameLength + 1];
+        typename G::Offset link = 0;
+        const CDFstatus s = ReadRec<G, K>(cdf, offset, zVar, at<NameSel>(buffer), at<NextSel>(&link));
+        *text = NameKey(buffer);
+        *next = link;
+        return s;
+      });
+      chain = UsableChain(*index, which, head, count, start);
+    }
+    if (chain) {
+      const auto hit = chain->byName.find(NameKey(name));
+      *found = hit == chain->byName.end() ? 0 : hit->second;
+      return CDF_OK;
+    }
+  } catch (const std::bad_alloc &) {
+    InvalidateNameIndex(cdf);  // short of memory: the walk answers
   }
-  if (!chain) return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
-  const auto hit = chain->byName.find(NameKey(name));
-  *found = hit == chain->byName.end() ? 0 : hit->second;
-  return CDF_OK;
+  return WalkNames<G, K, NameSel, NextSel>(cdf, zVar, name, head, start, count, found);
 }
 
 // The chains of the name index.
@@ -426,6 +432,7 @@ CDFstatus FindLastAttrOf(OpenCDF *cdf, std::int64_t *adrOffset) {
     *adrOffset = 0;
     return CDF_OK;
   }
+  if (!CountFitsFile<G>(cdf, Kind::ADR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -470,6 +477,7 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
     return CDF_OK;
   }
   if (count <= 0) return NO_SUCH_ENTRY;
+  if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;  // the list ends before its count
@@ -507,6 +515,7 @@ CDFstatus FindLastEntryOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int6
     return CDF_OK;
   }
   if (count <= 0 || head < 0) return G::kCorrupted;  // a head without entries
+  if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     if (CDFstatus s = ReadOffset<G, Kind::AEDR, SEL_AEDR_NEXT_AEDR>(cdf, offset, false, &offset); s != CDF_OK)
@@ -526,7 +535,7 @@ CDFstatus FindPrevEntryOf(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr, boo
     *prevOffset = 0;
     return CDF_OK;
   }
-  if (count <= 0) return G::kCorrupted;
+  if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
@@ -688,6 +697,7 @@ CDFstatus WalkAllVdrs(OpenCDF *cdf, int *none, Hit hit) {
     std::int64_t offset = 0;
     if (CDFstatus s = VdrHead<G>(cdf, zVar, &offset); s != CDF_OK) return s;
     const std::int32_t count = zVar ? cdf->zVarCount : cdf->rVarCount;
+    if (!CountFitsFile<G>(cdf, Kind::VDR, count)) return G::kCorrupted;
     for (std::int32_t i = 0; i < count; ++i) {
       if (offset <= 0) return G::kCorrupted;
       bool stop = false;
@@ -744,6 +754,7 @@ CDFstatus VerifyNoEntriesWrittenOf(OpenCDF *cdf, int *none) {
   std::int64_t offset = 0;
   std::int32_t count = 0;
   if (CDFstatus s = AttrHeadAndCount<G>(cdf, &offset, &count); s != CDF_OK) return s;
+  if (!CountFitsFile<G>(cdf, Kind::ADR, count)) return G::kCorrupted;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;
     std::int32_t gr = 0, z = 0;

@@ -10,7 +10,7 @@
 #include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups_impl.h"
-#include "engine/vars/pending.h"
+#include "engine/records/free_space.h"
 #include "engine/vars/var_generation.h"
 
 namespace cdf::vars {
@@ -100,7 +100,8 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
   }
   auto &count = zList ? adr.numZEntries : adr.numGrEntries;
   auto &highest = zList ? adr.maxZEntry : adr.maxGrEntry;
-  if (count <= 0) return G::kCorrupted;  // an entry in a list that counts none
+  // An entry in a list that counts none, or more entries than the file holds.
+  if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   count -= 1;
   if (aedr.num == highest) {
     // The new highest number: a walk of exactly the remaining entries.
@@ -120,7 +121,7 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
     highest = found;
   }
   if (CDFstatus s = WriteRec<G, Kind::ADR>(cdf, adrOffset, false, rec::whole(&adr)); s != CDF_OK) return s;
-  return pending::WasteIR64(cdf, aedrOffset, aedr.recordSize);
+  return rec::WasteIrOf<G>(cdf, aedrOffset, aedr.recordSize);
 }
 
 }  // namespace cdf::vars

@@ -10,6 +10,7 @@
 #include "cdf.h"
 #include "engine/records/generation.h"
 #include "engine/records/record_entry.h"
+#include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 #include "engine/vars/var.h"
 
@@ -133,6 +134,17 @@ CDFstatus ForEachVar(const OpenCDF *cdf, Fn fn) {
         if (CDFstatus s = fn(var); s != CDF_OK) return s;
   }
   return CDF_OK;
+}
+
+// Whether `count` records of a kind, each at least its fixed part long, fit in the work
+// file. A larger count comes from a damaged header: a walk bounded only by it could run
+// for billions of steps around a cycle.
+template <class G>
+bool CountFitsFile(const OpenCDF *cdf, rec::Kind kind, std::int64_t count) {
+  const PagedFile *file = cdf->workFile;
+  if (!file) return false;
+  const std::int64_t length = G::kBits == 64 ? file->length64 : file->length32;
+  return count <= length / rec::LayoutOf<G>(kind).fixedBytes;
 }
 
 // The GDR's offset in the CDF.

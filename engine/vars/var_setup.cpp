@@ -112,9 +112,4 @@ CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *b
 CDFstatus PadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
   return vars::PadBufferOf<G64>(cdf, var, count, buffer);
 }
-CDFstatus VarDims64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *numDims, std::int32_t *sizes,
-                    std::int32_t *variances) {
-  return vars::DimsOf<G64>(cdf, vdrOffset, zVar != 0, numDims, sizes, variances);
-}
-
 }  // namespace cdf

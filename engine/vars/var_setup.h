@@ -50,9 +50,5 @@ CDFstatus RecordByteOffset64(OpenCDF *cdf, Var *var, std::int32_t record, std::i
 CDFstatus OpenVar64(OpenCDF *cdf, Var *var);
 CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
 CDFstatus PadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
-// The dimensions a caller sees of the variable at vdrOffset under the current zMode
-// (each out may be null). Stand-in for the record-index layer's CalcDimParms64.
-CDFstatus VarDims64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *numDims, std::int32_t *sizes,
-                    std::int32_t *variances);
 
 }  // namespace cdf

@@ -16,7 +16,10 @@
 #include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
-#include "engine/vars/pending.h"
+#include "core/convert.h"
+#include "core/types.h"
+#include "engine/records/free_space.h"
+#include "engine/vars/dim_parms.h"
 #include "engine/vars/record_search.h"
 #include "engine/vars/var_generation.h"
 #include "engine/vars/var_setup.h"
@@ -28,48 +31,6 @@ CDFstatus FindVarByNumberOf(OpenCDF *cdf, std::int32_t number, bool zVar, std::i
 
 // ---------------------------------------------------------------- dimensions
 
-// The dimensions the caller sees: a zVariable's own; an rVariable's the rDimensions
-// of the GDR with its own variances, only the varying ones in zMode 2.
-template <class G>
-CDFstatus DimsOf(OpenCDF *cdf, std::int64_t vdr, bool zVar, std::int32_t *numDimsOut, std::int32_t *sizesOut,
-                 std::int32_t *variancesOut) {
-  using rec::at;
-  using rec::Kind;
-  std::int32_t numDims = 0;
-  std::int32_t sizes[kMaxDims] = {0};
-  std::int32_t variances[kMaxDims] = {0};
-  if (zVar) {
-    if (CDFstatus s = ReadRec<G, Kind::VDR>(cdf, vdr, true, at<SEL_VDR_ZNUM_DIMS>(&numDims)); s != CDF_OK) return s;
-    if (numDims < 0 || numDims > kMaxDims) return G::kCorrupted;
-    if (CDFstatus s = ReadRec<G, Kind::VDR>(cdf, vdr, true, at<SEL_VDR_ZDIM_SIZES>(sizes), at<SEL_VDR_DIM_VARYS>(variances));
-        s != CDF_OK)
-      return s;
-  } else {
-    if (CDFstatus s = ReadRec<G, Kind::GDR>(cdf, GdrOf<G>(cdf), false, at<SEL_GDR_RNUM_DIMS>(&numDims)); s != CDF_OK)
-      return s;
-    if (numDims < 0 || numDims > kMaxDims) return G::kCorrupted;
-    if (CDFstatus s = ReadRec<G, Kind::GDR>(cdf, GdrOf<G>(cdf), false, at<SEL_GDR_RDIM_SIZES>(sizes)); s != CDF_OK)
-      return s;
-    if (CDFstatus s = ReadRec<G, Kind::VDR>(cdf, vdr, false, at<SEL_VDR_DIM_VARYS>(variances)); s != CDF_OK) return s;
-    if (cdf->zMode == ZMODE_ON_VARYING_DIMS) {
-      std::int32_t kept = 0;
-      for (std::int32_t i = 0; i < numDims; ++i)
-        if (variances[i] != 0) {
-          sizes[kept] = sizes[i];
-          variances[kept] = VARY;
-          ++kept;
-        }
-      numDims = kept;
-    }
-  }
-  for (std::int32_t i = 0; i < numDims; ++i)
-    if (sizes[i] < 1) return G::kCorrupted;
-  if (numDimsOut) *numDimsOut = numDims;
-  if (sizesOut) std::memcpy(sizesOut, sizes, sizeof(std::int32_t) * static_cast<std::size_t>(numDims));
-  if (variancesOut) std::memcpy(variancesOut, variances, sizeof(std::int32_t) * static_cast<std::size_t>(numDims));
-  return CDF_OK;
-}
-
 // Fits a 64-bit product into a 32-bit field.
 inline bool Fits32(std::int64_t v) { return v >= 0 && v <= std::numeric_limits<std::int32_t>::max(); }
 
@@ -77,7 +38,7 @@ inline bool Fits32(std::int64_t v) { return v >= 0 && v <= std::numeric_limits<s
 template <class G>
 CDFstatus SetGeometry(OpenCDF *cdf, Var *var) {
   std::int32_t numDims = 0, sizes[kMaxDims] = {0}, variances[kMaxDims] = {0};
-  if (CDFstatus s = DimsOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar != 0, &numDims, sizes, variances);
+  if (CDFstatus s = rec::CalcDimParmsOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, &numDims, sizes, variances);
       s != CDF_OK)
     return s;
   Var probe = *var;
@@ -181,10 +142,10 @@ CDFstatus CalcBFOf(OpenCDF *cdf, Var *var) {
 // Chooses both converters of a Var for its data type.
 inline CDFstatus ChooseConverters(const OpenCDF *cdf, Var *var, std::int32_t dataType) {
   ValueConverter encode = nullptr, decode = nullptr;
-  if (CDFstatus s = pending::ChooseConverter(dataType, IBMPC_ENCODING, cdf->encoding, cdf->negZeroToPositive, &encode);
+  if (CDFstatus s = ConversionFunction(dataType, IBMPC_ENCODING, cdf->encoding, cdf->negZeroToPositive, &encode);
       s != CDF_OK)
     return s;
-  if (CDFstatus s = pending::ChooseConverter(dataType, cdf->encoding, cdf->decoding, cdf->negZeroToPositive, &decode);
+  if (CDFstatus s = ConversionFunction(dataType, cdf->encoding, cdf->decoding, cdf->negZeroToPositive, &decode);
       s != CDF_OK)
     return s;
   var->encodeFn = encode;
@@ -205,11 +166,11 @@ CDFstatus InitVar2Of(OpenCDF *cdf, Var *var) {
                                                at<SEL_VDR_SPARSE_RECORDS>(&sparse));
       s != CDF_OK)
     return s;
-  if (!pending::ValidDataType(dataType) || VarRules<G>::RefusedDataType(dataType)) return BAD_DATA_TYPE;
+  if (!ValidDataType(dataType) || VarRules<G>::RefusedDataType(dataType)) return BAD_DATA_TYPE;
   if (numElems < 1) return G::kCorrupted;
   var->recVariance = (flags & VDR_FLAG_RECORD_VARIES) ? VARY : NOVARY;
   var->elemsPerValue = numElems;
-  var->elemBytes = pending::ElemSize(dataType);
+  var->elemBytes = CDFelemSize(dataType);
   const std::int64_t valueBytes = std::int64_t{var->elemBytes} * numElems;
   if (!Fits32(valueBytes)) return G::kCorrupted;
   var->valueBytes = static_cast<std::int32_t>(valueBytes);
@@ -329,7 +290,7 @@ CDFstatus RecordByteOffsetOf(OpenCDF *cdf, Var *var, std::int32_t record, std::i
       if (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0) {
         std::int32_t first = -1, last = -1;
         std::int64_t vvr = -1;
-        if (CDFstatus s = SearchForRecord64(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first,
+        if (CDFstatus s = rec::SearchForRecordOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first,
                                                      &last, &vvr, nullptr);
             s != CDF_OK)
           return s;
@@ -407,7 +368,7 @@ CDFstatus PadShape(OpenCDF *cdf, Var *var, std::int32_t *dataType, std::int32_t 
     return s;
   // The buffer holds values of the Var's size: a descriptor that no longer matches it
   // must not make the fill run past them.
-  if (*numElems < 1 || std::int64_t{pending::ElemSize(*dataType)} * *numElems != var->valueBytes)
+  if (*numElems < 1 || std::int64_t{CDFelemSize(*dataType)} * *numElems != var->valueBytes)
     return G::kCorrupted;
   return CDF_OK;
 }
@@ -419,7 +380,10 @@ CDFstatus DefaultPadBufferOf(OpenCDF *cdf, Var *var, std::int64_t count, void *b
   std::int32_t dataType = 0, numElems = 0;
   if (CDFstatus s = PadShape<G>(cdf, var, &dataType, &numElems); s != CDF_OK) return s;
   auto *at = static_cast<unsigned char *>(buffer);
-  for (std::int64_t i = 0; i < count; ++i) pending::DefaultPad(dataType, numElems, at + i * var->valueBytes, older);
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (older) DefaultPadValuePre350(dataType, numElems, at + i * var->valueBytes);
+    else DefaultPadValue(dataType, numElems, at + i * var->valueBytes);
+  }
   return CDF_OK;
 }
 
@@ -431,8 +395,9 @@ inline CDFstatus ConvertPads(const OpenCDF *cdf, const Var *var, std::int32_t fr
   CDFstatus merged = CDF_OK;
   for (std::int64_t done = 0; done < count;) {
     const std::int64_t n = count - done < perPiece ? count - done : perPiece;
-    if (!sX(pending::ConvertValues(from, cdf->decoding, cdf->negZeroToPositive, dataType,
-                                   static_cast<std::int32_t>(n * var->elemsPerValue), at + done * var->valueBytes),
+    unsigned char *values = at + done * var->valueBytes;
+    if (!sX(ConvertBuffer(from, cdf->decoding, cdf->negZeroToPositive, dataType,
+                          static_cast<std::int32_t>(n * var->elemsPerValue), values, values),
             &merged))
       return merged;
     done += n;

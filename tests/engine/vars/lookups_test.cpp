@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/ops/cdflib.h"
 #include "engine/vars/var_setup.h"
 #include "var_fixture.h"
@@ -19,7 +21,7 @@ std::string Numbered(const char *prefix, int n) {
   return name;
 }
 
-// Three rVariables and two zVariables (names as in the worked examples), two attributes.
+// Three rVariables and two zVariables ("Bz" in both lists), two attributes.
 FileSpec Mixed() {
   FileSpec f;
   f.rDims = {2};
@@ -166,6 +168,20 @@ TEST(Attributes, NoneAtAll) {
   int none = 0;
   ASSERT_EQ(VerifyNoEntriesWritten64(b.cdf(), &none), CDF_OK);
   EXPECT_EQ(none, 1);
+}
+
+TEST(Emptiness, ChainsEndingBeforeTheirCountAreCorrupted) {
+  FileSpec f;
+  f.vars = {{.name = "a", .z = true}, {.name = "b", .z = true}};
+  f.attrs = {{.name = "x"}, {.name = "y"}};
+  BuiltCdf b(f);
+  std::int64_t zero = 0;
+  b.Poke<rec::Kind::VDR>(b.layout().zVdrs[0], true, rec::at<SEL_VDR_NEXT_VDR>(&zero));
+  b.Poke<rec::Kind::ADR>(b.layout().adrs[0], false, rec::at<SEL_ADR_NEXT_ADR>(&zero));
+  int none = -1;
+  EXPECT_EQ(VerifyNoPadsSpecified64(b.cdf(), &none), CORRUPTED_V3_CDF);
+  EXPECT_EQ(VerifyNoEntriesWritten64(b.cdf(), &none), CORRUPTED_V3_CDF);
+  EXPECT_EQ(none, -1);  // the flag is not set on failure
 }
 
 TEST(Entries, ByNumberLastAndPrevious) {
@@ -456,6 +472,60 @@ TEST(NameIndex, RepeatedNamesKeepTheWalksAnswer) {
   for (int pass = 0; pass < 3; ++pass) {
     ASSERT_EQ(FindVarByName64(r.cdf(), "x", &vdr, nullptr), CDF_OK);
     EXPECT_EQ(vdr, r.layout().rVdrs[2]);
+  }
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// Every lookup, selection and set-up over a file with random bytes overwritten: each
+// answers with some status, never a crash, an overrun (the sanitizer build) or a hang.
+TEST(DamagedFiles, EveryLookupEndsWithAStatus) {
+  std::mt19937 rng(20261221);
+  for (int round = 0; round < 300; ++round) {
+    BuiltCdf b(Mixed());
+    OpenCDF *cdf = b.cdf();
+    const Layout &l = b.layout();
+    std::uniform_int_distribution<std::int64_t> where(8, l.eof - 1);
+    std::uniform_int_distribution<int> byte(0, 255), how(1, 8);
+    for (int n = how(rng); n > 0; --n) {
+      const unsigned char value = static_cast<unsigned char>(byte(rng));
+      ASSERT_EQ(V_seek64(b.file(), where(rng), 0), 0);
+      ASSERT_EQ(V_write64(&value, 1, 1, b.file()), 1u);
+    }
+    std::int64_t offset = 0;
+    int isZ = 0, none = 0;
+    Var *var = nullptr;
+    for (int z = 0; z <= 1; ++z)
+      for (int n = 0; n < (z ? cdf->zVarCount : cdf->rVarCount); ++n) {
+        if (InitVar64(cdf, n, z, &var) != CDF_OK) continue;
+        unsigned char pads[64];
+        if (std::int64_t{var->valueBytes} * 2 <= static_cast<std::int64_t>(sizeof pads)) PadBuffer64(cdf, var, 2, pads);
+        RecordByteOffset64(cdf, var, 3, &offset);
+      }
+    for (const char *name : {"Bz", "r2", "z0", "nothing"}) FindVarByName64(cdf, name, &offset, &isZ);
+    for (int n = 0; n < 3; ++n) FindVarByNumber64(cdf, n, n % 2, &offset);
+    FindAttrByName64(cdf, "UNITS", &offset);
+    FindAttrByNumber64(cdf, 1, &offset);
+    FindLastAttr64(cdf, &offset);
+    for (std::size_t a = 0; a < l.adrs.size(); ++a)
+      for (int z = 0; z <= 1; ++z) {
+        for (int e = 0; e < 4; ++e) FindEntryByNumber64(cdf, l.adrs[a], z, e, &offset);
+        FindLastEntry64(cdf, l.adrs[a], z, &offset);
+        const auto &list = z ? l.zAedrs[a] : l.grAedrs[a];
+        if (!list.empty()) FindPrevEntry64(cdf, l.adrs[a], list.back(), z, &offset);
+        cdf->curAttrAdr64 = l.adrs[a];
+        for (int e = 0; e < 4; ++e) {
+          SetCURgrEntry64(cdf, 1, e);
+          SetCURzEntry64(cdf, 1, e);
+        }
+      }
+    VerifyNoRecordsWritten64(cdf, &none);
+    VerifyNoPadsSpecified64(cdf, &none);
+    VerifyNoEntriesWritten64(cdf, &none);
   }
 }
 

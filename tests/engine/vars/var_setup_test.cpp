@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/ops/build_file_path.h"
+#include "engine/vars/dim_parms.h"
 #include "engine/vars/lookups.h"
 #include "var_fixture.h"
 
@@ -124,7 +126,7 @@ struct StrideCase {
 };
 
 TEST(RecordGeometry, StridesOfBothMajorities) {
-  // Sizes (2, 3, 4): the worked examples of strides.
+  // Sizes (2, 3, 4), all varying and with the middle one fixed, in both majorities.
   const StrideCase cases[] = {
       {true, {-1, -1, -1}, {12, 4, 1}},
       {false, {-1, -1, -1}, {1, 2, 6}},
@@ -188,12 +190,25 @@ TEST(RecordGeometry, ZModeTwoHidesNonVaryingRDimensions) {
   EXPECT_EQ(var->dimValueStrides[0], 4);
   EXPECT_EQ(var->hyperSel.dimCounts[1], 4);  // selections reset over the new dimensions
   std::int32_t n = 0, sizes[10], varys[10];
-  ASSERT_EQ(VarDims64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
+  ASSERT_EQ(CalcDimParms64(b.cdf(), var->vdrOffset64, 0, &n, sizes, varys), CDF_OK);
   EXPECT_EQ(n, 2);
   b.cdf()->zMode = ZMODE_ON_ALL_DIMS;
   ASSERT_EQ(ConfigureNEWzMode64(b.cdf()), CDF_OK);
   EXPECT_EQ(var->dimCount, 3);
   EXPECT_EQ(var->valuesPerRecord, 24);
+}
+
+TEST(RecordGeometry, ZModeTwoOverThreeFourFive) {
+  // Variances (true, false, true) over sizes (3, 4, 5): two dimensions of 3 and 5.
+  BuiltCdf b({.rDims = {3, 4, 5}, .vars = {{.name = "v", .varys = {-1, 0, -1}}}});
+  b.cdf()->zMode = ZMODE_ON_VARYING_DIMS;
+  Var *var = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 0, &var), CDF_OK);
+  EXPECT_EQ(var->dimCount, 2);
+  EXPECT_EQ(var->dimSizes[0], 3);
+  EXPECT_EQ(var->dimSizes[1], 5);
+  EXPECT_EQ(var->valuesPerRecord, 15);
+  EXPECT_EQ(var->bytesPerStoredRecord, 15 * 4);
 }
 
 TEST(RecordGeometry, DamagedDescriptorsGiveTheCorruptedStatus) {
@@ -352,6 +367,26 @@ TEST(Converters, FollowTheEncodingAndTheDecoding) {
   ASSERT_EQ(UpdateConversions64(b.cdf()), CDF_OK);
   EXPECT_NE(i->decodeFn, nullptr);
   EXPECT_EQ(i->encodeFn, nullptr);
+}
+
+TEST(Converters, VaxFloatsAndTheNegativeZeroMode) {
+  BuiltCdf b({.encoding = VAX_ENCODING, .vars = {{.name = "f", .z = true, .dataType = CDF_REAL4}}});
+  Var *f = nullptr;
+  ASSERT_EQ(InitVar64(b.cdf(), 0, 1, &f), CDF_OK);
+  // VAX F 1.0 is the bytes 80 40 00 00; read into the host's IEEE layout.
+  unsigned char vax[4] = {0x80, 0x40, 0x00, 0x00};
+  ASSERT_NE(f->decodeFn, nullptr);
+  ASSERT_EQ(f->decodeFn(vax, 1), CDF_OK);
+  float value = 0;
+  std::memcpy(&value, vax, 4);
+  EXPECT_EQ(value, 1.0f);
+  b.cdf()->encoding = IBMPC_ENCODING;
+  b.cdf()->negZeroToPositive = 1;
+  ASSERT_EQ(UpdateConversions64(b.cdf()), CDF_OK);
+  ASSERT_NE(f->decodeFn, nullptr);  // same layout, but negative zeros are cleared
+  float negZero = -0.0f;
+  ASSERT_EQ(f->decodeFn(&negZero, 1), CDF_OK);
+  EXPECT_FALSE(std::signbit(negZero));
 }
 
 struct PadCase {
