@@ -13,6 +13,7 @@
 #include "engine/ops/cdflib.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/ops_pending.h"
+#include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "legacy/legacy_engine.h"
@@ -36,6 +37,7 @@ constexpr std::uint32_t kMagicCompressed = 0xCCCC0001u;  // second word: whole-f
 constexpr std::uint32_t kMagicPlain = 0x0000FFFFu;       // second word: not compressed
 constexpr std::int64_t kCcrOffset = 8;                   // the CCR follows the prefix
 constexpr std::int64_t kPrefixBytes = 8;                 // the two prefix words
+constexpr std::int64_t kAedrFixedBytes = rec::Positions<rec::Gen64>::kAedrValue;  // an AEDR before its value
 constexpr std::size_t kMaxPathChars = CDF_PATHNAME_LEN;  // longest path the inquiry takes
 
 bool IsGlobal(std::int32_t scope) { return scope == GLOBAL_SCOPE || scope == GLOBAL_SCOPE_ASSUMED; }
@@ -280,12 +282,14 @@ std::int32_t EntryKindOf(long item) {
 CDFstatus EntryText(OpenCDF *cdf, std::int64_t aedr, char **text, std::int32_t *numElems) {
   *text = nullptr;
   std::int32_t dataType = 0;
-  if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_DATA_TYPE, &dataType, SEL_AEDR_NUM_ELEMS, numElems,
-                               SEL_END);
+  std::int64_t recordSize = 0;
+  if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_RECORD_SIZE, &recordSize, SEL_AEDR_DATA_TYPE, &dataType,
+                               SEL_AEDR_NUM_ELEMS, numElems, SEL_END);
       s != CDF_OK)
     return Abort(cdf, s);
   if (dataType != CDF_CHAR && dataType != CDF_UCHAR) return TRY_TO_READ_NONSTRING_DATA;
-  if (*numElems < 1) return Abort(cdf, CORRUPTED_V3_CDF);
+  // The text must lie inside its record before a buffer is sized from its count.
+  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes) return Abort(cdf, CORRUPTED_V3_CDF);
   auto *buffer = static_cast<char *>(cdf_AllocateMemory(static_cast<std::size_t>(*numElems) + 1));
   if (buffer == nullptr) return BAD_MALLOC;
   std::int32_t stored = 0;

@@ -11,6 +11,7 @@
 #include "core/types.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
+#include "engine/records/generation.h"
 #include "engine/records/records64.h"
 
 namespace cdf::put {
@@ -18,8 +19,8 @@ namespace {
 
 // The fixed part of an AEDR: size, type, next link, then five 32-bit fields and four
 // reserved words.
-constexpr std::int64_t kAedrFixedBytes = 8 + 4 + 8 + 5 * 4 + 4 * 4;
-static_assert(kAedrFixedBytes == 56);
+constexpr std::int64_t kAedrFixedBytes = rec::Positions<rec::Gen64>::kAedrValue;
+static_assert(kAedrFixedBytes == 8 + 4 + 8 + 5 * 4 + 4 * 4);
 // Count argument of a data specification that keeps the stored count.
 constexpr long kKeepCount = -99;
 // Separator of the strings of a string list.
