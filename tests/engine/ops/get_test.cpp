@@ -240,6 +240,24 @@ TEST(GetEntry, StringListsCountTheText) {
   EXPECT_EQ(CallCDFlib(FN_GET, IT_ZENTRY_STRINGS, &count, &out, FN_END), TRY_TO_READ_NONSTRING_DATA);
 }
 
+TEST(GetFailure, TextCountBeyondItsRecordIsRefused) {
+  // A damaged string entry claiming two billion characters: refused before a buffer is
+  // sized from it, and the CDF is taken down.
+  InquiryFile f;
+  f.SelectAttr(kAdrAt);
+  f.SelectGrEntry(1);
+  const char *one[] = {"abc"};
+  ASSERT_EQ(CallCDFlib(FN_PUT, IT_GRENTRY_STRINGS, 1, one, FN_END), CDF_OK);
+  const std::int32_t huge = 2000000000;
+  ASSERT_EQ(WriteAEDR64(f.cdf(), f.cdf()->workFile, f.cdf()->curGrEntryAedr64, SEL_AEDR_NUM_ELEMS, &huge, SEL_END),
+            CDF_OK);
+  long count = 0;
+  char **out = nullptr;
+  EXPECT_EQ(CallCDFlib(FN_GET, IT_GRENTRY_STRINGS, &count, &out, FN_END), CORRUPTED_V3_CDF);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(f.cdf()->magic, OPENCDF_MAGIC_ABORTED);
+}
+
 TEST(GetFailure, FailedReadAbortsTheCdf) {
   InquiryFile f;
   f.cdf()->curAttrAdr64 = 1 << 30;  // far past the end of the file
