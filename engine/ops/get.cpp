@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/build_file_path.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/ops_pending.h"
@@ -490,12 +491,17 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
       return CDF_OK;
     }
     case IT_ATTR_NUMBER: {
-      std::int64_t adr = 0;
-      CDFstatus s = pending::FindAttrByName64(cdf, Out<const char>(w[0]), &adr);
+      // The read-only cache's position is put back before any abort closes the file.
+      std::int32_t num = 0;
+      CDFstatus s = CDF_OK;
+      {
+        CachePositionGuard keep(cdf);
+        std::int64_t adr = 0;
+        s = pending::FindAttrByName64(cdf, Out<const char>(w[0]), &adr);
+        if (s == CDF_OK) s = ReadADR64(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END);
+      }
       if (s == NO_SUCH_ATTR) return s;
       if (s != CDF_OK) return Abort(cdf, s);
-      std::int32_t num = 0;
-      if ((s = ReadADR64(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END)) != CDF_OK) return Abort(cdf, s);
       *Out<long>(w[1]) = num;
       return CDF_OK;
     }

@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
 #include "engine/records/generation.h"
@@ -187,7 +188,11 @@ CDFstatus PutName(OpenCDF *cdf, const char *given) {
   strcpyX(name, given, V3_NAME_LENGTH);
   if (!ValidAttrName(name)) return BAD_ATTR_NAME;
   std::int64_t found = 0;
-  CDFstatus s = pending::FindAttrByName64(cdf, name, &found);
+  CDFstatus s = CDF_OK;
+  {
+    CachePositionGuard keep(cdf);
+    s = pending::FindAttrByName64(cdf, name, &found);
+  }
   if (s == CDF_OK && found != cdf->curAttrAdr64) return ATTR_EXISTS;
   if (s != CDF_OK && s != NO_SUCH_ATTR) return Abort(cdf, s);
   if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
