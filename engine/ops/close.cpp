@@ -10,12 +10,11 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 // Takes the CDF down after a failure of close itself: no CDF is current afterwards.
 CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure) {
-  lp::AbortAccess64(cdf, 0, 0);
+  AbortAccess64(cdf, 0, 0);
   KillAbortedCDF(cdf, &cur->cdf);
   return failure;
 }
@@ -82,7 +81,7 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem) {
   const int closed = V_close64(var->varFile, nullptr, nullptr);
   var->varFile = nullptr;
   if (closed != 0) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return VAR_CLOSE_ERROR;
   }
   return CDF_OK;

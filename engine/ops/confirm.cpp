@@ -14,14 +14,13 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 // Entry kinds of CheckEntryOp64.
 constexpr std::int32_t kGEntryKind = 1, kREntryKind = 2, kZEntryKind = 3;
 
 CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-  lp::AbortAccess64(cdf, 1, 0);
+  AbortAccess64(cdf, 1, 0);
   return failure;
 }
 
@@ -31,7 +30,7 @@ CDFstatus CurrentVar(OpenCDF *cdf, int zItem, std::int32_t *number, Var **var) {
   *number = (cdf->zMode != 0 || zItem) ? cdf->curZvarNum : cdf->curRvarNum;
   if (*number < 0) return NO_VAR_SELECTED;
   if (var == nullptr) return CDF_OK;
-  const CDFstatus status = lp::InitCurrentVar64(cdf, zItem, var);
+  const CDFstatus status = InitCurrentVar64(cdf, zItem, var);
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -90,7 +89,7 @@ CDFstatus ConfirmSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
   const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
   *record = static_cast<long>(var->seqValueOffset64 / perRecord);
   std::int32_t at[kMaxDims] = {0};
-  lp::ValueOffsetIndices(static_cast<std::int32_t>(var->seqValueOffset64 % perRecord), cur->cdf->rowMajor,
+  ValueOffsetIndices(static_cast<std::int32_t>(var->seqValueOffset64 % perRecord), cur->cdf->rowMajor,
                          var->dimCount, var->dimVariances, var->dimValueStrides, at);
   PutLongs(indices, at, var->dimCount);
   return CDF_OK;
@@ -105,7 +104,7 @@ CDFstatus ConfirmPadValue(CurrentState *cur, int zItem) {
   const int isZ = cdf->zMode != 0 ? number >= cdf->rVarCount : zItem;
   std::int32_t listNum = cdf->zMode != 0 && isZ ? number - cdf->rVarCount : number;
   std::int64_t vdr = 0;
-  status = lp::FindVarByNumber64(cdf, listNum, isZ, &vdr);
+  status = FindVarByNumber64(cdf, listNum, isZ, &vdr);
   std::int32_t flags = 0;
   if (status == CDF_OK) status = ReadVDR64(cdf, cdf->workFile, vdr, isZ, SEL_VDR_FLAGS, &flags, SEL_END);
   if (status != CDF_OK) return Abort(cdf, status);
@@ -118,7 +117,7 @@ CDFstatus ConfirmVarExists(ArgCursor *cursor, CurrentState *cur, int zItem) {
   if (status != CDF_OK) return status;
   if (name == nullptr) return BAD_ARGUMENT;
   int isZ = 0;
-  status = lp::FindVarByName64(cur->cdf, name, nullptr, &isZ);
+  status = FindVarByName64(cur->cdf, name, nullptr, &isZ);
   if (status == NO_SUCH_VAR) return status;
   if (status != CDF_OK) return Abort(cur->cdf, status);
   if (cur->cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
@@ -132,7 +131,7 @@ CDFstatus ConfirmEntryExists(ArgCursor *cursor, CurrentState *cur, long item) {
   OpenCDF *cdf = cur->cdf;
   if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
   const std::int32_t kind = item == IT_GENTRY_EXISTS ? kGEntryKind : item == IT_RENTRY_EXISTS ? kREntryKind : kZEntryKind;
-  if ((status = lp::CheckEntryOp64(cdf, kind)) != CDF_OK) return status;
+  if ((status = CheckEntryOp64(cdf, kind)) != CDF_OK) return status;
   if (number < 0 || number > INT32_MAX) return BAD_ENTRY_NUM;
   int zList = kind == kZEntryKind;
   std::int32_t inList = static_cast<std::int32_t>(number);
@@ -140,7 +139,7 @@ CDFstatus ConfirmEntryExists(ArgCursor *cursor, CurrentState *cur, long item) {
     if (inList < cdf->rVarCount) zList = 0;
     else inList -= cdf->rVarCount;
   }
-  status = lp::FindEntryByNumber64(cdf, cdf->curAttrAdr64, zList, inList, nullptr);
+  status = FindEntryByNumber64(cdf, cdf->curAttrAdr64, zList, inList, nullptr);
   if (status == NO_SUCH_ENTRY) return status;
   return status == CDF_OK ? status : Abort(cdf, status);
 }
@@ -153,7 +152,7 @@ CDFstatus ConfirmCurrentEntryExists(CurrentState *cur, long item) {
   const bool z = item == IT_ZENTRY_CURRENT_EXISTS;
   if ((z ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
   const std::int32_t kind = item == IT_GENTRY_CURRENT_EXISTS ? kGEntryKind : z ? kZEntryKind : kREntryKind;
-  if ((status = lp::CheckEntryOp64(cdf, kind)) != CDF_OK) return status;
+  if ((status = CheckEntryOp64(cdf, kind)) != CDF_OK) return status;
   return (z ? cdf->curZEntryAedr64 : cdf->curGrEntryAedr64) != -1 ? CDF_OK : NO_SUCH_ENTRY;
 }
 
@@ -282,7 +281,7 @@ CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) {
       CDFstatus status = Prologue(cur, false);
       if (status != CDF_OK) return status;
       if (name == nullptr) return BAD_ARGUMENT;
-      status = lp::FindAttrByName64(cur->cdf, name, nullptr);
+      status = FindAttrByName64(cur->cdf, name, nullptr);
       if (status == CDF_OK || status == NO_SUCH_ATTR) return status;
       return Abort(cur->cdf, status);
     }

@@ -22,7 +22,6 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 using Pos = rec::Positions<rec::Gen64>;
@@ -139,7 +138,7 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   cdf->compressScratchCache = kCompressedCachePages;
   cdf->checksumMethod = CDFgetChecksumEnvVar() ? MD5_CHECKSUM : CHECKSUM_NONE;
   cdf->lastDataVarNum = -1;
-  lp::InitCURobjectsStates(cdf);
+  InitCURobjectsStates(cdf);
   AddTOvStats(&cdf->cdfFileStats, nullptr);
   AddTOvStats(&cdf->uncompressedStats, nullptr);
 
@@ -215,7 +214,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
   CDFstatus step = ReadGDR64(cdf->workFile, cdf->gdrOffset64, zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &head,
                              zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &n, SEL_END);
   if (step != CDF_OK) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return step;
   }
   if (!zVar && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
@@ -241,10 +240,10 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
   char name[CDF_VAR_NAME_LEN256 + 1];
   CopyName(givenName, name, CDF_VAR_NAME_LEN256, VAR_NAME_TRUNC, &status);
   if (!ValidVarName(name)) return BAD_VAR_NAME;
-  step = lp::FindVarByName64(cdf, name, nullptr, nullptr);
+  step = FindVarByName64(cdf, name, nullptr, nullptr);
   if (step == CDF_OK) return VAR_EXISTS;
   if (step != NO_SUCH_VAR) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return step;
   }
   if (!WriteAccess64(cdf, 0, &status)) return status;
@@ -294,7 +293,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
 
   std::int64_t offset = 0;
   const std::int64_t stampBefore = cdf->workFile->writeCalls;
-  step = lp::AllocateIR64(cdf, vdr.recordSize, &offset);
+  step = AllocateIR64(cdf, vdr.recordSize, &offset);
   if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, offset, zVar, SEL_WHOLE_RECORD, &vdr, pad.data(), SEL_END);
   if (step != CDF_OK && !varPath.empty()) CDFdeleteFile(varPath.c_str());
   if (step == CDF_OK) {
@@ -307,7 +306,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
       const std::int64_t curVdr = zVar || cdf->zMode != 0 ? cdf->curZvarVdr64 : cdf->curRvarVdr64;
       std::int64_t previous = 0;
       if (curNum == prevNum && curVdr > 0 && (zVar || cdf->zMode == 0)) previous = curVdr;
-      else step = lp::FindVarByNumber64(cdf, n - 1, zVar, &previous);
+      else step = FindVarByNumber64(cdf, n - 1, zVar, &previous);
       if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, previous, zVar, SEL_VDR_NEXT_VDR, &offset, SEL_END);
     }
   }
@@ -316,7 +315,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
     step = WriteGDR64(cdf->workFile, cdf->gdrOffset64, zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &head,
                       zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &newCount, SEL_END);
   if (step != CDF_OK) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return step;
   }
   if (zVar) {
@@ -330,7 +329,7 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
     cdf->curRvarVdr64 = offset;
     *outNum = n;
   }
-  lp::NoteVarAppended64(cdf, zVar, name, offset, stampBefore);
+  NoteVarAppended64(cdf, zVar, name, offset, stampBefore);
   return status;
 }
 
@@ -346,10 +345,10 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
   char name[CDF_ATTR_NAME_LEN256 + 1];
   CopyName(givenName, name, CDF_ATTR_NAME_LEN256, ATTR_NAME_TRUNC, &status);
   if (!ValidAttrName(name)) return BAD_ATTR_NAME;
-  CDFstatus step = lp::FindAttrByName64(cdf, name, nullptr);
+  CDFstatus step = FindAttrByName64(cdf, name, nullptr);
   if (step == CDF_OK) return ATTR_EXISTS;
   if (step != NO_SUCH_ATTR) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return step;
   }
   if (!WriteAccess64(cdf, 0, &status)) return status;
@@ -368,14 +367,14 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
   NulPad(name, CDF_ATTR_NAME_LEN256);
   std::memcpy(adr.name, name, sizeof adr.name);
   std::int64_t offset = 0;
-  if (step == CDF_OK) step = lp::AllocateIR64(cdf, kAdrBytes, &offset);
+  if (step == CDF_OK) step = AllocateIR64(cdf, kAdrBytes, &offset);
   if (step == CDF_OK) step = WriteADR64(cdf->workFile, offset, SEL_WHOLE_RECORD, &adr, SEL_END);
   if (step == CDF_OK) {
     if (n == 0) {
       head = offset;
     } else {
       std::int64_t last = 0;
-      step = lp::FindLastAttr64(cdf, &last);
+      step = FindLastAttr64(cdf, &last);
       if (step == CDF_OK && last == 0) step = CORRUPTED_V3_CDF;
       if (step == CDF_OK) step = WriteADR64(cdf->workFile, last, SEL_ADR_NEXT_ADR, &offset, SEL_END);
     }
@@ -385,10 +384,10 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
     step = WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD, &head,
                       SEL_END);
   if (step != CDF_OK) {
-    lp::AbortAccess64(cdf, 1, 0);
+    AbortAccess64(cdf, 1, 0);
     return step;
   }
-  lp::InvalidateNameIndex(cdf);
+  InvalidateNameIndex(cdf);
   cdf->curAttrAdr64 = offset;
   cdf->curGrEntryAedr64 = cdf->curZEntryAedr64 = -1;
   *outNum = n;

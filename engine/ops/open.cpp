@@ -20,7 +20,6 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 constexpr std::size_t kPathMax = CDF_PATHNAME_LEN;
@@ -76,7 +75,7 @@ CDFstatus ProbeGeneration(const char *path, int *isCurrent) {
 
 // Takes down a record that open made: the files are closed and the record released.
 void DiscardRecord(OpenCDF *cdf, CurrentState *cur) {
-  if (cdf->magic == OPENCDF_MAGIC_VALID) lp::AbortAccess64(cdf, 0, 0);
+  if (cdf->magic == OPENCDF_MAGIC_VALID) AbortAccess64(cdf, 0, 0);
   if (cur->cdf == cdf) cur->cdf = nullptr;
   KillAbortedCDF(cdf, nullptr);
 }
@@ -328,7 +327,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   cdf->rVarCount = numR;
   cdf->zVarCount = numZ;
   if (!cdf->singleFile && cdf->nameAsGiven) return fail(BAD_CDF_EXTENSION);
-  lp::InitCURobjectsStates(cdf);
+  InitCURobjectsStates(cdf);
   AddTOvStats(&cdf->cdfFileStats, nullptr);
   AddTOvStats(&cdf->uncompressedStats, nullptr);
 

@@ -8,7 +8,6 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 
 CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   if (cursor->item != IT_CDF) return ForeignItem(cursor);
@@ -20,7 +19,7 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   }
   if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
   auto takeDown = [&](CDFstatus failure) {
-    lp::AbortAccess64(cdf, 0, 0);
+    AbortAccess64(cdf, 0, 0);
     KillAbortedCDF(cdf, &cur->cdf);
     return failure;
   };
@@ -37,7 +36,7 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
       for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
         if (table[n] == nullptr || table[n]->varFile == nullptr) continue;
         if (V_flush64(table[n]->varFile) != 0) {
-          lp::AbortAccess64(cdf, 1, 0);
+          AbortAccess64(cdf, 1, 0);
           return VAR_WRITE_ERROR;
         }
       }

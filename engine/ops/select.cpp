@@ -17,7 +17,6 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 // Largest scratch-directory text kept.
@@ -30,7 +29,7 @@ constexpr long kModeOn = -1, kModeOff = 0;
 
 // Aborts the CDF (with update) after a failure of a lookup, reader or cache change.
 CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-  lp::AbortAccess64(cdf, 1, 0);
+  AbortAccess64(cdf, 1, 0);
   return failure;
 }
 
@@ -94,7 +93,7 @@ CDFstatus SelectVarByNumber(OpenCDF *cdf, long number, int zItem) {
     listNum = static_cast<std::int32_t>(isZ ? number - cdf->rVarCount : number);
   }
   std::int64_t vdr = 0;
-  const CDFstatus found = lp::FindVarByNumber64(cdf, listNum, isZ, &vdr);
+  const CDFstatus found = FindVarByNumber64(cdf, listNum, isZ, &vdr);
   if (found != CDF_OK) return Abort(cdf, found);
   if (cdf->zMode == 0 && !zItem) {
     cdf->curRvarNum = listNum;
@@ -109,7 +108,7 @@ CDFstatus SelectVarByNumber(OpenCDF *cdf, long number, int zItem) {
 // Finds a variable by name: its VDR, kind and number in its list.
 CDFstatus VarByName(OpenCDF *cdf, const char *name, std::int64_t *vdr, int *isZ, std::int32_t *num) {
   if (name == nullptr) return BAD_ARGUMENT;
-  CDFstatus status = lp::FindVarByName64(cdf, name, vdr, isZ);
+  CDFstatus status = FindVarByName64(cdf, name, vdr, isZ);
   if (status == NO_SUCH_VAR) return status;
   if (status != CDF_OK) return Abort(cdf, status);
   status = ReadVDR64(cdf, cdf->workFile, *vdr, *isZ, SEL_VDR_NUM, num, SEL_END);
@@ -139,7 +138,7 @@ CDFstatus SelectVarByName(OpenCDF *cdf, const char *name, int zItem) {
 CDFstatus CurrentVar(OpenCDF *cdf, int zItem, Var **var) {
   const std::int32_t number = (cdf->zMode != 0 || zItem) ? cdf->curZvarNum : cdf->curRvarNum;
   if (number < 0) return NO_VAR_SELECTED;
-  const CDFstatus status = lp::InitCurrentVar64(cdf, zItem, var);
+  const CDFstatus status = InitCurrentVar64(cdf, zItem, var);
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -159,7 +158,7 @@ CDFstatus SelectSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
   }
   const std::int64_t perRecord = var->recVariance ? var->valuesPerStoredRecord : 0;
   var->seqValueOffset64 =
-      record * perRecord + lp::IndicesValueOffset(var->dimCount, at, var->dimVariances, var->dimValueStrides);
+      record * perRecord + IndicesValueOffset(var->dimCount, at, var->dimVariances, var->dimValueStrides);
   return CDF_OK;
 }
 
@@ -189,8 +188,8 @@ CDFstatus SelectZvarDims(ArgCursor *cursor, CurrentState *cur, int which) {
 // Makes the attribute at adr current and looks the current entry numbers up in it.
 CDFstatus MakeAttrCurrent(OpenCDF *cdf, std::int64_t adr) {
   cdf->curAttrAdr64 = adr;
-  CDFstatus status = lp::SetCURgrEntry64(cdf, 0, cdf->curGrEntryNum);
-  if (status == CDF_OK) status = lp::SetCURzEntry64(cdf, 0, cdf->curZEntryNum);
+  CDFstatus status = SetCURgrEntry64(cdf, 0, cdf->curGrEntryNum);
+  if (status == CDF_OK) status = SetCURzEntry64(cdf, 0, cdf->curZEntryNum);
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -201,8 +200,8 @@ CDFstatus SelectEntry(ArgCursor *cursor, CurrentState *cur, long item) {
   if (status != CDF_OK) return status;
   if (number < 0 || number > INT32_MAX) return BAD_ENTRY_NUM;
   OpenCDF *cdf = cur->cdf;
-  status = item == IT_ZENTRY ? lp::SetCURzEntry64(cdf, 1, static_cast<std::int32_t>(number))
-                             : lp::SetCURgrEntry64(cdf, 1, static_cast<std::int32_t>(number));
+  status = item == IT_ZENTRY ? SetCURzEntry64(cdf, 1, static_cast<std::int32_t>(number))
+                             : SetCURgrEntry64(cdf, 1, static_cast<std::int32_t>(number));
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -217,7 +216,7 @@ CDFstatus SelectEntryByVarName(ArgCursor *cursor, CurrentState *cur, int zItem) 
   if ((status = VarByName(cdf, name, &vdr, &isZ, &num)) != CDF_OK) return status;
   if (cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
   if (cdf->zMode != 0 && isZ) num += cdf->rVarCount;
-  status = zItem ? lp::SetCURzEntry64(cdf, 1, num) : lp::SetCURgrEntry64(cdf, 1, num);
+  status = zItem ? SetCURzEntry64(cdf, 1, num) : SetCURgrEntry64(cdf, 1, num);
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -270,7 +269,7 @@ CDFstatus SelectVarsCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
     if (cdf->zMode != 0 || zItem) cdf->curZvarNum = n;
     else cdf->curRvarNum = n;
     Var *var = nullptr;
-    status = lp::InitCurrentVar64(cdf, zItem, &var);
+    status = InitCurrentVar64(cdf, zItem, &var);
     if (status == CDF_OK) status = ApplyVarCache(cdf, var, pages);
     if (status != CDF_OK) {
       if (cdf->magic == OPENCDF_MAGIC_VALID) Abort(cdf, status);
@@ -305,7 +304,7 @@ CDFstatus SelectZvarsRecNumber(ArgCursor *cursor, CurrentState *cur) {
   for (std::int32_t n = 0; n < total; ++n) {
     cdf->curZvarNum = n;
     Var *var = nullptr;
-    status = lp::InitCurrentVar64(cdf, 1, &var);
+    status = InitCurrentVar64(cdf, 1, &var);
     if (status != CDF_OK) return Abort(cdf, status);
     var->hyperSel.firstRecord = static_cast<std::int32_t>(record);
   }
@@ -387,7 +386,7 @@ CDFstatus SelectMode(ArgCursor *cursor, CurrentState *cur, long item) {
     case IT_CDF_ZMODE:
       if (static_cast<unsigned long>(value) > 2) return BAD_zMODE;
       cdf->zMode = static_cast<std::int32_t>(value);
-      status = lp::ConfigureNEWzMode64(cdf);
+      status = ConfigureNEWzMode64(cdf);
       return status == CDF_OK ? status : Abort(cdf, status);
     default: {  // IT_CDF_READ_ONLY_MODE
       if (value != READONLY_MODE_ON && value != READONLY_MODE_OFF) return BAD_READONLY_MODE;
@@ -403,7 +402,7 @@ CDFstatus SelectMode(ArgCursor *cursor, CurrentState *cur, long item) {
       return CDF_OK;
     }
   }
-  status = lp::UpdateConversions64(cdf);
+  status = UpdateConversions64(cdf);
   return status == CDF_OK ? status : Abort(cdf, status);
 }
 
@@ -452,7 +451,7 @@ CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
       CDFstatus status = Prologue(cur, false);
       if (status != CDF_OK) return status;
       std::int64_t adr = 0;
-      status = lp::FindAttrByNumber64(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
+      status = FindAttrByNumber64(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
                                       &adr);
       if (status == NO_SUCH_ATTR) return status;
       if (status != CDF_OK) return Abort(cur->cdf, status);
@@ -464,7 +463,7 @@ CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
       if (status != CDF_OK) return status;
       if (name == nullptr) return BAD_ARGUMENT;
       std::int64_t adr = 0;
-      status = lp::FindAttrByName64(cur->cdf, name, &adr);
+      status = FindAttrByName64(cur->cdf, name, &adr);
       if (status == NO_SUCH_ATTR) return status;
       if (status != CDF_OK) return Abort(cur->cdf, status);
       return MakeAttrCurrent(cur->cdf, adr);

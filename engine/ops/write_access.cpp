@@ -15,7 +15,6 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
-namespace lp = lifecycle_pending;
 namespace {
 
 // The device and inode of an open stream or a named file, to tell whether a reopen
@@ -40,7 +39,7 @@ FileIdentity IdentityOf(const PagedFile *file) {
 
 // Aborts the CDF without writing anything back and gives status.
 int AbortWith(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
-  lp::AbortAccess64(cdf, 0, 0);
+  AbortAccess64(cdf, 0, 0);
   sX(failure, status);
   return 0;
 }
@@ -112,7 +111,7 @@ CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) {
       Var *var = table != nullptr && n < slots ? table[n] : nullptr;
       std::int64_t vdr = var != nullptr ? var->vdrOffset64 : 0;
       CDFstatus status = CDF_OK;
-      if (var == nullptr && (status = lp::FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
+      if (var == nullptr && (status = FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
       std::int32_t flags = 0, factor = 0;
       status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END);
       if (status != CDF_OK) return status;
@@ -154,9 +153,9 @@ namespace {
 CDFstatus WritePadRecords(OpenCDF *cdf, Var *var, PagedFile *file, std::int64_t offset, std::int32_t count) {
   std::int32_t shape = 0;
   void *buffer = nullptr;
-  CDFstatus status = lp::BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_FILE);
+  CDFstatus status = BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_FILE);
   if (status != CDF_OK) return status;
-  status = lp::WritePadValues64(var, file, offset, count, shape, buffer);
+  status = WritePadValues64(var, file, offset, count, shape, buffer);
   cdf_FreeMemory(buffer);
   return status;
 }
@@ -166,23 +165,23 @@ CDFstatus WritePadRecords(OpenCDF *cdf, Var *var, PagedFile *file, std::int64_t 
 CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
   if (!cdf->singleFile) {
     std::int64_t offset = 0;
-    CDFstatus status = lp::RecordByteOffset64(cdf, var, first, &offset);
+    CDFstatus status = RecordByteOffset64(cdf, var, first, &offset);
     if (status != CDF_OK) return status;
     return WritePadRecords(cdf, var, var->varFile, offset, last - first + 1);
   }
   std::int32_t record = first;
   while (record <= last) {
     std::int32_t next = -1, found = 0;
-    CDFstatus status = lp::NextRecord64(cdf, var->vdrOffset64, var->isZVar, record, &next, &found);
+    CDFstatus status = NextRecord64(cdf, var->vdrOffset64, var->isZVar, record, &next, &found);
     if (status != CDF_OK) return status;
     if (!found || next > last) break;
     std::int32_t runLast = 0;
-    status = lp::SearchForRecord64(cdf, var->vdrOffset64, var->isZVar, next, nullptr, &runLast, nullptr, &found);
+    status = SearchForRecord64(cdf, var->vdrOffset64, var->isZVar, next, nullptr, &runLast, nullptr, &found);
     if (status != CDF_OK) return status;
     if (!found) return CORRUPTED_V3_CDF;
     const std::int32_t n = (runLast < last ? runLast : last) - next + 1;
     std::int64_t at = 0;
-    if ((status = lp::RecordByteOffset64(cdf, var, next, &at)) != CDF_OK) return status;
+    if ((status = RecordByteOffset64(cdf, var, next, &at)) != CDF_OK) return status;
     if ((status = WritePadRecords(cdf, var, cdf->workFile, at, n)) != CDF_OK) return status;
     record = next + n;
   }
@@ -200,7 +199,7 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
       CDFstatus status = CDF_OK;
       switch (var->kind) {
         case VAR_KIND_SPARSE_RECORDS:
-          status = lp::FlushStage64(cdf, var);
+          status = lifecycle_pending::FlushStage64(cdf, var);
           if (status != CDF_OK) break;
           [[fallthrough]];
         case VAR_KIND_STANDARD:
@@ -210,7 +209,7 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
           }
           break;
         case VAR_KIND_COMPRESSED:
-        case VAR_KIND_SPARSE_COMPRESSED: status = lp::FlushStage64(cdf, var); break;
+        case VAR_KIND_SPARSE_COMPRESSED: status = lifecycle_pending::FlushStage64(cdf, var); break;
         case VAR_KIND_MULTI_FILE: break;
         case VAR_KIND_SPARSE_ARRAYS:
         case VAR_KIND_SPARSE_ARRAYS_RECORDS: status = UNKNOWN_SPARSENESS; break;

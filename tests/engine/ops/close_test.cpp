@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/ops/abort_access.h"
+#include "engine/records/allocation.h"
+#include "engine/vars/lookups.h"
 #include "engine/ops/lifecycle_fixture.h"
 #include "engine/records/record_format.h"
 #include "engine/vars/open_cdf.h"
@@ -31,6 +33,11 @@ class CloseTest : public LifecycleTest {
     std::copy(bytes.begin(), bytes.end(), all.begin() + offset);
     std::ofstream out(Path(file), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(all.data()), static_cast<std::streamsize>(all.size()));
+  }
+  static long long BigEndianAt(const std::vector<unsigned char> &b, long at, int width) {
+    unsigned long long v = 0;
+    for (int i = 0; i < width; ++i) v = (v << 8) | b.at(static_cast<std::size_t>(at + i));
+    return static_cast<long long>(v);
   }
   static long Word(const std::vector<unsigned char> &b, long at) {
     return static_cast<std::int32_t>((b[at] << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3]);
@@ -207,6 +214,53 @@ TEST_F(CloseTest, VariableFiles) {
   CDFid id = nullptr;
   EXPECT_EQ(BAD_CDF_EXTENSION, CallCDFlib(FN_OPEN, IT_CDF, Path("mf").c_str(), &id, FN_END));
   EXPECT_EQ(nullptr, id);
+}
+
+// Records 0..9 of a standard variable allocated and only 0..4 written: close pads
+// 5..9. The records are allocated through the record index directly (the items that
+// allocate and write values come with the values layer).
+TEST_F(CloseTest, CloseFillsAllocatedButUnwrittenRecordsWithPads) {
+  CDFid id = Create("pad");
+  long num = 0, varys[1] = {VARY}, dims[1] = {1};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "v", CDF_INT4, 1L, 0L, dims, VARY, varys, &num, FN_END));
+  auto *r = static_cast<OpenCDF *>(id);
+  Var *var = nullptr;
+  ASSERT_EQ(CDF_OK, InitCurrentVar64(r, 1, &var));
+  AllocationRequest request{0, 9, 7, 0, 0, 0, 0, 0};
+  ASSERT_EQ(CDF_OK, AllocateRecords64(r, var, request));
+  var->lastAllocatedRecord = 9;
+  var->lastWrittenRecord = 4;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto bytes = Bytes(Path("pad.cdf"));
+  const long vxr = static_cast<long>(BigEndianAt(bytes, 404 + 28, 8));
+  const long entries = Word(bytes, vxr + 20);
+  const long vvr = static_cast<long>(BigEndianAt(bytes, vxr + 28 + 8 * entries, 8));
+  EXPECT_EQ(7, Word(bytes, vvr + 8));
+  for (int record = 5; record <= 9; ++record) {
+    const long at = vvr + 12 + 4 * record;
+    // -2147483647, the INT4 pad, little-endian.
+    EXPECT_EQ((std::vector<unsigned char>{0x01, 0x00, 0x00, 0x80}),
+              std::vector<unsigned char>(bytes.begin() + at, bytes.begin() + at + 4))
+        << record;
+  }
+  for (int record = 0; record <= 4; ++record) EXPECT_EQ(0, Word(bytes, vvr + 12 + 4 * record)) << record;
+}
+
+// Making a TT2000 variable raises an older leap-second date of the GDR to the table's
+// last date (2017-01-01: the last leap second of the built-in table, as ERFA's dat
+// gives 37 s from that day on); a date of 0 is left alone.
+TEST_F(CloseTest, TT2000VariableRaisesAnOldLeapSecondDate) {
+  for (long date : {20150701L, 0L}) {
+    MakeBase("leap");
+    Patch("leap.cdf", 396, {static_cast<unsigned char>(date >> 24), static_cast<unsigned char>(date >> 16),
+                            static_cast<unsigned char>(date >> 8), static_cast<unsigned char>(date)});
+    ASSERT_NE(nullptr, Open("leap"));
+    long num = 0, varys[1] = {VARY}, dims[1] = {1};
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "t", CDF_TIME_TT2000, 1L, 0L, dims, VARY, varys, &num, FN_END));
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+    EXPECT_EQ(date == 0 ? 0 : 20170101, Word(Bytes(Path("leap.cdf")), 396)) << date;
+    std::filesystem::remove(Path("leap.cdf"));
+  }
 }
 
 }  // namespace
