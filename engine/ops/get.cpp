@@ -10,9 +10,11 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/build_file_path.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/ops_pending.h"
+#include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "legacy/legacy_engine.h"
@@ -36,6 +38,7 @@ constexpr std::uint32_t kMagicCompressed = 0xCCCC0001u;  // second word: whole-f
 constexpr std::uint32_t kMagicPlain = 0x0000FFFFu;       // second word: not compressed
 constexpr std::int64_t kCcrOffset = 8;                   // the CCR follows the prefix
 constexpr std::int64_t kPrefixBytes = 8;                 // the two prefix words
+constexpr std::int64_t kAedrFixedBytes = rec::Positions<rec::Gen64>::kAedrValue;  // an AEDR before its value
 constexpr std::size_t kMaxPathChars = CDF_PATHNAME_LEN;  // longest path the inquiry takes
 
 bool IsGlobal(std::int32_t scope) { return scope == GLOBAL_SCOPE || scope == GLOBAL_SCOPE_ASSUMED; }
@@ -280,12 +283,14 @@ std::int32_t EntryKindOf(long item) {
 CDFstatus EntryText(OpenCDF *cdf, std::int64_t aedr, char **text, std::int32_t *numElems) {
   *text = nullptr;
   std::int32_t dataType = 0;
-  if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_DATA_TYPE, &dataType, SEL_AEDR_NUM_ELEMS, numElems,
-                               SEL_END);
+  std::int64_t recordSize = 0;
+  if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_RECORD_SIZE, &recordSize, SEL_AEDR_DATA_TYPE, &dataType,
+                               SEL_AEDR_NUM_ELEMS, numElems, SEL_END);
       s != CDF_OK)
     return Abort(cdf, s);
   if (dataType != CDF_CHAR && dataType != CDF_UCHAR) return TRY_TO_READ_NONSTRING_DATA;
-  if (*numElems < 1) return Abort(cdf, CORRUPTED_V3_CDF);
+  // The text must lie inside its record before a buffer is sized from its count.
+  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes) return Abort(cdf, CORRUPTED_V3_CDF);
   auto *buffer = static_cast<char *>(cdf_AllocateMemory(static_cast<std::size_t>(*numElems) + 1));
   if (buffer == nullptr) return BAD_MALLOC;
   std::int32_t stored = 0;
@@ -486,12 +491,17 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
       return CDF_OK;
     }
     case IT_ATTR_NUMBER: {
-      std::int64_t adr = 0;
-      CDFstatus s = pending::FindAttrByName64(cdf, Out<const char>(w[0]), &adr);
+      // The read-only cache's position is put back before any abort closes the file.
+      std::int32_t num = 0;
+      CDFstatus s = CDF_OK;
+      {
+        CachePositionGuard keep(cdf);
+        std::int64_t adr = 0;
+        s = pending::FindAttrByName64(cdf, Out<const char>(w[0]), &adr);
+        if (s == CDF_OK) s = ReadADR64(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END);
+      }
       if (s == NO_SUCH_ATTR) return s;
       if (s != CDF_OK) return Abort(cdf, s);
-      std::int32_t num = 0;
-      if ((s = ReadADR64(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END)) != CDF_OK) return Abort(cdf, s);
       *Out<long>(w[1]) = num;
       return CDF_OK;
     }

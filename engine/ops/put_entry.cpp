@@ -9,8 +9,10 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
+#include "engine/records/generation.h"
 #include "engine/records/records64.h"
 
 namespace cdf::put {
@@ -18,8 +20,8 @@ namespace {
 
 // The fixed part of an AEDR: size, type, next link, then five 32-bit fields and four
 // reserved words.
-constexpr std::int64_t kAedrFixedBytes = 8 + 4 + 8 + 5 * 4 + 4 * 4;
-static_assert(kAedrFixedBytes == 56);
+constexpr std::int64_t kAedrFixedBytes = rec::Positions<rec::Gen64>::kAedrValue;
+static_assert(kAedrFixedBytes == 8 + 4 + 8 + 5 * 4 + 4 * 4);
 // Count argument of a data specification that keeps the stored count.
 constexpr long kKeepCount = -99;
 // Separator of the strings of a string list.
@@ -186,7 +188,11 @@ CDFstatus PutName(OpenCDF *cdf, const char *given) {
   strcpyX(name, given, V3_NAME_LENGTH);
   if (!ValidAttrName(name)) return BAD_ATTR_NAME;
   std::int64_t found = 0;
-  CDFstatus s = pending::FindAttrByName64(cdf, name, &found);
+  CDFstatus s = CDF_OK;
+  {
+    CachePositionGuard keep(cdf);
+    s = pending::FindAttrByName64(cdf, name, &found);
+  }
   if (s == CDF_OK && found != cdf->curAttrAdr64) return ATTR_EXISTS;
   if (s != CDF_OK && s != NO_SUCH_ATTR) return Abort(cdf, s);
   if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;

@@ -150,6 +150,22 @@ CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataTy
   return entryClass != 0 && entryClass == FillValueClass(varType) ? CDF_OK : BAD_DATA_TYPE;
 }
 
+bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad) {
+  long fillType = 0, fillElems = 0;
+  void *fill = nullptr;
+  const bool found =
+      GetFILLVALEntry(cdf, var->isZVar, var->varNum, &fillType, &fillElems, &fill) == CDF_OK && fill != nullptr;
+  if (found) {
+    // An entry shorter than one value fills what it has; the rest stays zero.
+    const std::size_t valueBytes = static_cast<std::size_t>(var->valueBytes > 0 ? var->valueBytes : 0);
+    const std::size_t have = static_cast<std::size_t>(std::max(0L, fillElems)) * CDFelemSize(fillType);
+    std::memset(pad, 0, valueBytes);
+    std::memcpy(pad, fill, std::min(have, valueBytes));
+  }
+  cdf_FreeMemory(fill);
+  return found;
+}
+
 CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std::int32_t *shape, void **buffer,
                            int side) {
   *buffer = nullptr;
@@ -168,18 +184,12 @@ CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std
                       : ConvertBuffer(from, to, cdf->negZeroToPositive, dataType, var->elemsPerValue, pad, pad);
   };
 
-  // 1: the fill-value entry, when found and of an equivalent type. An entry shorter
-  // than one value fills what it has; the rest of the pad stays zero.
-  long fillType = 0, fillElems = 0;
-  void *fill = nullptr;
+  // 1: the fill-value entry, when found and of an equivalent type.
   bool done = false;
-  if (GetFILLVALEntry(cdf, var->isZVar, var->varNum, &fillType, &fillElems, &fill) == CDF_OK && fill != nullptr) {
-    const std::size_t have = static_cast<std::size_t>(std::max(0L, fillElems)) * CDFelemSize(fillType);
-    std::memcpy(pad, fill, std::min(have, valueBytes));
+  if (FillValuePad(cdf, var, pad)) {
     s = convert(Concrete(cdf->decoding), side == PAD_SIDE_HOST ? host : file);
     done = true;
   }
-  cdf_FreeMemory(fill);
   // 2: the VDR's own pad value (in the file's encoding).
   if (!done && (flags & VDR_FLAG_PAD_VALUE) != 0) {
     s = ReadVDR64(cdf, cdf->workFile, var->vdrOffset64, var->isZVar, SEL_VDR_PAD_VALUE, pad, SEL_END);

@@ -31,6 +31,12 @@ constexpr int PAD_SIDE_FILE = 1;  // the file's encoding, written unconverted
 // the selections it changed are restored, absent ones to absent.
 CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataType, long *numElems, void **value);
 
+// One value's pad from the variable's fill-value entry (found, and of an equivalent
+// type), in the CDF's decoding, into pad (Var.valueBytes bytes): true when there is
+// one. An entry shorter than one value is never read past its end; the rest of the
+// pad is zero.
+bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad);
+
 // A new pad buffer (released by the caller with cdf_FreeMemory) for recordCount
 // records of the variable, on the given side, and its shape.
 CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std::int32_t *shape, void **buffer,

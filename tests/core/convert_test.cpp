@@ -804,6 +804,13 @@ TEST(ConvertVax, HandWrittenEdges) {
       {FP2toFP1singleNEGtoPOS, "0000803F", "3F800000", CDF_OK},
       {FP1toFP2doubleNEGtoPOS, "3FF0000000000001", "010000000000F03F", CDF_OK},
       {FP2toFP1doubleNEGtoPOS, "0000000000000080", "0000000000000000", CDF_OK},
+      // The top of VAX D's range, with bytes from the exact-rational reference below.
+      {FP2toFP3double, "000000000000E047", "FF7FFFFFFFFFFFFF", CDF_OK},  // E = 1150: clamped
+      {FP2toFP3double, "FFFFFFFFFFFFDF47", "FF7FFFFFFFFFF8FF", CDF_OK},  // E = 1149: fits
+      {FP2toFP3double, "000000000000E0C7", "FFFFFFFFFFFFFFFF", CDF_OK},
+      {FP4toFP3double, "F047FFFFFFFFFFFF", "877FFFFFFFFFF8FF", CDF_OK},  // G e = 1151: fits
+      {FP4toFP3double, "0048000000000000", "FF7FFFFFFFFFFFFF", CDF_OK},  // G e = 1152: clamped
+      {FP4toFP3double, "1038000000000000", "8000000000000000", CDF_OK},  // G e = 897
   };
   for (const HandCase &c : cases) {
     Bytes buf = Hex(c.in);

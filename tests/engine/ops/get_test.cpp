@@ -36,8 +36,20 @@ TEST(GetLibrary, ItemsThatNeedNoCdf) {
 }
 
 TEST(GetLibrary, ServesItsNinetyNineItems) {
+  // The items get serves, as ranges of codes; every other code is handed back (140,
+  // IT_RVAR_ALLOC_BLOCK, is a put item only).
+  const long ranges[][2] = {{3, 3},     {5, 15},    {20, 28},   {36, 44},   {46, 47},   {49, 49},
+                            {51, 53},   {55, 56},   {58, 68},   {70, 71},   {73, 73},   {75, 77},
+                            {86, 94},   {98, 99},   {101, 101}, {105, 106}, {108, 108}, {112, 113},
+                            {115, 116}, {125, 125}, {129, 133}, {135, 139}, {141, 148}, {156, 156},
+                            {159, 163}};
   int served = 0;
-  for (long item = 0; item <= 210; ++item) served += ItemArgWords(FN_GET, item) >= 0;
+  for (long item = 0; item <= 210; ++item) {
+    bool listed = false;
+    for (const auto &r : ranges) listed = listed || (item >= r[0] && item <= r[1]);
+    EXPECT_EQ(ItemArgWords(FN_GET, item) >= 0, listed) << item;
+    served += listed;
+  }
   EXPECT_EQ(served, 99);
 }
 
@@ -238,6 +250,24 @@ TEST(GetEntry, StringListsCountTheText) {
   const std::int32_t four = 4;
   ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 1, &four, FN_END), CDF_OK);
   EXPECT_EQ(CallCDFlib(FN_GET, IT_ZENTRY_STRINGS, &count, &out, FN_END), TRY_TO_READ_NONSTRING_DATA);
+}
+
+TEST(GetFailure, TextCountBeyondItsRecordIsRefused) {
+  // A damaged string entry claiming two billion characters: refused before a buffer is
+  // sized from it, and the CDF is taken down.
+  InquiryFile f;
+  f.SelectAttr(kAdrAt);
+  f.SelectGrEntry(1);
+  const char *one[] = {"abc"};
+  ASSERT_EQ(CallCDFlib(FN_PUT, IT_GRENTRY_STRINGS, 1, one, FN_END), CDF_OK);
+  const std::int32_t huge = 2000000000;
+  ASSERT_EQ(WriteAEDR64(f.cdf(), f.cdf()->workFile, f.cdf()->curGrEntryAedr64, SEL_AEDR_NUM_ELEMS, &huge, SEL_END),
+            CDF_OK);
+  long count = 0;
+  char **out = nullptr;
+  EXPECT_EQ(CallCDFlib(FN_GET, IT_GRENTRY_STRINGS, &count, &out, FN_END), CORRUPTED_V3_CDF);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(f.cdf()->magic, OPENCDF_MAGIC_ABORTED);
 }
 
 TEST(GetFailure, FailedReadAbortsTheCdf) {

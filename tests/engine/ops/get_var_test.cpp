@@ -119,6 +119,27 @@ TEST(GetVar, RVariableRecordsAndIndex) {
   f.cdf()->singleFile = 1;
 }
 
+TEST(GetVar, CompressedVariable) {
+  // The rVariable made compressed: its VDR points at the file's CPR (GZIP, level 6) and
+  // its one index entry (records 0 to 4) at the file's CVVR of 28 bytes. Percentage:
+  // (28 - 24) * 100 / (5 records * 3 values * 8 bytes) + 0.5, truncated: 3.
+  InquiryFile f;
+  f.SelectRVar(0, kRVdrAt);
+  constexpr std::int64_t kCprAt = 1781, kCvvrAt = 1865, kVxrAt = 1589;
+  const std::int32_t flags = VDR_FLAG_RECORD_VARIES | VDR_FLAG_PAD_VALUE | VDR_FLAG_COMPRESSED;
+  std::int64_t cpr = kCprAt;
+  ASSERT_EQ(WriteVDR64(f.cdf(), f.cdf()->workFile, kRVdrAt, 0, SEL_VDR_FLAGS, &flags, SEL_VDR_CPR_SPR_OFFSET, &cpr,
+                       SEL_END),
+            CDF_OK);
+  std::int64_t offsets[MAX_VXR_ENTRIES] = {kCvvrAt, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  ASSERT_EQ(WriteVXR64(f.cdf()->workFile, kVxrAt, SEL_VXR_OFFSETS, offsets, SEL_END), CDF_OK);
+  long type = -1, parms[5] = {0}, pct = 0;
+  ASSERT_EQ(CallCDFlib(FN_GET, IT_RVAR_COMPRESSION, &type, parms, &pct, FN_END), CDF_OK);
+  EXPECT_EQ(type, 5);
+  EXPECT_EQ(parms[0], 6);
+  EXPECT_EQ(pct, 3);
+}
+
 TEST(GetVar, StagedRecordsCountAsWrittenAndAllocated) {
   // Compressed rVariable: records 0 to 4 in the file, 5 to 9 only in its staged block
   // (no place in the file yet), maximum record 9.

@@ -138,6 +138,11 @@ TEST_F(InquiryOnCreatedFiles, ReadOnlyModeKeepsTheSelectedAttribute) {
   char text[16] = {0};
   ASSERT_EQ(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_GET, IT_GENTRY_DATA, text, FN_END), CDF_OK);
   EXPECT_STREQ(text, "hello");
+  // The number of another attribute, by name; the current one stays current.
+  long number = -1;
+  ASSERT_EQ(CallCDFlib(FN_GET, IT_ATTR_NUMBER, "V", &number, IT_ATTR_NAME, name, FN_END), CDF_OK);
+  EXPECT_EQ(number, 1);
+  EXPECT_STREQ(name, "G");
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_ATTR_NAME, "H", FN_END), READ_ONLY_MODE);
   ASSERT_EQ(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), CDF_OK);
 }

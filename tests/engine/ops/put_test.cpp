@@ -18,9 +18,16 @@ TEST(PutFrame, PrologueAndForeignItems) {
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_ENCODING, 6, FN_END), NO_CDF_SELECTED);
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_NAME, "x", FN_END), NO_CDF_SELECTED);
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_VERSION, FN_END), BAD_FNC_OR_ITEM);
-  int served = 0;
-  for (long item = 0; item <= 210; ++item) served += ItemArgWords(FN_PUT, item) >= 0;
-  EXPECT_EQ(served, 48);
+  // The 48 items put serves; every other code is handed back.
+  const long servedItems[] = {3,  5,  6,  28, 36, 39,  40,  42,  43,  44,  48,  49,  50,  51,  56,  58,
+                              63, 64, 66, 67, 68, 72,  73,  74,  75,  86,  87,  100, 101, 107, 108, 114,
+                              115, 123, 124, 130, 131, 132, 133, 134, 137, 138, 139, 140, 156, 159, 160, 161};
+  static_assert(sizeof servedItems / sizeof servedItems[0] == 48);
+  for (long item = 0; item <= 210; ++item) {
+    bool listed = false;
+    for (long s : servedItems) listed = listed || s == item;
+    EXPECT_EQ(ItemArgWords(FN_PUT, item) >= 0, listed) << item;
+  }
   InquiryFile f;
   f.cdf()->magic = OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_LEAPSEC_DATE, 0, FN_END), NO_MORE_ACCESS);
