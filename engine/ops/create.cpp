@@ -257,6 +257,8 @@ CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
   if (!cdf->singleFile) {
     if (!CdfFilePath(cdf, zVar ? kZvarFileName : kRvarFileName, n, &varPath)) return VAR_CREATE_ERROR;
     PagedFile *varFile = V_open64(varPath.c_str(), "w+");
+    // Out of streams: the variable file used least recently makes room, once.
+    if (varFile == nullptr && CloseLRUvar(cdf) == CDF_OK) varFile = V_open64(varPath.c_str(), "w+");
     if (varFile == nullptr) return VAR_CREATE_ERROR;
     if (V_close64(varFile, nullptr, nullptr) != 0) {
       CDFdeleteFile(varPath.c_str());

@@ -119,7 +119,7 @@ CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) {
         factor = 1;
         if ((status = WriteVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END)) != CDF_OK)
           return status;
-        if (var != nullptr) var->blockingFactor = 1;
+        if (var != nullptr && (status = CalcBF64(cdf, var)) != CDF_OK) return status;
       }
     }
   }

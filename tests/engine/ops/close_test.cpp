@@ -263,5 +263,24 @@ TEST_F(CloseTest, TT2000VariableRaisesAnOldLeapSecondDate) {
   }
 }
 
+// At the first write, a variable that does not vary by record keeps a blocking factor
+// of at most 1; one that varies keeps its own.
+TEST_F(CloseTest, FirstWriteCorrectsBlockingFactorsOfNonVaryingVariables) {
+  ASSERT_NE(nullptr, Create("bf"));
+  long num = 0, varys[1] = {VARY}, dims[1] = {1};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "fixed", CDF_INT1, 1L, 0L, dims, NOVARY, varys, &num, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "varies", CDF_INT1, 1L, 0L, dims, VARY, varys, &num, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  // Blocking factors at offset 80 of each zVDR (345 bytes each: no dimensions, a 1-byte pad).
+  Patch("bf.cdf", 404 + 80, {0, 0, 0, 5});
+  Patch("bf.cdf", 404 + 345 + 80, {0, 0, 0, 5});
+  ASSERT_NE(nullptr, Open("bf"));
+  ASSERT_EQ(CDF_OK, NewAttr("A"));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto bytes = Bytes(Path("bf.cdf"));
+  EXPECT_EQ(1, Word(bytes, 404 + 80));
+  EXPECT_EQ(5, Word(bytes, 404 + 345 + 80));
+}
+
 }  // namespace
 }  // namespace cdf::test
