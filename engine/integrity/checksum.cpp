@@ -23,7 +23,8 @@ bool Usable(const PagedFile *file) {
 // The live open-file record behind a handle, or null.
 OpenCDF *LiveCdf(CDFid id) {
   auto *cdf = static_cast<OpenCDF *>(id);
-  if (cdf == nullptr || cdf->magic != OPENCDF_MAGIC_VALID) return nullptr;
+  // The registry first: a released record's memory is never read.
+  if (!IsLiveRecord(cdf) || cdf->magic != OPENCDF_MAGIC_VALID) return nullptr;
   return cdf;
 }
 

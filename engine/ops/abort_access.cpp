@@ -1,6 +1,7 @@
 // Taking a current-generation CDF down after a severe error.
 #include "engine/ops/abort_access.h"
 
+#include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 #include "engine/vars/var_generation.h"
@@ -32,8 +33,11 @@ void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles) {
     DeleteCDFfiles64(cdf);
     DropScratch(cdf->uncompressedCopy);
   } else {
-    // TODO(lifecycle): with update, a writable CDF whose work file is its file or its
-    // uncompressed copy first writes back its variables (UpdateDotCDF64).
+    // With update, a writable CDF whose work file is its file or its uncompressed
+    // copy first writes back its variables (the status is of no further use).
+    if (update && cdf->accessMode == ACCESS_READ_WRITE &&
+        (cdf->workFile == cdf->cdfFile || cdf->workFile == cdf->uncompressedCopy))
+      UpdateDotCDF64(cdf);
     if (cdf->cdfFile) V_close64(cdf->cdfFile, update ? cdf : nullptr, nullptr);
     cdf->cdfFile = nullptr;
     DropScratch(cdf->uncompressedCopy);
@@ -42,6 +46,8 @@ void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles) {
   cdf->workFile = nullptr;
   DropScratch(cdf->stageFile);
   DropScratch(cdf->compressScratch);
+  // An aborted file is no longer open: it must not keep the leap-second table frozen.
+  UncountOpenCDF(cdf);
   FreeCDFid(cdf, 1);
 }
 

@@ -14,25 +14,8 @@ CDFstatus NotBuilt(ArgCursor *cursor, long function) {
   return UNSUPPORTED_OPERATION;
 }
 
-// ---- FN_CREATE ----
-CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
-
-// ---- FN_OPEN ----
-CDFstatus CDFope(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_OPEN); }
-
 // ---- FN_DELETE ----
 CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 
-// ---- FN_CLOSE ----
-CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
-
-// ---- FN_GET ----
-CDFstatus CDFget64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
-
-// ---- FN_PUT ----
-CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
-
-// ---- FN_SAVE ----
-CDFstatus CDFsav(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_SAVE); }
 
 }  // namespace cdf

@@ -1,6 +1,5 @@
-// FN_SELECT and FN_CONFIRM of the current generation, as far as they are built: the
-// current CDF and the read-only-mode confirm. Items not built yet answer through
-// NotBuilt; items the function codes do not serve are handed back.
+// The select item of the current CDF and the read-only-mode confirm, shared by both
+// generations' select and confirm handlers (select.cpp and confirm.cpp hold the rest).
 #include "engine/ops/select_cdf.h"
 
 #include "engine/records/record_format.h"
@@ -13,6 +12,8 @@ CDFstatus SelectCdfItem(ArgCursor *cursor, CurrentState *cur) {
     cur->cdf = nullptr;
     return CDF_OK;
   }
+  // The registry is asked first, so a released record's memory is never read.
+  if (!IsLiveRecord(cdf)) return BAD_CDF_ID;
   if (cdf->magic != OPENCDF_MAGIC_VALID && cdf->magic != OPENCDF_MAGIC_ABORTED) return BAD_CDF_ID;
   cur->cdf = cdf;
   return CDF_OK;
@@ -23,16 +24,6 @@ CDFstatus ConfirmReadOnlyModeItem(ArgCursor *cursor, CurrentState *cur) {
   if (CDFstatus status = CheckCurrentCdf(cur); status != CDF_OK) return status;
   *mode = cur->cdf->readOnlyMode ? READONLY_MODE_ON : READONLY_MODE_OFF;
   return CDF_OK;
-}
-
-CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
-  if (cursor->item == IT_CDF) return SelectCdfItem(cursor, cur);
-  return NotBuilt(cursor, FN_SELECT);
-}
-
-CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) {
-  if (cursor->item == IT_CDF_READ_ONLY_MODE) return ConfirmReadOnlyModeItem(cursor, cur);
-  return NotBuilt(cursor, FN_CONFIRM);
 }
 
 }  // namespace cdf

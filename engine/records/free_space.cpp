@@ -14,6 +14,7 @@
 #include <memory_resource>
 #include <new>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/records/big_endian.h"
@@ -31,6 +32,9 @@ class RunTree {
     std::int64_t start = -1, length = 0;
   };
   void Insert(std::int64_t start, std::int64_t length) { root_ = Insert(root_, Make(start, length)); }
+  // Gives the run at `start` a new start and length; no other run may start between
+  // the two starts, so the order of the tree stands.
+  void Rekey(std::int64_t start, std::int64_t newStart, std::int64_t length) { Rekey(root_, start, newStart, length); }
   void Erase(std::int64_t start) { root_ = Erase(root_, start); }
   // The first run of `length` bytes or more.
   Run FirstAtLeast(std::int64_t length) const {
@@ -138,6 +142,17 @@ class RunTree {
     Pull(t);
     return t;
   }
+  void Rekey(int t, std::int64_t start, std::int64_t newStart, std::int64_t length) {
+    if (t < 0) return;
+    Node &n = nodes_[t];
+    if (n.start == start) {
+      n.start = newStart;
+      n.length = length;
+    } else {
+      Rekey(start < n.start ? n.left : n.right, start, newStart, length);
+    }
+    Pull(t);
+  }
   int Erase(int t, std::int64_t start) {
     if (t < 0) return t;
     if (nodes_[t].start == start) {
@@ -167,7 +182,8 @@ struct FreeSpaceIndex {
   std::pmr::unsynchronized_pool_resource pool;
   std::pmr::map<std::int64_t, std::int64_t> members{&pool};           // linked free record: offset -> size
   RunTree runs;                                                       // runs of adjacent members
-  std::pmr::set<std::pair<std::int64_t, std::int64_t>> exact{&pool};  // (length, start) of every run
+  // The starts of the runs of each length, for exact fits.
+  std::unordered_map<std::int64_t, std::pmr::set<std::int64_t>> exact;
 
   void Clear() {
     valid = false;
@@ -175,18 +191,28 @@ struct FreeSpaceIndex {
     runs.Clear();
     exact.clear();
   }
+  void AddExact(std::int64_t start, std::int64_t length) {
+    auto it = exact.find(length);
+    if (it == exact.end()) it = exact.emplace(length, std::pmr::set<std::int64_t>(&pool)).first;
+    it->second.insert(start);
+  }
+  void DropExact(Run run) {
+    auto it = exact.find(run.length);
+    it->second.erase(run.start);
+    if (it->second.empty()) exact.erase(it);
+  }
   void AddRun(std::int64_t start, std::int64_t length) {
     runs.Insert(start, length);
-    exact.emplace(length, start);
+    AddExact(start, length);
   }
   void DropRun(Run run) {
     runs.Erase(run.start);
-    exact.erase({run.length, run.start});
+    DropExact(run);
   }
   // The first run of exactly `length` bytes; start -1 for none.
   std::int64_t FirstExactly(std::int64_t length) const {
-    auto it = exact.lower_bound({length, 0});
-    return it != exact.end() && it->first == length ? it->second : -1;
+    auto it = exact.find(length);
+    return it == exact.end() ? -1 : *it->second.begin();
   }
   using Member = std::pmr::map<std::int64_t, std::int64_t>::iterator;
   // Enters a new member before `hint` (the member after it, or the end), joining the
@@ -210,8 +236,20 @@ struct FreeSpaceIndex {
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
     const std::int64_t runEnd = run.start + run.length, firstAt = first->first;
     const std::int64_t takenEnd = last->first + last->second;
-    DropRun(run);
     const Member stop = std::next(last);
+    if (rest > 0 && run.start == firstAt) {
+      // The run keeps its place in the tree, starting at the rest: the common split.
+      auto node = members.extract(first++);
+      members.erase(first, stop);
+      node.key() = restAt;
+      node.mapped() = rest;
+      members.insert(stop, std::move(node));
+      runs.Rekey(run.start, restAt, runEnd - restAt);
+      DropExact(run);
+      AddExact(restAt, runEnd - restAt);
+      return;
+    }
+    DropRun(run);
     if (rest > 0) {
       // The first member's node carries the rest.
       auto node = members.extract(first++);
@@ -241,6 +279,9 @@ template <class G>
 constexpr std::int64_t kLinkedMin = Positions<G>::kUirLinkedMin;
 // Where the first record after the file's two prefix words begins.
 constexpr std::int64_t kFirstRecord = 8;
+// Largest record size accepted: far beyond any file, small enough that offset + size
+// never overflows.
+constexpr std::int64_t kMaxRecordBytes = std::int64_t{1} << 60;
 
 template <class G>
 CDFstatus ReadGdrState(const FileCtx<G> &f, std::int64_t *head, std::int64_t *eof) {
@@ -336,7 +377,7 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
   if (!f.cdf || !f.file) return CDF_INTERNAL_ERROR;
   std::int64_t head = 0, eof = 0;
   if (CDFstatus s = ReadGdrState<G>(f, &head, &eof); s != CDF_OK) return s;
-  if (eof < kFirstRecord || head < 0) return G::kCorrupted;
+  if (eof < kFirstRecord || eof > kMaxRecordBytes || head < 0) return G::kCorrupted;
   if (!f.cdf->freeSpaceIndex) {
     f.cdf->freeSpaceIndex.reset(new (std::nothrow) FreeSpaceIndex);
     if (!f.cdf->freeSpaceIndex) return BAD_MALLOC;
@@ -581,25 +622,36 @@ CDFstatus WithIndex(OpenCDF *cdf, Op op) {
 
 template <class G>
 CDFstatus AllocateIrOf(OpenCDF *cdf, std::int64_t size, std::int64_t *offset) {
-  if (!offset) return CDF_INTERNAL_ERROR;
+  if (!offset || size > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) { return Allocate<G>(f, ix, size, offset); });
 }
 
 template <class G>
 CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
-  if (size < kBareMin<G>) return CDF_INTERNAL_ERROR;
+  if (size < kBareMin<G> || size > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) { return Waste<G>(f, ix, offset, size); });
 }
 
 template <class G>
 CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir) {
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
-    // first .. last must be members of one run (the only use: a hole).
-    const Member a = ix.members.find(firstUir), b = ix.members.find(lastUir);
+    Member a = ix.members.find(firstUir);
+    const Member b = ix.members.find(lastUir);
     if (a == ix.members.end() || b == ix.members.end() || lastUir < firstUir) return G::kCorrupted;
-    const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(firstUir);
-    if (run.start + run.length < lastUir + b->second) return G::kCorrupted;
-    return Unlink<G>(f, ix, run, a, b);
+    const Neighbours n = Around(ix, a, b);
+    if (CDFstatus s = CheckRun<G>(f, ix, a, b, n); s != CDF_OK) return s;
+    if (CDFstatus s = LinkBetween<G>(f, ix, n, 0); s != CDF_OK) return s;
+    // The members may span several runs: each run gives up its part.
+    for (;;) {
+      const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(a->first);
+      Member end = a;
+      while (end != b && std::next(end)->first == end->first + end->second) ++end;
+      const bool done = end == b;
+      const Member next = std::next(end);
+      ix.RemoveMembers(run, a, end);
+      if (done) return CDF_OK;
+      a = next;
+    }
   });
 }
 
@@ -609,7 +661,8 @@ CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, st
   int resized = 0;
   std::int64_t where = offset;
   const CDFstatus status = WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
-    if (newSize < kBareMin<G> || offset < kFirstRecord || offset >= ix.eof) return CDF_INTERNAL_ERROR;
+    if (newSize < kBareMin<G> || newSize > kMaxRecordBytes || offset < kFirstRecord || offset >= ix.eof)
+      return CDF_INTERNAL_ERROR;
     std::int64_t size = 0;
     if (CDFstatus s = GetIrSize<G>(f, offset, &size); s != CDF_OK) return s;
     if (size < kBareMin<G> || size > ix.eof - offset) return G::kCorrupted;

@@ -92,6 +92,9 @@ CDFstatus LocateCurrentVar64(OpenCDF *cdf, int zVar, std::int64_t *vdrOffset, in
 CDFstatus FindVarByNumber64(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdrOffset) {
   return vars::FindVarByNumberOf<G64>(cdf, number, zVar != 0, vdrOffset);
 }
+void NoteVarAppended64(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore) {
+  vars::NoteVarAppendedOf<G64>(cdf, zVar != 0, name, offset, stampBefore);
+}
 CDFstatus FindVarByName64(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ) {
   return vars::FindVarByNameOf<G64>(cdf, name, vdrOffset, isZ);
 }

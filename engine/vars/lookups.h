@@ -70,5 +70,8 @@ CDFstatus VerifyNoEntriesWritten64(OpenCDF *cdf, int *none);
 // variable or an attribute calls it (a write through the work file also invalidates
 // it, so a missed call costs speed, never a wrong answer).
 void InvalidateNameIndex(OpenCDF *cdf);
+// Create appended a variable: keeps the index of that list current (see lookups_impl.h);
+// stampBefore is the work file's write count before the create's first write.
+void NoteVarAppended64(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore);
 
 }  // namespace cdf

@@ -236,6 +236,54 @@ CDFstatus FindInVarChain(OpenCDF *cdf, bool zVar, const char *name, std::int64_t
                                                                    head, start, count, found);
 }
 
+// Create appended the VDR at `offset` named `name` to a variable chain (the counts
+// already raised). When the index described the file just before that create (stamp
+// `stampBefore`), the new name joins its chain and the index stays current; otherwise
+// the chain is built afresh from the file, so that creating variables one after
+// another never walks the whole chain again.
+template <class G>
+void NoteVarAppendedOf(OpenCDF *cdf, bool zVar, const char *name, std::int64_t offset, std::int64_t stampBefore) {
+  PagedFile *file = cdf->workFile;
+  if (!file) return;
+  if (!cdf->nameIndex) {
+    cdf->nameIndex.reset(new (std::nothrow) NameIndex);
+    if (!cdf->nameIndex) return;
+  }
+  NameIndex &index = *cdf->nameIndex;
+  const int which = zVar ? kZvarChain : kRvarChain;
+  NameChain &chain = zVar ? index.zVars : index.rVars;
+  const std::int32_t count = zVar ? cdf->zVarCount : cdf->rVarCount;
+  const bool current = index.file == file && index.writeStamp == stampBefore && chain.valid &&
+                       chain.count == count - 1 && (count == 1 || chain.head != 0);
+  if (current) {
+    try {
+      if (chain.byName.emplace(NameKey(name), offset).second && chain.members.insert(offset).second) {
+        if (count == 1) chain.head = offset;
+        chain.count = count;
+        index.writeStamp = file->writeCalls;
+        return;
+      }
+    } catch (const std::bad_alloc &) {
+    }
+  }
+  index.rVars = NameChain{};
+  index.zVars = NameChain{};
+  index.attrs = NameChain{};
+  index.file = file;
+  index.writeStamp = file->writeCalls;
+  std::int64_t head = 0;
+  if (VdrHead<G>(cdf, zVar, &head) != CDF_OK) return;
+  BuildChain(index, which, head, count, [&](std::int64_t at_, std::string *text, std::int64_t *next) {
+    char buffer[G::kNameLength + 1];
+    typename G::Offset link = 0;
+    const CDFstatus s = ReadRec<G, Kind::VDR>(cdf, at_, zVar, at<SEL_VDR_NAME>(buffer), at<SEL_VDR_NEXT_VDR>(&link));
+    *text = NameKey(buffer);
+    *next = link;
+    return s;
+  });
+  // The build read only; the stamp is unchanged.
+}
+
 template <class G>
 CDFstatus FindVarByNameOf(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ) {
   using T = Twins<G>;

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "cdf.h"
+#include "engine/vars/live_records.h"
 #include "engine/vars/var.h"
 
 namespace cdf {
@@ -17,6 +19,7 @@ struct NameIndex;
 struct NameIndexRelease {
   void operator()(NameIndex *index) const;
 };
+
 struct FreeSpaceIndex;
 
 // Releases the in-memory index of a file's free records (engine/records/free_space.h).
@@ -28,7 +31,7 @@ struct FreeSpaceIndexRelease {
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
 constexpr std::uint32_t OPENCDF_MAGIC_ABORTED = 0x13571357u;  // dead after a severe error
 constexpr std::uint32_t OPENCDF_MAGIC_KILLED = 0x24682468u;   // about to be released
-// Other names of the three states.
+// Earlier names of the three states.
 constexpr std::uint32_t kOpenCdfMagic = OPENCDF_MAGIC_VALID;
 constexpr std::uint32_t kAbortedCdfMagic = OPENCDF_MAGIC_ABORTED;
 constexpr std::uint32_t kKilledCdfMagic = OPENCDF_MAGIC_KILLED;
@@ -48,6 +51,7 @@ constexpr std::int32_t kStageCachePages = 18000;
 constexpr std::int32_t kVarTableStep = 20;
 
 struct OpenCDF {
+  LiveRecordMark live;                  // lists the record while it exists (first member: its address)
   std::uint32_t magic = OPENCDF_MAGIC_VALID;  // validity state
   std::int32_t wideOffsets = 1;         // 1 current generation (64-bit offsets), 0 legacy
   PagedFile *workFile = nullptr;        // uncompressedCopy when present, else cdfFile (not owned twice)
@@ -115,6 +119,10 @@ struct OpenCDF {
   std::int64_t gdrEof64 = 0;
   std::int32_t lastDataVarNum = -1;     // variable whose values were accessed last
   std::int32_t lastDataVarIsZ = 0;
+  // The path expanded once, at open or create, without extension: every reopen,
+  // variable file and deletion uses it (pathName stays as the caller gave it).
+  std::string resolvedBase;
+  std::int32_t countedOpen = 0;         // 1 while counted among the open 3.5.0+ files
   // Names of the variables and attributes, when a walk has shown them stable; rebuilt
   // from the chains whenever it no longer matches the file (engine/vars/name_index.h).
   std::unique_ptr<NameIndex, NameIndexRelease> nameIndex;

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/status.h"
 #include "engine/ops/build_file_path.h"
+#include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/records/free_space.h"
@@ -50,7 +51,8 @@ bool DeleteOneFile(PagedFile **open, int kind, const OpenCDF *cdf, std::int32_t 
   }
   char path[CDF_PATHNAME_LEN + 1];
   // A name that had to be cut is some other file: refuse rather than remove it.
-  if (!BuildFilePath(kind, cdf->pathName, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number, path))
+  // The path resolved at open or create names the same file for the CDF's life.
+  if (!CdfFilePath(cdf, kind, number, path))
     return false;
   return CDFdeleteFile(path);
 }

@@ -13,6 +13,7 @@
 
 #include "core/status.h"
 #include "engine/ops/build_file_path.h"
+#include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "core/convert.h"
@@ -326,8 +327,8 @@ int CloseFamily(PagedFile *file) {
 template <class G>
 CDFstatus OpenVarOf(OpenCDF *cdf, Var *var) {
   char path[CDF_PATHNAME_LEN + 1];
-  if (!BuildFilePath(var->isZVar ? kZvarFileKind : kRvarFileKind, cdf->pathName, cdf->nameAsGiven,
-                     cdf->upperCaseExt, cdf->versionSuffix, var->varNum, path))
+  // The path resolved at open or create names the same file for the CDF's life.
+  if (!CdfFilePath(cdf, var->isZVar ? kZvarFileKind : kRvarFileKind, var->varNum, path))
     return VAR_OPEN_ERROR;  // a cut name would be another file
   const char *mode = cdf->accessMode == ACCESS_READ_WRITE ? "r+" : "r";
   PagedFile *file = OpenFamily<G>(path, mode);

@@ -286,6 +286,8 @@ TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
   cdf::testing::ResetDispatcherState();
   for (OpenCDF *current : {static_cast<OpenCDF *>(nullptr), &current_, &legacy_}) {
     for (long f = FN_CREATE; f <= FN_SAVE; ++f) {
+      // Every handler but delete is built: their items read their argument words.
+      if (f != FN_DELETE) continue;
       for (long item = 0; item <= 210; ++item) {
         // Built, and tested with their arguments in select_cdf_test.
         if ((f == FN_SELECT && item == IT_CDF) || (f == FN_CONFIRM && item == IT_CDF_READ_ONLY_MODE)) continue;

@@ -73,6 +73,7 @@ struct Current {
   static void SetVdr(Var *v, std::int64_t at) { v->vdrOffset64 = at; }
   static CDFstatus Allocate(OpenCDF *c, std::int64_t size, std::int64_t *at) { return AllocateIR64(c, size, at); }
   static CDFstatus Waste(OpenCDF *c, std::int64_t at, std::int64_t size) { return WasteIR64(c, at, size); }
+  static CDFstatus Unlink(OpenCDF *c, std::int64_t first, std::int64_t last) { return RemoveUIRs64(c, first, last); }
   static CDFstatus Resize(OpenCDF *c, std::int64_t at, std::int64_t size, std::int64_t *to, int move, int *done) {
     return ResizeIR64(c, at, size, to, move, done);
   }
@@ -129,6 +130,9 @@ struct Legacy {
   }
   static CDFstatus Waste(OpenCDF *c, std::int64_t at, std::int64_t size) {
     return WasteIR(c, static_cast<std::int32_t>(at), static_cast<std::int32_t>(size));
+  }
+  static CDFstatus Unlink(OpenCDF *c, std::int64_t first, std::int64_t last) {
+    return RemoveUIRs(c, static_cast<std::int32_t>(first), static_cast<std::int32_t>(last));
   }
   static CDFstatus Resize(OpenCDF *c, std::int64_t at, std::int64_t size, std::int64_t *to, int move, int *done) {
     std::int32_t o = 0;

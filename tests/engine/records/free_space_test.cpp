@@ -125,6 +125,28 @@ TYPED_TEST(FreeSpace, ThreeTouchingLinkedRecordsServeOneRequest) {
   EXPECT_EQ(UirHeadOf<T>(fx.Now()), 0);
 }
 
+// Consecutive chain members, adjacent or not, come off the chain together.
+TYPED_TEST(FreeSpace, RemovingMembersAcrossRuns) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  const std::int64_t a = fx.Take(40), b = fx.Take(50);
+  fx.Take(20);
+  const std::int64_t c = fx.Take(60);
+  fx.Take(20);
+  const std::int64_t d = fx.Take(70);
+  fx.Take(20);
+  for (const auto &[at, size] : std::map<std::int64_t, std::int64_t>{{a, 40}, {b, 50}, {c, 60}, {d, 70}})
+    ASSERT_EQ(T::Waste(fx.cdf(), at, size), CDF_OK);
+  ASSERT_EQ(T::Unlink(fx.cdf(), b, c), CDF_OK);
+  EXPECT_EQ(ChainOf<T>(fx.Now()), (std::map<std::int64_t, std::int64_t>{{a, 40}, {d, 70}}));
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), 40 + 50, &at), CDF_OK);  // a no longer runs into b
+  EXPECT_NE(at, a);
+  ASSERT_EQ(T::Allocate(fx.cdf(), 40, &at), CDF_OK);
+  EXPECT_EQ(at, a);
+  EXPECT_EQ(T::Unlink(fx.cdf(), b, b), T::kCorrupted);  // no longer a member
+}
+
 TYPED_TEST(FreeSpace, Resizing) {
   using T = TypeParam;
   std::int64_t to = -1;

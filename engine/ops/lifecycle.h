@@ -1,0 +1,88 @@
+// The life of a current-generation CDF outside the item handlers themselves: file
+// names, the generation probe, write access, bringing variables up to date, the
+// statistics sums, and the checks open makes. Create, open, close and save
+// (create.cpp, open.cpp, close.cpp, save.cpp) are built on these.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cdf.h"
+
+namespace cdf {
+
+struct OpenCDF;
+struct Var;
+struct PagedFile;
+
+// Statuses below this are errors: they end a sequence of steps.
+constexpr CDFstatus kLastWarning = -2000;
+inline bool IsError(CDFstatus status) { return status < kLastWarning; }
+
+// Kinds of file names (BuildFilePath, ComposeFilePath).
+constexpr int kCdfFileName = 1;    // the CDF file: ".cdf"
+constexpr int kRvarFileName = 3;   // an rVariable's file: ".v" and the number
+constexpr int kZvarFileName = 4;   // a zVariable's file: ".z" and the number
+
+// The prefix words of a current-generation file.
+constexpr std::uint32_t kMagicCurrent = 0xCDF30001u;
+constexpr std::uint32_t kMagicLegacy = 0xCDF26002u;
+constexpr std::uint32_t kMagicPre26 = 0x0000FFFFu;
+constexpr std::uint32_t kMagicUncompressed = 0x0000FFFFu;
+constexpr std::uint32_t kMagicCompressed = 0xCCCC0001u;
+constexpr std::int64_t kPrefixBytes = 8;
+
+// Pages a file's cache has while its header is read at open.
+constexpr std::int32_t kHeaderCachePages = 4;
+
+// The version a new file is stamped with, and the one written over files of 3.9.1
+// or older at their first write access.
+constexpr std::int32_t kLibVersion = 3;
+constexpr std::int32_t kLibRelease = 9;
+constexpr std::int32_t kLibIncrement = 2;
+// version x 10000 + release x 100 + increment of the newest version that is restamped.
+constexpr std::int32_t kRestampUpTo = 30901;
+
+// Appends the extension of kind (and ";1" when versionSuffix) to base, which is used
+// as it stands (already expanded); nothing is added for nameAsGiven except ";1".
+// False when the result would exceed 512 characters.
+bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upperCase, int versionSuffix,
+                     std::int32_t number, std::string *out);
+// The name of one of the CDF's files, from its resolved base and name flags.
+bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out);
+// The same into a buffer of 513 bytes; a record without a resolved path (made by hand,
+// not by open or create) has its name expanded (BuildFilePath). False when cut.
+bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out);
+
+// The generation probe of a named file: CDF_OK (or NOT_A_CDF_OR_NOT_SUPPORTED) with
+// *isCurrent set; resolved (513 bytes, may be null) receives the name probed.
+CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved);
+
+// Sums paged-file statistics: no total, nothing; no addend, the total is cleared.
+void AddTOvStats(PagedFileStats *total, const PagedFileStats *addend);
+
+// Makes the CDF writable (reopenOnly: only the reopen); 1 when writable afterwards.
+int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status);
+// Writes back what the variables hold in memory: pads and staged blocks.
+CDFstatus UpdateDotCDF64(OpenCDF *cdf);
+// Writes pad values into the allocated but unwritten records first..last.
+CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
+// Closes the variable files of a multi-file CDF.
+CDFstatus CloseVarFiles64(OpenCDF *cdf);
+// Gives every variable that does not vary by record a blocking factor of at most 1.
+CDFstatus CorrectBlockingFactors64(OpenCDF *cdf);
+// Raises the GDR's leap-second date to the table's last date; 1 when up to date.
+int UpdateTT2000header(OpenCDF *cdf, CDFstatus *status);
+// The TT2000 check of open: TT2000_USED_OUTDATED_TABLE when the table is older than
+// the file and a TT2000 variable has a record.
+CDFstatus ValidateCDFTT2000(OpenCDF *cdf, long numZvars, long numRvars);
+
+// The last date of the leap-second table as year x 10000 + month x 100 + day.
+std::int32_t LeapTableLastDate();
+
+// Counts the CDF among the open files of version 3.5.0 or later (once), and counts it
+// down at close or delete when it was counted.
+void CountOpenCDF(OpenCDF *cdf);
+void UncountOpenCDF(OpenCDF *cdf);
+
+}  // namespace cdf

@@ -1,0 +1,48 @@
+// FN_SAVE: writes everything of the current CDF to its files and keeps it open (no
+// MD5 digest is added; only close adds it).
+#include "core/status.h"
+#include "engine/ops/cdflib.h"
+#include "engine/ops/lifecycle.h"
+#include "engine/ops/lifecycle_pending.h"
+#include "engine/stream/paged_file.h"
+#include "engine/vars/open_cdf.h"
+
+namespace cdf {
+
+CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
+  if (cursor->item != IT_CDF) return ForeignItem(cursor);
+  OpenCDF *cdf = cur->cdf;
+  if (cdf == nullptr) return NO_CDF_SELECTED;
+  if (cdf->magic != OPENCDF_MAGIC_VALID) {
+    KillAbortedCDF(cdf, &cur->cdf);
+    return CDF_OK;
+  }
+  if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
+  auto takeDown = [&](CDFstatus failure) {
+    AbortAccess64(cdf, 0, 0);
+    KillAbortedCDF(cdf, &cur->cdf);
+    return failure;
+  };
+  const CDFstatus updated = UpdateDotCDF64(cdf);
+  if (IsError(updated)) return takeDown(updated);
+  // Cached pages that cannot be written leave the CDF open; a failing flush of the
+  // file itself takes it down.
+  if (FlushCache64(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
+  if (V_flush64(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
+  if (!cdf->singleFile) {
+    for (int z = 0; z <= 1; ++z) {
+      Var **table = z ? cdf->zVarTable : cdf->rVarTable;
+      const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
+      for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
+        if (table[n] == nullptr || table[n]->varFile == nullptr) continue;
+        if (V_flush64(table[n]->varFile) != 0) {
+          AbortAccess64(cdf, 1, 0);
+          return VAR_WRITE_ERROR;
+        }
+      }
+    }
+  }
+  return updated;
+}
+
+}  // namespace cdf

@@ -1,0 +1,269 @@
+// Write access to an opened CDF, bringing its variables up to date before its files
+// are closed or saved, its leap-second date, and the count of open files that keeps
+// the leap-second table frozen.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/status.h"
+#include "core/strings.h"
+#include "engine/ops/lifecycle.h"
+#include "engine/ops/lifecycle_pending.h"
+#include "engine/records/records64.h"
+#include "engine/stream/paged_file.h"
+#include "engine/vars/open_cdf.h"
+
+namespace cdf {
+namespace {
+
+// The device and inode of an open stream or a named file, to tell whether a reopen
+// reached the same file.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity &o) const { return known && o.known && device == o.device && inode == o.inode; }
+};
+
+FileIdentity IdentityOf(const PagedFile *file) {
+  FileIdentity id;
+  struct stat st;
+  if (file != nullptr && file->stream != nullptr && fstat(fileno(file->stream), &st) == 0) {
+    id.known = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  return id;
+}
+
+// Aborts the CDF without writing anything back and gives status.
+int AbortWith(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
+  AbortAccess64(cdf, 0, 0);
+  sX(failure, status);
+  return 0;
+}
+
+}  // namespace
+
+int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
+  if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
+  if (cdf->readOnlyMode) {
+    sX(READ_ONLY_MODE, status);
+    return 0;
+  }
+  std::string path;
+  if (!CdfFilePath(cdf, kCdfFileName, 0, &path)) return AbortWith(cdf, CDF_OPEN_ERROR, status);
+  // The file is reopened before the read-only stream is closed, so that a path that
+  // now names another file leaves the CDF readable through the file it was opened on.
+  const FileIdentity before = IdentityOf(cdf->cdfFile);
+  PagedFile *reopened = V_open64(path.c_str(), "r+");
+  if (reopened != nullptr && !(IdentityOf(reopened) == before)) {
+    V_close64(reopened, nullptr, nullptr);
+    sX(NO_WRITE_ACCESS, status);
+    return 0;
+  }
+  if (reopened == nullptr) {
+    sX(NO_WRITE_ACCESS, status);
+    return 0;
+  }
+  PagedFileStats stats{};
+  if (V_close64(cdf->cdfFile, nullptr, &stats) != 0) {
+    cdf->cdfFile = cdf->workFile = nullptr;
+    V_close64(reopened, nullptr, nullptr);
+    return AbortWith(cdf, CDF_CLOSE_ERROR, status);
+  }
+  AddTOvStats(&cdf->cdfFileStats, &stats);
+  cdf->cdfFile = cdf->workFile = reopened;
+  const CDFstatus varClose = CloseVarFiles64(cdf);
+  if (varClose != CDF_OK) return AbortWith(cdf, varClose, status);
+  cdf->accessMode = ACCESS_READ_WRITE;
+  if (reopenOnly) return 1;
+  if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return AbortWith(cdf, BAD_CACHE_SIZE, status);
+  std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicCurrent), static_cast<std::int32_t>(kMagicUncompressed)};
+  if (V_seek64(cdf->workFile, 0, 0) != 0 || !Write32s_64(cdf->workFile, prefix, 2))
+    return AbortWith(cdf, CDF_WRITE_ERROR, status);
+  // The corrections of files written by old versions concern legacy-generation files
+  // only; their flags are never set on a current-generation file.
+  CDFstatus fixed = CorrectBlockingFactors64(cdf);
+  if (fixed != CDF_OK) return AbortWith(cdf, fixed, status);
+  std::int32_t version = 0, release = 0, increment = 0;
+  fixed = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
+                    SEL_CDR_INCREMENT, &increment, SEL_END);
+  if (fixed != CDF_OK) return AbortWith(cdf, fixed, status);
+  if (version * 10000 + release * 100 + increment <= kRestampUpTo) {
+    std::int32_t v = kLibVersion, r = kLibRelease, i = kLibIncrement;
+    char notice[CDF_COPYRIGHT_LEN + 1] = {0};
+    CDFcopyRight(notice);
+    fixed = WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &v, SEL_CDR_RELEASE, &r, SEL_CDR_INCREMENT,
+                       &i, SEL_CDR_COPYRIGHT, notice, SEL_END);
+    if (fixed != CDF_OK) return AbortWith(cdf, fixed, status);
+  }
+  return 1;
+}
+
+CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) {
+  for (int z = 0; z <= 1; ++z) {
+    const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
+    Var **table = z ? cdf->zVarTable : cdf->rVarTable;
+    const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
+    for (std::int32_t n = 0; n < count; ++n) {
+      Var *var = table != nullptr && n < slots ? table[n] : nullptr;
+      std::int64_t vdr = var != nullptr ? var->vdrOffset64 : 0;
+      CDFstatus status = CDF_OK;
+      if (var == nullptr && (status = FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
+      std::int32_t flags = 0, factor = 0;
+      status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END);
+      if (status != CDF_OK) return status;
+      if ((flags & 1) == 0 && factor > 1) {
+        factor = 1;
+        if ((status = WriteVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END)) != CDF_OK)
+          return status;
+        if (var != nullptr && (status = CalcBF64(cdf, var)) != CDF_OK) return status;
+      }
+    }
+  }
+  return CDF_OK;
+}
+
+std::int32_t LeapTableLastDate() {
+  long year = 0, month = 0, day = 0;
+  CDFgetLastDateinLeapSecondsTable(&year, &month, &day);
+  return static_cast<std::int32_t>(year * 10000 + month * 100 + day);
+}
+
+int UpdateTT2000header(OpenCDF *cdf, CDFstatus *status) {
+  if (cdf->tt2000HeaderDone) return 1;
+  std::int32_t date = 0;
+  CDFstatus read = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &date, SEL_END);
+  if (read != CDF_OK) return AbortWith(cdf, read, status);
+  const std::int32_t last = LeapTableLastDate();
+  if (date != 0 && date < last) {
+    std::int32_t newDate = last;
+    CDFstatus write = WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &newDate, SEL_END);
+    if (write != CDF_OK) return AbortWith(cdf, write, status);
+  }
+  cdf->tt2000HeaderDone = 1;
+  return 1;
+}
+
+namespace {
+
+// Writes count records of pad values at offset of the variable's file.
+CDFstatus WritePadRecords(OpenCDF *cdf, Var *var, PagedFile *file, std::int64_t offset, std::int32_t count) {
+  std::int32_t shape = 0;
+  void *buffer = nullptr;
+  CDFstatus status = BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_FILE);
+  if (status != CDF_OK) return status;
+  status = WritePadValues64(var, file, offset, count, shape, buffer);
+  cdf_FreeMemory(buffer);
+  return status;
+}
+
+}  // namespace
+
+CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
+  if (!cdf->singleFile) {
+    std::int64_t offset = 0;
+    CDFstatus status = RecordByteOffset64(cdf, var, first, &offset);
+    if (status != CDF_OK) return status;
+    return WritePadRecords(cdf, var, var->varFile, offset, last - first + 1);
+  }
+  std::int32_t record = first;
+  while (record <= last) {
+    std::int32_t next = -1, found = 0;
+    CDFstatus status = NextRecord64(cdf, var->vdrOffset64, var->isZVar, record, &next, &found);
+    if (status != CDF_OK) return status;
+    if (!found || next > last) break;
+    std::int32_t runLast = 0;
+    status = SearchForRecord64(cdf, var->vdrOffset64, var->isZVar, next, nullptr, &runLast, nullptr, &found);
+    if (status != CDF_OK) return status;
+    if (!found) return CORRUPTED_V3_CDF;
+    const std::int32_t n = (runLast < last ? runLast : last) - next + 1;
+    std::int64_t at = 0;
+    if ((status = RecordByteOffset64(cdf, var, next, &at)) != CDF_OK) return status;
+    if ((status = WritePadRecords(cdf, var, cdf->workFile, at, n)) != CDF_OK) return status;
+    record = next + n;
+  }
+  return CDF_OK;
+}
+
+CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
+  CDFstatus merged = CDF_OK;
+  for (int z = 0; z <= 1; ++z) {
+    Var **table = z ? cdf->zVarTable : cdf->rVarTable;
+    const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
+    for (std::int32_t n = 0; table != nullptr && n < count; ++n) {
+      Var *var = table[n];
+      if (var == nullptr) continue;
+      CDFstatus status = CDF_OK;
+      switch (var->kind) {
+        case VAR_KIND_SPARSE_RECORDS:
+          status = lifecycle_pending::FlushStage64(cdf, var);
+          if (status != CDF_OK) break;
+          [[fallthrough]];
+        case VAR_KIND_STANDARD:
+          if (var->lastWrittenRecord < var->lastAllocatedRecord) {
+            status = PadUnRecords64(cdf, var, var->lastWrittenRecord + 1, var->lastAllocatedRecord);
+            if (status == CDF_OK) var->lastWrittenRecord = var->lastAllocatedRecord;
+          }
+          break;
+        case VAR_KIND_COMPRESSED:
+        case VAR_KIND_SPARSE_COMPRESSED: status = lifecycle_pending::FlushStage64(cdf, var); break;
+        case VAR_KIND_MULTI_FILE: break;
+        case VAR_KIND_SPARSE_ARRAYS:
+        case VAR_KIND_SPARSE_ARRAYS_RECORDS: status = UNKNOWN_SPARSENESS; break;
+        default: status = CDF_INTERNAL_ERROR; break;
+      }
+      sX(status, &merged);
+    }
+  }
+  return merged;
+}
+
+CDFstatus CloseVarFiles64(OpenCDF *cdf) {
+  if (cdf->singleFile) return CDF_OK;
+  CDFstatus merged = CDF_OK;
+  for (int z = 0; z <= 1; ++z) {
+    Var **table = z ? cdf->zVarTable : cdf->rVarTable;
+    const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
+    for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
+      Var *var = table[n];
+      if (var == nullptr || var->varFile == nullptr) continue;
+      if (V_close64(var->varFile, nullptr, nullptr) != 0) sX(VAR_CLOSE_ERROR, &merged);
+      var->varFile = nullptr;
+    }
+  }
+  return merged;
+}
+
+void CountOpenCDF(OpenCDF *cdf) {
+  if (cdf->countedOpen) return;
+  CDFgetLeapSecondsTableStatus();
+  AddOpenCDFsCount();
+  cdf->countedOpen = 1;
+}
+
+void UncountOpenCDF(OpenCDF *cdf) {
+  if (!cdf->countedOpen) return;
+  ReduceOpenCDFsCount();
+  cdf->countedOpen = 0;
+}
+
+void AddTOvStats(PagedFileStats *total, const PagedFileStats *addend) {
+  if (total == nullptr) return;
+  if (addend == nullptr) {
+    *total = PagedFileStats{};
+    return;
+  }
+  total->maxPages = total->maxPages > addend->maxPages ? total->maxPages : addend->maxPages;
+  total->numPages = total->numPages > addend->numPages ? total->numPages : addend->numPages;
+  total->readCalls += addend->readCalls;
+  total->writeCalls += addend->writeCalls;
+  total->blockReads += addend->blockReads;
+  total->blockWrites += addend->blockWrites;
+  total->pageIns += addend->pageIns;
+  total->pageOuts += addend->pageOuts;
+}
+
+}  // namespace cdf

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the demonstration program and runs it: it creates a
+# CDF with a few variables, attributes and entries, closes it, opens it again and
+# prints what the library reports.
+#   scripts/demo.sh [directory]   the file is made there (default: a new /tmp directory)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
+# At most four jobs: the machines are shared.
+jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
+cmake -S . -B build "${gen[@]}" >/dev/null
+cmake --build build -j "$jobs" --target cdf_demo
+./build/cdf_demo "$@"
