@@ -219,6 +219,11 @@ CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
   const std::int32_t saved = cache.curAttrIndex;
   long count = 0;
   for (std::int32_t i = 0; i < numAttrs; ++i) {
+    // The copies of read-only mode carry no links; a file's chain must not end early.
+    if (!cdf->readOnlyMode && at == 0) {
+      s = CORRUPTED_V3_CDF;
+      break;
+    }
     cache.curAttrIndex = i;
     std::int32_t scope = 0;
     std::int64_t next = 0;

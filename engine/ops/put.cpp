@@ -2,6 +2,8 @@
 // the items on the file. The variable definition, record and value items and the
 // whole-file compression changes answer UNSUPPORTED_OPERATION once their arguments are
 // consumed; they arrive with the values layer.
+#include <algorithm>
+
 #include "core/status.h"
 #include "core/types.h"
 #include "engine/ops/cdflib.h"

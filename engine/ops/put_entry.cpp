@@ -2,6 +2,7 @@
 // specification of an entry, an entry's value, and string lists joined into one
 // character entry. Entries are created at the end of their chain, rewritten in place
 // when their size stays, and moved and relinked when it changes.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>

@@ -270,6 +270,15 @@ TEST(GetFailure, TextCountBeyondItsRecordIsRefused) {
   EXPECT_EQ(f.cdf()->magic, OPENCDF_MAGIC_ABORTED);
 }
 
+TEST(GetFailure, AttributeChainShorterThanItsCount) {
+  InquiryFile f;
+  const std::int32_t three = 3;
+  ASSERT_EQ(WriteGDR64(f.cdf()->workFile, kGdrAt, SEL_GDR_NUM_ATTRS, &three, SEL_END), CDF_OK);
+  long n = 0;
+  EXPECT_EQ(CallCDFlib(FN_GET, IT_CDF_NUM_GATTRS, &n, FN_END), CORRUPTED_V3_CDF);
+  EXPECT_EQ(f.cdf()->magic, OPENCDF_MAGIC_ABORTED);
+}
+
 TEST(GetFailure, FailedReadAbortsTheCdf) {
   InquiryFile f;
   f.cdf()->curAttrAdr64 = 1 << 30;  // far past the end of the file
