@@ -210,6 +210,14 @@ struct IeeeToG {
   }
 };
 
+// All ones where x, an exponent above the 52 fraction bits (at least 1, below 2^11),
+// does not fit D's 8 bits: adding 2^63 - 2^60 carries into the sign bit exactly then.
+template <class V>
+inline V Beyond8BitExponent(V x) {
+  constexpr uint64_t kCarry = kSign<uint64_t> - (uint64_t{0x100} << kFracBits64);
+  return Spread(x + kCarry);
+}
+
 // IEEE double to VAX D: D's exponent range is narrower, so values below it (subnormals
 // included) become the smallest D magnitude and those above it the largest; the
 // fraction gains three zero bits.
@@ -217,12 +225,11 @@ struct IeeeToD {
   using T = uint64_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = (kIeee64MinusVaxD + 1) << kFracBits64;
-  static constexpr T kClamp = (0xFFull + kIeee64MinusVaxD + 1) << kFracBits64;
   template <class V>
   static V Fast(V u) {
     const V s = u & kSign<T>, mag = u & ~kSign<T>;
-    const V normal = (mag - (kIeee64MinusVaxD << kFracBits64)) << kDWiden;
-    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
+    const V rebased = mag - (kIeee64MinusVaxD << kFracBits64);  // D exponent, IEEE fraction
+    return s | (((rebased << kDWiden) | Beyond8BitExponent(rebased)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   template <class V>
   static V Exact(V u) {
@@ -278,12 +285,11 @@ struct GToD {
   using T = uint64_t;
   static constexpr bool kHasFast = true;
   static constexpr T kTiny = (kVaxGMinusVaxD + 1) << kFracBits64;
-  static constexpr T kClamp = (0xFFull + kVaxGMinusVaxD + 1) << kFracBits64;
   template <class V>
   static V Fast(V v) {
     const V s = v & kSign<T>, mag = v & ~kSign<T>;
-    const V normal = (mag - (kVaxGMinusVaxD << kFracBits64)) << kDWiden;
-    return s | ((normal | ~Below(mag, kClamp)) & ~(Below(mag, kTiny) | kSign<T>));
+    const V rebased = mag - (kVaxGMinusVaxD << kFracBits64);
+    return s | (((rebased << kDWiden) | Beyond8BitExponent(rebased)) & ~(Below(mag, kTiny) | kSign<T>));
   }
   template <class V>
   static V Exact(V v) {

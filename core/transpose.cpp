@@ -15,15 +15,19 @@
 // sizes, and both come down to one routine. Dimensions of size 1 do not move any value
 // and are dropped first. Of the rest, the first and the last dimension form a 2-D
 // transposition (the source contiguous along the last, the destination along the
-// first), done in square tiles that stay in the cache; every combination of the middle
-// dimensions is one such transposition, at the offsets its indices give.
+// first); every combination of the middle dimensions is one such transposition, at the
+// offsets its indices give. A 2-D transposition goes in square tiles of a cache line
+// per side, taken in blocks that stay in the second-level cache; each tile passes
+// through a small buffer on the stack, and 4- and 8-byte values are transposed in
+// vector registers where the build has them. Nothing is allocated.
 
 namespace cdf {
 namespace {
 
 constexpr int kMaxDims = static_cast<int>(CDF_MAX_DIMS);
-// A tile is kLineBytes of values square: each tile reads whole cache lines of the
-// source and writes whole cache lines of the destination.
+// A tile is one or two cache lines of values square, so each tile reads whole lines of
+// the source and writes whole lines of the destination; values of 8 bytes or more take
+// two lines per side, which measured faster for them.
 constexpr long kLineBytes = 64;
 // Bytes of the tile buffer: the largest tile, that of 1-byte values.
 constexpr long kTileBytes = kLineBytes * kLineBytes;
@@ -56,6 +60,7 @@ bool CheckShape(const void *source, const void *destination, long numDims, const
   return true;
 }
 
+// True when the two ranges of bytes bytes share any byte.
 bool Overlap(const void *a, const void *b, long bytes) {
   const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
   const auto n = static_cast<uintptr_t>(bytes);
@@ -69,17 +74,18 @@ inline void CopyValue(unsigned char *to, const unsigned char *from, long size) {
   else std::memcpy(to, from, static_cast<size_t>(size));
 }
 
-// Values per side of a tile.
-constexpr long TileFor(long size) { return size < kLineBytes ? kLineBytes / size : 1; }
+// Bytes of one row of a tile, and values per side of a tile.
+constexpr long TileRowBytes(long size) { return size >= 8 ? 2 * kLineBytes : kLineBytes; }
+constexpr long TileFor(long size) { return size < kLineBytes ? TileRowBytes(size) / size : 1; }
 
 // Writes the columns of a full tile of 4- or 8-byte values from the buffer (rows of
-// kLineBytes) to the destination, with the vector unit: blocks of 4 x 4 values of 4
+// TileRowBytes) to the destination, with the vector unit: blocks of 4 x 4 values of 4
 // bytes, or 2 x 2 values of 8 bytes, transposed in registers. False when this build
 // has no such unit.
 template <long B, bool Stream>
 inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dstColStride) {
 #if defined(__SSE2__)
-  constexpr long kTile = kLineBytes / B;
+  constexpr long kRow = TileRowBytes(B), kTile = kRow / B;
   auto put = [](unsigned char *to, __m128i v) {
     if constexpr (Stream) _mm_stream_si128(reinterpret_cast<__m128i *>(to), v);
     else _mm_storeu_si128(reinterpret_cast<__m128i *>(to), v);
@@ -87,11 +93,11 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
   if constexpr (B == 4) {
     for (long j = 0; j < kTile; j += 4) {
       for (long i = 0; i < kTile; i += 4) {
-        const unsigned char *in = buf + i * kLineBytes + j * B;
+        const unsigned char *in = buf + i * kRow + j * B;
         const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
-        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kLineBytes));
-        const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 2 * kLineBytes));
-        const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 3 * kLineBytes));
+        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kRow));
+        const __m128i r2 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 2 * kRow));
+        const __m128i r3 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + 3 * kRow));
         const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
         const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
         unsigned char *out = dst + j * dstColStride + i * B;
@@ -105,9 +111,9 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
   } else if constexpr (B == 8) {
     for (long j = 0; j < kTile; j += 2) {
       for (long i = 0; i < kTile; i += 2) {
-        const unsigned char *in = buf + i * kLineBytes + j * B;
+        const unsigned char *in = buf + i * kRow + j * B;
         const __m128i r0 = _mm_load_si128(reinterpret_cast<const __m128i *>(in));
-        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kLineBytes));
+        const __m128i r1 = _mm_load_si128(reinterpret_cast<const __m128i *>(in + kRow));
         unsigned char *out = dst + j * dstColStride + i * B;
         put(out, _mm_unpacklo_epi64(r0, r1));
         put(out + dstColStride, _mm_unpackhi_epi64(r0, r1));

@@ -804,6 +804,13 @@ TEST(ConvertVax, HandWrittenEdges) {
       {FP2toFP1singleNEGtoPOS, "0000803F", "3F800000", CDF_OK},
       {FP1toFP2doubleNEGtoPOS, "3FF0000000000001", "010000000000F03F", CDF_OK},
       {FP2toFP1doubleNEGtoPOS, "0000000000000080", "0000000000000000", CDF_OK},
+      // The top of VAX D's range, with bytes from the exact-rational reference below.
+      {FP2toFP3double, "000000000000E047", "FF7FFFFFFFFFFFFF", CDF_OK},  // E = 1150: clamped
+      {FP2toFP3double, "FFFFFFFFFFFFDF47", "FF7FFFFFFFFFF8FF", CDF_OK},  // E = 1149: fits
+      {FP2toFP3double, "000000000000E0C7", "FFFFFFFFFFFFFFFF", CDF_OK},
+      {FP4toFP3double, "F047FFFFFFFFFFFF", "877FFFFFFFFFF8FF", CDF_OK},  // G e = 1151: fits
+      {FP4toFP3double, "0048000000000000", "FF7FFFFFFFFFFFFF", CDF_OK},  // G e = 1152: clamped
+      {FP4toFP3double, "1038000000000000", "8000000000000000", CDF_OK},  // G e = 897
   };
   for (const HandCase &c : cases) {
     Bytes buf = Hex(c.in);
@@ -935,6 +942,29 @@ TEST(ConversionFunctionTest, Epoch16ConvertsBothDoubles) {
   Bytes v = Hex("000000000000F03F" "0000000000000080");
   EXPECT_EQ(conv(v.data(), 1), NEGATIVE_FP_ZERO);
   EXPECT_EQ(ToHex(v), "8040000000000000" "0080000000000000");
+}
+
+// Every cell of the EPOCH16 table does to each double what the 8-byte table does.
+TEST(ConversionFunctionTest, Epoch16TableFollowsDoubleTable) {
+  const long encodings[] = {NETWORK_ENCODING, IBMPC_ENCODING, VAX_ENCODING, ALPHAVMSg_ENCODING};
+  Bytes values;
+  for (double d : {1.0, -0.0, 3.5e-300, -2.25e200, 0.0, 6.02e23}) {
+    unsigned char b[8];
+    std::memcpy(b, &d, 8);
+    values.insert(values.end(), b, b + 8);
+  }
+  for (long src : encodings)
+    for (long dst : encodings)
+      for (long mode : {0L, -1L}) {
+        Converter c16 = nullptr, c8 = nullptr;
+        ASSERT_EQ(ConversionFunction(CDF_EPOCH16, src, dst, mode, &c16), CDF_OK);
+        ASSERT_EQ(ConversionFunction(CDF_REAL8, src, dst, mode, &c8), CDF_OK);
+        ASSERT_EQ(c16 == nullptr, c8 == nullptr) << src << " -> " << dst;
+        if (c8 == nullptr) continue;
+        Bytes a = values, b = values;
+        EXPECT_EQ(c16(a.data(), 3), c8(b.data(), 6)) << src << " -> " << dst << " mode " << mode;
+        EXPECT_EQ(ToHex(a), ToHex(b)) << src << " -> " << dst << " mode " << mode;
+      }
 }
 
 // ---- ConvertBuffer ----
