@@ -5,7 +5,9 @@
 //    (ratio_1e6_vs_1e4; goal: at most 2).
 //  - Taking 10,000 records of mixed sizes after 10,000 frees that left a long free
 //    chain, against the same requests with an empty chain
-//    (ratio_long_chain_vs_empty; goal: at most 2).
+//    (ratio_long_chain_vs_empty; goal: at most 2), and the same after 100,000
+//    frees (ratio_10x_chain: 10 if the cost grew with the chain's length, 1 if
+//    not at all).
 #include <unistd.h>
 
 #include <chrono>
@@ -155,10 +157,13 @@ void BM_AllocateAfterLongFreeChain(benchmark::State &state) {
   for (auto _ : state) {
     const double empty = TakeAfterFrees(sizes, 0);
     const double longChain = TakeAfterFrees(sizes, 10000);
+    const double longerChain = TakeAfterFrees(sizes, 100000);
     state.SetIterationTime(longChain);
     state.counters["ns_per_allocation_empty"] = empty / 1e4 * 1e9;
+    state.counters["ns_per_allocation_10x_chain"] = longerChain / 1e4 * 1e9;
     state.counters["ns_per_allocation_long_chain"] = longChain / 1e4 * 1e9;
     state.counters["ratio_long_chain_vs_empty"] = longChain / empty;
+    state.counters["ratio_10x_chain"] = longerChain / longChain;
   }
 }
 BENCHMARK(BM_AllocateAfterLongFreeChain)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -532,8 +532,10 @@ template <class G>
 CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, std::int64_t *offset) {
   if (size < kBareMin<G>) return CDF_INTERNAL_ERROR;
   if (ix.members.empty()) return TakeAtEnd<G>(f, ix, size, offset);
-  // The first run that a walk from the head would take: one as long as the request,
-  // or long enough to leave a linked free record behind.
+  // The first run that a walk from the head would take. The walk takes the first
+  // prefix of a run that equals the request or exceeds it by a linked record or
+  // more; as every member is at least a linked record long, a run has such a prefix
+  // exactly when its whole length is the request or at least request + linked size.
   FreeSpaceIndex::Run run = ix.runs.FirstAtLeast(size + kLinkedMin<G>);
   if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
   if (run.start >= 0) {

@@ -398,6 +398,41 @@ TYPED_TEST(RecordIndex, DamagedIndexesGiveTheCorruptedStatus) {
   }
 }
 
+// A tree of single-entry index records `depth` levels deep over one block.
+template <class T>
+Bytes DeepTree(int depth) {
+  Bytes img = BaseImage<T>({});
+  const std::int64_t first = static_cast<std::int64_t>(img.size());
+  const std::int64_t block = first + depth * T::kUpper;
+  for (int level = 0; level < depth; ++level) {
+    const std::int64_t at = first + level * T::kUpper;
+    PutVxr<T>(img, at, 3, 0, {{0, 9, level + 1 < depth ? at + T::kUpper : block}});
+  }
+  PutBlock<T>(img, block, T::kVvrHeader + 40, 7);
+  SetEof<T>(img, block + T::kVvrHeader + 40);
+  SetVxrHead<T>(img, first, first + (depth - 1) * T::kUpper);
+  return img;
+}
+
+TYPED_TEST(RecordIndex, DescentsStopAtTheDepthLimit) {
+  using T = TypeParam;
+  for (const int depth : {60, 70}) {
+    SCOPED_TRACE(depth);
+    Fixture<T> fx(DeepTree<T>(depth));
+    const CDFstatus expected = depth <= 64 ? CDF_OK : T::kCorrupted;
+    std::int32_t found = 0, rec = 0, levels = 0;
+    EXPECT_EQ(T::Search(fx.cdf(), fx.vdr(), 5, nullptr, nullptr, nullptr, &found), expected);
+    EXPECT_EQ(T::Prev(fx.cdf(), fx.vdr(), 5, &rec, &found), expected);
+    EXPECT_EQ(T::Stats(fx.cdf(), fx.vdr(), nullptr, nullptr, nullptr, nullptr, &levels), expected);
+    EXPECT_EQ(T::Tail(fx.cdf(), fx.var()), expected);
+    EXPECT_EQ(fx.Blocks(20, 20, 7, 1), expected);
+    if (depth <= 64) {
+      ASSERT_EQ(T::Stats(fx.cdf(), fx.vdr(), nullptr, nullptr, nullptr, nullptr, &levels), CDF_OK);
+      EXPECT_EQ(levels, depth + 0);
+    }
+  }
+}
+
 TYPED_TEST(RecordIndex, IntactSmallTreeIsServed) {
   using T = TypeParam;
   Fixture<T> fx(SmallTree<T>([](Bytes &, std::int64_t, std::int64_t, std::int64_t) {}));
