@@ -762,7 +762,7 @@ TEST(ConvertVax, FastAndExactGroupsAgree) {
   }
 }
 
-// ---- the spec's named edge values, written out by hand ----
+// ---- named edge values of the layouts, written out by hand ----
 
 TEST(ConvertVax, HandWrittenEdges) {
   struct HandCase {

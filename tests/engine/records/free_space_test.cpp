@@ -1,4 +1,4 @@
-// Free space of both generations: the documented examples checked on the file's
+// Free space of both generations: hand-worked layouts checked on the file's
 // bytes, random sequences of allocate, free and resize checked against a model that
 // walks the chain the way the format describes, and damaged chains refused.
 #include <gtest/gtest.h>

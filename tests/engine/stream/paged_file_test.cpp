@@ -363,7 +363,7 @@ TEST_F(PagedFileTest, FamiliesKeepTheirOwnLengthsAndPositions) {
   EXPECT_EQ(V_delete64(f, nullptr), 0);
 }
 
-// Mend: a scratch stream's pages are found through a map, so page numbers beyond the
+// a scratch stream's pages are found through a map, so page numbers beyond the
 // old fixed table of 200,000 slots work, and a lookup on a fileless scratch stream
 // does not reorder the list.
 TEST_F(PagedFileTest, ScratchPagesBeyondTwoHundredThousandAndLookupOrder) {
@@ -407,7 +407,7 @@ TEST_F(PagedFileTest, ScratchPagesBeyondTwoHundredThousandAndLookupOrder) {
   }
 }
 
-// Mend: bytes reserved inside the logical length but never written read as zeros,
+// bytes reserved inside the logical length but never written read as zeros,
 // and flush and close make the file reach its logical length.
 TEST_F(PagedFileTest, ReservedBytesReadAsZerosAndReachTheDisk) {
   std::vector<unsigned char> data = Pattern(100);
@@ -609,7 +609,7 @@ TEST_F(PagedFileTest, StageResetEmptiesTheStagingStreamInPlace) {
   DeleteOpenCDF(cdf);
 }
 
-// Mend: one process-wide budget of pages. A scratch stream at the budget spills as
+// one process-wide budget of pages. A scratch stream at the budget spills as
 // at its own limit; a named stream reuses its pages.
 TEST_F(PagedFileTest, PageBudgetBoundsEveryStream) {
   SetPageBudgetForTesting(4);
