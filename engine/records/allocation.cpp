@@ -308,22 +308,15 @@ CDFstatus AppendEntry(Job<G> &job, const AllocationRequest &r, Range range, std:
 // Appends `range` after the last entry of the chain at `head`; *count is the chain's
 // length afterwards.
 template <class G>
-CDFstatus AppendRecords(Job<G> &job, const AllocationRequest &r, Range range, std::int64_t head, std::int64_t *count) {
-  if (!Descend(job.path, head)) return G::kCorrupted;
-  std::int64_t at = head;
-  typename G::VXR v;
-  if (CDFstatus s = GetVxr<G>(job.f, at, &v); s != CDF_OK) return s;
-  *count = 1;
-  ChainGuard guard;
-  guard.Visit(at);
-  while (v.nextVxr != 0) {
-    at = v.nextVxr;
-    if (!guard.Visit(at) || !MoveAlong(job.path, at)) return G::kCorrupted;
-    if (CDFstatus s = GetVxr<G>(job.f, at, &v); s != CDF_OK) return s;
-    ++*count;
-  }
-  int e = 0;
-  if (CDFstatus s = LastSlot<G>(v, &e); s != CDF_OK) return s;
+CDFstatus AppendRecords(Job<G> &job, const AllocationRequest &r, Range range, std::int64_t head, std::int64_t *count);
+
+// Appends the block for `range` behind slot e, the last used slot of the index record
+// at `at`: beside it when that slot names a value block, else at the end of the lower
+// chain it names, which gains a level above it once it holds more than three records.
+// *count grows by the index records added to this level.
+template <class G>
+CDFstatus AppendBehindSlot(Job<G> &job, const AllocationRequest &r, Range range, std::int64_t at,
+                           typename G::VXR &v, int e, std::int64_t *count) {
   Target target;
   if (CDFstatus s = GetTarget<G>(job.f, v.offsets[e], &target); s != CDF_OK) return s;
   if (target == Target::Values) {
@@ -343,6 +336,27 @@ CDFstatus AppendRecords(Job<G> &job, const AllocationRequest &r, Range range, st
     }
     if (CDFstatus s = PutVxr<G>(job.f, at, &v); s != CDF_OK) return s;
   }
+  return CDF_OK;
+}
+
+template <class G>
+CDFstatus AppendRecords(Job<G> &job, const AllocationRequest &r, Range range, std::int64_t head, std::int64_t *count) {
+  if (!Descend(job.path, head)) return G::kCorrupted;
+  std::int64_t at = head;
+  typename G::VXR v;
+  if (CDFstatus s = GetVxr<G>(job.f, at, &v); s != CDF_OK) return s;
+  *count = 1;
+  ChainGuard guard;
+  guard.Visit(at);
+  while (v.nextVxr != 0) {
+    at = v.nextVxr;
+    if (!guard.Visit(at) || !MoveAlong(job.path, at)) return G::kCorrupted;
+    if (CDFstatus s = GetVxr<G>(job.f, at, &v); s != CDF_OK) return s;
+    ++*count;
+  }
+  int e = 0;
+  if (CDFstatus s = LastSlot<G>(v, &e); s != CDF_OK) return s;
+  if (CDFstatus s = AppendBehindSlot(job, r, range, at, v, e, count); s != CDF_OK) return s;
   --job.path.depth;
   return CDF_OK;
 }
@@ -464,25 +478,7 @@ CDFstatus InsertRecords(Job<G> &job, std::int64_t head, std::int64_t *count, std
   }
   // After every entry of the chain: append behind the last one.
   const int e = v.numUsedEntries - 1;
-  Target target;
-  if (CDFstatus s = GetTarget<G>(job.f, v.offsets[e], &target); s != CDF_OK) return s;
-  if (target == Target::Values) {
-    std::int64_t added = 0;
-    if (CDFstatus s = AppendEntry(job, r, range, at, v, &added); s != CDF_OK) return s;
-    *count += added - 1;
-  } else {
-    std::int64_t sub = 0;
-    if (CDFstatus s = AppendRecords(job, r, range, v.offsets[e], &sub); s != CDF_OK) return s;
-    v.lastRecs[e] = static_cast<std::int32_t>(range.last);
-    if (sub > 3) {
-      std::int64_t next = 0, last = 0, made = 0;
-      if (CDFstatus s = ExtendLevel(job, v.offsets[e], sub, &next, &last, &made); s != CDF_OK) return s;
-      v.lastRecs[e] = static_cast<std::int32_t>(last);
-      v.nextVxr = static_cast<typename G::Offset>(next);
-      *count += made;
-    }
-    if (CDFstatus s = PutVxr<G>(job.f, at, &v); s != CDF_OK) return s;
-  }
+  if (CDFstatus s = AppendBehindSlot(job, r, range, at, v, e, count); s != CDF_OK) return s;
   *done = range.last;
   --job.path.depth;
   return CDF_OK;
