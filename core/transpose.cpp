@@ -5,7 +5,14 @@
 
 #include "cdf.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+// GCC 12's 512-bit intrinsics seed their results from a deliberately undefined value,
+// which its own -Wuninitialized then reports inside the header.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -148,19 +155,161 @@ inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc,
   }
 }
 
-// 2-D transposition: rows x cols values, the source row-major with srcRowStride bytes
-// between rows, the destination column-major with dstColStride bytes between columns.
-// stream: full tiles of 4- and 8-byte values go to memory past the caches.
-template <long B>
-void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
-                 long srcRowStride, long dstColStride, bool stream) {
-  const long tile = TileFor(size);
-  if (tile == 1) {  // values of a cache line or more: copy each directly
-    for (long r = 0; r < rows; ++r)
-      for (long c = 0; c < cols; ++c)
-        CopyValue<B>(dst + c * dstColStride + r * size, src + r * srcRowStride + c * size, size);
-    return;
+// A full tile transposed straight from the source rows to the destination columns.
+using TileKernel = void (*)(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                            long dstColStride);
+
+// The kernel for full tiles of values of one size, and the values per side of its tile.
+struct Kernel {
+  TileKernel run = nullptr;
+  long tile = 0;
+};
+
+#if defined(__x86_64__)
+#define CDF_AVX2 __attribute__((target("avx2")))
+#define CDF_AVX512 __attribute__((target("avx512f")))
+// The register arrays of the kernels only stay in registers when their loops unroll.
+#define CDF_UNROLL _Pragma("GCC unroll 16")
+
+// 16 x 16 values of 4 bytes in 512-bit registers: each load is one whole source line and
+// each store one whole destination line, so neither stride can evict a line half used.
+CDF_AVX512 void Avx512Tile4(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                            long dstColStride) {
+  __m512i r[16], t[16];
+  CDF_UNROLL
+  for (int i = 0; i < 16; ++i) r[i] = _mm512_loadu_si512(src + i * srcRowStride);
+  // Pairs of rows interleaved, then pairs of pairs: lane L of t[4i + k] holds column
+  // 4L + k of rows 4i to 4i + 3.
+  CDF_UNROLL
+  for (int i = 0; i < 16; i += 2) {
+    t[i] = _mm512_unpacklo_epi32(r[i], r[i + 1]);
+    t[i + 1] = _mm512_unpackhi_epi32(r[i], r[i + 1]);
   }
+  CDF_UNROLL
+  for (int i = 0; i < 16; i += 4) {
+    r[i] = _mm512_unpacklo_epi64(t[i], t[i + 2]);
+    r[i + 1] = _mm512_unpackhi_epi64(t[i], t[i + 2]);
+    r[i + 2] = _mm512_unpacklo_epi64(t[i + 1], t[i + 3]);
+    r[i + 3] = _mm512_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  // The four lanes L of one k gathered into column 4L + k, in two rounds of lane shuffles.
+  CDF_UNROLL
+  for (int k = 0; k < 4; ++k) {
+    const __m512i even01 = _mm512_shuffle_i32x4(r[k], r[4 + k], 0x88);
+    const __m512i odd01 = _mm512_shuffle_i32x4(r[k], r[4 + k], 0xDD);
+    const __m512i even23 = _mm512_shuffle_i32x4(r[8 + k], r[12 + k], 0x88);
+    const __m512i odd23 = _mm512_shuffle_i32x4(r[8 + k], r[12 + k], 0xDD);
+    _mm512_storeu_si512(dst + k * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0x88));
+    _mm512_storeu_si512(dst + (4 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0x88));
+    _mm512_storeu_si512(dst + (8 + k) * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0xDD));
+    _mm512_storeu_si512(dst + (12 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0xDD));
+  }
+}
+
+// 8 x 8 values of 8 bytes in 512-bit registers, whole lines in and out as above.
+CDF_AVX512 void Avx512Tile8(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                            long dstColStride) {
+  __m512i r[8], t[8];
+  CDF_UNROLL
+  for (int i = 0; i < 8; ++i) r[i] = _mm512_loadu_si512(src + i * srcRowStride);
+  // Lane L of t[2i + k] holds column 2L + k of rows 2i and 2i + 1.
+  CDF_UNROLL
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm512_unpacklo_epi64(r[i], r[i + 1]);
+    t[i + 1] = _mm512_unpackhi_epi64(r[i], r[i + 1]);
+  }
+  CDF_UNROLL
+  for (int k = 0; k < 2; ++k) {
+    const __m512i even01 = _mm512_shuffle_i64x2(t[k], t[2 + k], 0x88);
+    const __m512i odd01 = _mm512_shuffle_i64x2(t[k], t[2 + k], 0xDD);
+    const __m512i even23 = _mm512_shuffle_i64x2(t[4 + k], t[6 + k], 0x88);
+    const __m512i odd23 = _mm512_shuffle_i64x2(t[4 + k], t[6 + k], 0xDD);
+    _mm512_storeu_si512(dst + k * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0x88));
+    _mm512_storeu_si512(dst + (2 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0x88));
+    _mm512_storeu_si512(dst + (4 + k) * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0xDD));
+    _mm512_storeu_si512(dst + (6 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0xDD));
+  }
+}
+
+// 8 x 8 values of 4 bytes in 256-bit registers.
+CDF_AVX2 inline void Avx2Block4(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                                long dstColStride) {
+  __m256i r[8], t[8];
+  CDF_UNROLL
+  for (int i = 0; i < 8; ++i)
+    r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i * srcRowStride));
+  CDF_UNROLL
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(r[i], r[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(r[i], r[i + 1]);
+  }
+  CDF_UNROLL
+  for (int i = 0; i < 8; i += 4) {
+    r[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    r[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    r[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    r[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  CDF_UNROLL
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + k * dstColStride),
+                        _mm256_permute2x128_si256(r[k], r[4 + k], 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + (4 + k) * dstColStride),
+                        _mm256_permute2x128_si256(r[k], r[4 + k], 0x31));
+  }
+}
+
+// 4 x 4 values of 8 bytes in 256-bit registers.
+CDF_AVX2 inline void Avx2Block8(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                                long dstColStride) {
+  __m256i r[4];
+  CDF_UNROLL
+  for (int i = 0; i < 4; ++i)
+    r[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + i * srcRowStride));
+  const __m256i t0 = _mm256_unpacklo_epi64(r[0], r[1]), t1 = _mm256_unpackhi_epi64(r[0], r[1]);
+  const __m256i t2 = _mm256_unpacklo_epi64(r[2], r[3]), t3 = _mm256_unpackhi_epi64(r[2], r[3]);
+  const __m256i cols[4] = {
+      _mm256_permute2x128_si256(t0, t2, 0x20), _mm256_permute2x128_si256(t1, t3, 0x20),
+      _mm256_permute2x128_si256(t0, t2, 0x31), _mm256_permute2x128_si256(t1, t3, 0x31)};
+  CDF_UNROLL
+  for (int k = 0; k < 4; ++k)
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + k * dstColStride), cols[k]);
+}
+
+// A square tile of two by two blocks of Side values per side, taken down the block
+// columns so that each destination line is finished before the next is begun.
+template <long B, long Side, void (*Block)(const unsigned char *, long, unsigned char *, long)>
+CDF_AVX2 void Avx2Tile(const unsigned char *src, long srcRowStride, unsigned char *dst,
+                       long dstColStride) {
+  CDF_UNROLL
+  for (long c = 0; c < 2 * Side; c += Side)
+    CDF_UNROLL
+    for (long r = 0; r < 2 * Side; r += Side)
+      Block(src + r * srcRowStride + c * B, srcRowStride, dst + c * dstColStride + r * B,
+            dstColStride);
+}
+#endif
+
+// The fastest kernel this processor runs for full tiles of B-byte values; an empty one
+// when there is none and the tiles go through the buffer.
+template <long B>
+Kernel ChooseKernel() {
+#if defined(__x86_64__)
+  if constexpr (B == 4 || B == 8) {
+    if (__builtin_cpu_supports("avx512f"))
+      return B == 4 ? Kernel{Avx512Tile4, 16} : Kernel{Avx512Tile8, 8};
+    if (__builtin_cpu_supports("avx2"))
+      return B == 4 ? Kernel{Avx2Tile<4, 8, Avx2Block4>, 16} : Kernel{Avx2Tile<8, 4, Avx2Block8>, 8};
+  }
+#endif
+  return {};
+}
+
+// The tiles of a 2-D transposition (see Transpose2D), each tile in the given square
+// tile of values per side.
+template <long B>
+void TileGrid(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
+              long srcRowStride, long dstColStride, bool stream, Kernel kernel, long tile) {
   alignas(kLineBytes) unsigned char buf[kTileBytes];
   // Tiles are taken in square blocks of kBlockBytes per side, which stay in the
   // second-level cache, so that both the reads and the writes run along whole pages.
@@ -176,10 +325,17 @@ void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long c
           const unsigned char *from = src + r0 * srcRowStride + c0 * size;
           unsigned char *to = dst + c0 * dstColStride + r0 * size;
           if constexpr (B > 0) {
-            // Full tiles with sizes known at compile time, so the copies are unrolled.
-            if (nr == TileFor(B) && nc == TileFor(B)) {
-              Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf, stream);
-              continue;
+            if (nr == tile && nc == tile) {
+              if (kernel.run != nullptr) {
+                kernel.run(from, srcRowStride, to, dstColStride);
+                continue;
+              }
+              // Full tiles with sizes known at compile time, so the copies are unrolled.
+              if (tile == TileFor(B)) {
+                Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf,
+                        stream);
+                continue;
+              }
             }
           }
           Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf, stream);
@@ -187,6 +343,47 @@ void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long c
       }
     }
   }
+}
+
+// Values to skip from start so that the lines after them begin on a cache line, when
+// every line (stride bytes apart) has the same alignment and the values fit a line
+// evenly; 0 otherwise. At most limit.
+long AlignLead(const unsigned char *start, long stride, long size, long limit) {
+  const long misalign = static_cast<long>(reinterpret_cast<uintptr_t>(start) % kLineBytes);
+  if (misalign == 0 || stride % kLineBytes != 0 || kLineBytes % size != 0 || misalign % size != 0)
+    return 0;
+  const long lead = (kLineBytes - misalign) / size;
+  return lead < limit ? lead : limit;
+}
+
+// 2-D transposition: rows x cols values, the source row-major with srcRowStride bytes
+// between rows, the destination column-major with dstColStride bytes between columns.
+// stream: full tiles of 4- and 8-byte values go to memory past the caches.
+template <long B>
+void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
+                 long srcRowStride, long dstColStride, bool stream, Kernel kernel) {
+  long tile = TileFor(size);
+  if (tile == 1) {  // values of a cache line or more: copy each directly
+    for (long r = 0; r < rows; ++r)
+      for (long c = 0; c < cols; ++c)
+        CopyValue<B>(dst + c * dstColStride + r * size, src + r * srcRowStride + c * size, size);
+    return;
+  }
+  if (stream) kernel = {};  // streaming stores go through the buffer's aligned path
+  if (kernel.run != nullptr) tile = kernel.tile;
+  // The full tiles start on cache lines of both buffers where the strides allow it: a
+  // tile straddling lines touches twice as many of them. The leading rows that align
+  // the destination columns, and the leading columns that align the source rows, go
+  // as strips of partial tiles.
+  const long leadRows = AlignLead(dst, dstColStride, size, rows);
+  const long leadCols = AlignLead(src, srcRowStride, size, cols);
+  TileGrid<B>(src, dst, leadRows, cols, size, srcRowStride, dstColStride, stream, kernel, tile);
+  src += leadRows * srcRowStride;
+  dst += leadRows * size;
+  TileGrid<B>(src, dst, rows - leadRows, leadCols, size, srcRowStride, dstColStride, stream,
+              kernel, tile);
+  TileGrid<B>(src + leadCols * size, dst + leadCols * dstColStride, rows - leadRows,
+              cols - leadCols, size, srcRowStride, dstColStride, stream, kernel, tile);
 }
 
 template <long B>
@@ -203,12 +400,13 @@ void ReverseDims(const unsigned char *src, unsigned char *dst, const Shape &shap
   // every vector store 16-byte aligned: the buffer and every stride that moves it.
   bool stream = shape.totalBytes >= kStreamBytes && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
   for (int k = 1; k < d; ++k) stream = stream && colStride[k] % 16 == 0;
+  static const Kernel kernel = ChooseKernel<B>();
   // Walk the middle dimensions; each index combination is one 2-D transposition.
   long index[kMaxDims] = {};
   long srcOffset = 0, dstOffset = 0;
   for (;;) {
     Transpose2D<B>(src + srcOffset, dst + dstOffset, s[0], s[d - 1], size, rowStride[0],
-                   colStride[d - 1], stream);
+                   colStride[d - 1], stream, kernel);
     int k = d - 2;
     for (; k >= 1; --k) {
       if (++index[k] < s[k]) {
