@@ -1,5 +1,6 @@
 #include "core/transpose.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -139,11 +140,12 @@ inline bool VectorColumns(const unsigned char *buf, unsigned char *dst, long dst
 // destination from evicting each other's lines.
 template <long B>
 inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc, long size,
-                 long srcRowStride, long dstColStride, unsigned char *buf, bool stream) {
+                 long srcRowStride, long dstColStride, unsigned char *buf, bool vector,
+                 bool stream) {
   const long rowBytes = nc * size;
   for (long i = 0; i < nr; ++i) std::memcpy(buf + i * rowBytes, src + i * srcRowStride, rowBytes);
   if constexpr (B == 4 || B == 8) {
-    if (nr == TileFor(B) && nc == TileFor(B) &&
+    if (vector && nr == TileFor(B) && nc == TileFor(B) &&
         (stream ? VectorColumns<B, true>(buf, dst, dstColStride)
                 : VectorColumns<B, false>(buf, dst, dstColStride)))
       return;
@@ -159,10 +161,13 @@ inline void Tile(const unsigned char *src, unsigned char *dst, long nr, long nc,
 using TileKernel = void (*)(const unsigned char *src, long srcRowStride, unsigned char *dst,
                             long dstColStride);
 
-// The kernel for full tiles of values of one size, and the values per side of its tile.
+// How the full tiles of values of one size are transposed: straight by a kernel where
+// there is one, else through the buffer.
 struct Kernel {
-  TileKernel run = nullptr;
-  long tile = 0;
+  TileKernel run = nullptr;     // the kernel, with ordinary stores
+  TileKernel stream = nullptr;  // the kernel with streaming stores, for whole aligned lines
+  long tile = 0;                // values per side of the kernel's tile
+  bool sse2 = false;            // the buffered tiles may write their columns with SSE2
 };
 
 #if defined(__x86_64__)
@@ -173,6 +178,14 @@ struct Kernel {
 
 // 16 x 16 values of 4 bytes in 512-bit registers: each load is one whole source line and
 // each store one whole destination line, so neither stride can evict a line half used.
+// Stores one whole destination line, past the caches when Stream (to must be aligned).
+template <bool Stream>
+CDF_AVX512 inline void Put512(unsigned char *to, __m512i v) {
+  if constexpr (Stream) _mm512_stream_si512(reinterpret_cast<__m512i *>(to), v);
+  else _mm512_storeu_si512(to, v);
+}
+
+template <bool Stream>
 CDF_AVX512 void Avx512Tile4(const unsigned char *src, long srcRowStride, unsigned char *dst,
                             long dstColStride) {
   __m512i r[16], t[16];
@@ -199,14 +212,15 @@ CDF_AVX512 void Avx512Tile4(const unsigned char *src, long srcRowStride, unsigne
     const __m512i odd01 = _mm512_shuffle_i32x4(r[k], r[4 + k], 0xDD);
     const __m512i even23 = _mm512_shuffle_i32x4(r[8 + k], r[12 + k], 0x88);
     const __m512i odd23 = _mm512_shuffle_i32x4(r[8 + k], r[12 + k], 0xDD);
-    _mm512_storeu_si512(dst + k * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0x88));
-    _mm512_storeu_si512(dst + (4 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0x88));
-    _mm512_storeu_si512(dst + (8 + k) * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0xDD));
-    _mm512_storeu_si512(dst + (12 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0xDD));
+    Put512<Stream>(dst + k * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0x88));
+    Put512<Stream>(dst + (4 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0x88));
+    Put512<Stream>(dst + (8 + k) * dstColStride, _mm512_shuffle_i32x4(even01, even23, 0xDD));
+    Put512<Stream>(dst + (12 + k) * dstColStride, _mm512_shuffle_i32x4(odd01, odd23, 0xDD));
   }
 }
 
 // 8 x 8 values of 8 bytes in 512-bit registers, whole lines in and out as above.
+template <bool Stream>
 CDF_AVX512 void Avx512Tile8(const unsigned char *src, long srcRowStride, unsigned char *dst,
                             long dstColStride) {
   __m512i r[8], t[8];
@@ -224,10 +238,10 @@ CDF_AVX512 void Avx512Tile8(const unsigned char *src, long srcRowStride, unsigne
     const __m512i odd01 = _mm512_shuffle_i64x2(t[k], t[2 + k], 0xDD);
     const __m512i even23 = _mm512_shuffle_i64x2(t[4 + k], t[6 + k], 0x88);
     const __m512i odd23 = _mm512_shuffle_i64x2(t[4 + k], t[6 + k], 0xDD);
-    _mm512_storeu_si512(dst + k * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0x88));
-    _mm512_storeu_si512(dst + (2 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0x88));
-    _mm512_storeu_si512(dst + (4 + k) * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0xDD));
-    _mm512_storeu_si512(dst + (6 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0xDD));
+    Put512<Stream>(dst + k * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0x88));
+    Put512<Stream>(dst + (2 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0x88));
+    Put512<Stream>(dst + (4 + k) * dstColStride, _mm512_shuffle_i64x2(even01, even23, 0xDD));
+    Put512<Stream>(dst + (6 + k) * dstColStride, _mm512_shuffle_i64x2(odd01, odd23, 0xDD));
   }
 }
 
@@ -290,26 +304,57 @@ CDF_AVX2 void Avx2Tile(const unsigned char *src, long srcRowStride, unsigned cha
 }
 #endif
 
-// The fastest kernel this processor runs for full tiles of B-byte values; an empty one
-// when there is none and the tiles go through the buffer.
-template <long B>
-Kernel ChooseKernel() {
+// The best instruction set of the kernels this processor runs.
+TransposeKernels SupportedKernels() {
 #if defined(__x86_64__)
-  if constexpr (B == 4 || B == 8) {
-    if (__builtin_cpu_supports("avx512f"))
-      return B == 4 ? Kernel{Avx512Tile4, 16} : Kernel{Avx512Tile8, 8};
-    if (__builtin_cpu_supports("avx2"))
-      return B == 4 ? Kernel{Avx2Tile<4, 8, Avx2Block4>, 16} : Kernel{Avx2Tile<8, 4, Avx2Block8>, 8};
-  }
+  static const TransposeKernels supported = [] {
+    __builtin_cpu_init();  // may run before the constructors of the runtime
+    if (__builtin_cpu_supports("avx512f")) return TransposeKernels::kAvx512;
+    if (__builtin_cpu_supports("avx2")) return TransposeKernels::kAvx2;
+    return TransposeKernels::kSse2;
+  }();
+  return supported;
+#else
+  return TransposeKernels::kPlain;
 #endif
-  return {};
+}
+
+// The limit set by LimitTransposeKernels.
+std::atomic<TransposeKernels> gKernelLimit{TransposeKernels::kBest};
+
+// The instruction set the kernels use now.
+TransposeKernels ActiveKernels() {
+  const TransposeKernels limit = gKernelLimit.load(std::memory_order_relaxed);
+  const TransposeKernels supported = SupportedKernels();
+  return limit < supported ? limit : supported;
+}
+
+// The kernels of the given instruction sets (already limited to what the processor
+// runs) for full tiles of B-byte values.
+template <long B>
+Kernel ChooseKernel(TransposeKernels kernels) {
+  Kernel kernel;
+#if defined(__x86_64__)
+  kernel.sse2 = kernels >= TransposeKernels::kSse2;
+  if constexpr (B == 4) {
+    if (kernels >= TransposeKernels::kAvx512) return {Avx512Tile4<false>, Avx512Tile4<true>, 16, true};
+    if (kernels >= TransposeKernels::kAvx2) return {Avx2Tile<4, 8, Avx2Block4>, nullptr, 16, true};
+  } else if constexpr (B == 8) {
+    if (kernels >= TransposeKernels::kAvx512) return {Avx512Tile8<false>, Avx512Tile8<true>, 8, true};
+    if (kernels >= TransposeKernels::kAvx2) return {Avx2Tile<8, 4, Avx2Block8>, nullptr, 8, true};
+  }
+#else
+  (void)kernels;
+#endif
+  return kernel;
 }
 
 // The tiles of a 2-D transposition (see Transpose2D), each tile in the given square
 // tile of values per side.
 template <long B>
 void TileGrid(const unsigned char *src, unsigned char *dst, long rows, long cols, long size,
-              long srcRowStride, long dstColStride, bool stream, Kernel kernel, long tile) {
+              long srcRowStride, long dstColStride, bool stream, TileKernel run, long tile,
+              bool vector) {
   alignas(kLineBytes) unsigned char buf[kTileBytes];
   // Tiles are taken in square blocks of kBlockBytes per side, which stay in the
   // second-level cache, so that both the reads and the writes run along whole pages.
@@ -326,19 +371,19 @@ void TileGrid(const unsigned char *src, unsigned char *dst, long rows, long cols
           unsigned char *to = dst + c0 * dstColStride + r0 * size;
           if constexpr (B > 0) {
             if (nr == tile && nc == tile) {
-              if (kernel.run != nullptr) {
-                kernel.run(from, srcRowStride, to, dstColStride);
+              if (run != nullptr) {
+                run(from, srcRowStride, to, dstColStride);
                 continue;
               }
               // Full tiles with sizes known at compile time, so the copies are unrolled.
               if (tile == TileFor(B)) {
                 Tile<B>(from, to, TileFor(B), TileFor(B), B, srcRowStride, dstColStride, buf,
-                        stream);
+                        vector, stream);
                 continue;
               }
             }
           }
-          Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf, stream);
+          Tile<B>(from, to, nr, nc, size, srcRowStride, dstColStride, buf, vector, stream);
         }
       }
     }
@@ -369,21 +414,28 @@ void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long c
         CopyValue<B>(dst + c * dstColStride + r * size, src + r * srcRowStride + c * size, size);
     return;
   }
-  if (stream) kernel = {};  // streaming stores go through the buffer's aligned path
-  if (kernel.run != nullptr) tile = kernel.tile;
   // The full tiles start on cache lines of both buffers where the strides allow it: a
   // tile straddling lines touches twice as many of them. The leading rows that align
   // the destination columns, and the leading columns that align the source rows, go
   // as strips of partial tiles.
   const long leadRows = AlignLead(dst, dstColStride, size, rows);
   const long leadCols = AlignLead(src, srcRowStride, size, cols);
-  TileGrid<B>(src, dst, leadRows, cols, size, srcRowStride, dstColStride, stream, kernel, tile);
-  src += leadRows * srcRowStride;
-  dst += leadRows * size;
-  TileGrid<B>(src, dst, rows - leadRows, leadCols, size, srcRowStride, dstColStride, stream,
-              kernel, tile);
-  TileGrid<B>(src + leadCols * size, dst + leadCols * dstColStride, rows - leadRows,
-              cols - leadCols, size, srcRowStride, dstColStride, stream, kernel, tile);
+  // A kernel streams only whole aligned destination lines; without such a variant
+  // the streamed tiles go through the buffer.
+  TileKernel run = kernel.run;
+  if (stream && run != nullptr) {
+    const bool lines = dstColStride % kLineBytes == 0 &&
+                       reinterpret_cast<uintptr_t>(dst + leadRows * size) % kLineBytes == 0;
+    run = lines ? kernel.stream : nullptr;
+  }
+  if (run != nullptr) tile = kernel.tile;
+  auto grid = [&](long r0, long c0, long nr, long nc) {
+    TileGrid<B>(src + r0 * srcRowStride + c0 * size, dst + c0 * dstColStride + r0 * size, nr, nc,
+                size, srcRowStride, dstColStride, stream, run, tile, kernel.sse2);
+  };
+  grid(0, 0, leadRows, cols);
+  grid(leadRows, 0, rows - leadRows, leadCols);
+  grid(leadRows, leadCols, rows - leadRows, cols - leadCols);
 }
 
 template <long B>
@@ -400,7 +452,7 @@ void ReverseDims(const unsigned char *src, unsigned char *dst, const Shape &shap
   // every vector store 16-byte aligned: the buffer and every stride that moves it.
   bool stream = shape.totalBytes >= kStreamBytes && reinterpret_cast<uintptr_t>(dst) % 16 == 0;
   for (int k = 1; k < d; ++k) stream = stream && colStride[k] % 16 == 0;
-  static const Kernel kernel = ChooseKernel<B>();
+  const Kernel kernel = ChooseKernel<B>(ActiveKernels());
   // Walk the middle dimensions; each index combination is one 2-D transposition.
   long index[kMaxDims] = {};
   long srcOffset = 0, dstOffset = 0;
@@ -445,6 +497,12 @@ void RowToColumn(const void *source, void *destination, const Shape &shape, long
 }
 
 }  // namespace
+
+TransposeKernels LimitTransposeKernels(TransposeKernels most) {
+  gKernelLimit.store(most, std::memory_order_relaxed);
+  return ActiveKernels();
+}
+
 }  // namespace cdf
 
 using namespace cdf;
