@@ -406,15 +406,15 @@ void Transpose2D(const unsigned char *src, unsigned char *dst, long rows, long c
         CopyValue<B>(dst + c * dstColStride + r * size, src + r * srcRowStride + c * size, size);
     return;
   }
-  // The full tiles start on cache lines of both buffers where the strides allow it: a
-  // tile straddling lines touches twice as many of them. The leading rows that align
-  // the destination columns, and the leading columns that align the source rows, go
-  // as strips of partial tiles.
-  const long leadRows = AlignLead(dst, dstColStride, size, rows);
-  const long leadCols = AlignLead(src, srcRowStride, size, cols);
-  // Streaming stores need the destination lines aligned; then every store is.
+  // The full tiles of a kernel start on cache lines of both buffers where the strides
+  // allow it: a kernel's accesses straddling lines touch twice as many of them. The
+  // leading rows that align the destination columns, and the leading columns that
+  // align the source rows, go as strips of partial tiles.
   TileKernel run = kernel.run;
-  if (stream && dstColStride % kLineBytes == 0 &&
+  const long leadRows = run != nullptr ? AlignLead(dst, dstColStride, size, rows) : 0;
+  const long leadCols = run != nullptr ? AlignLead(src, srcRowStride, size, cols) : 0;
+  // Streaming stores need the destination lines aligned; then every store is.
+  if (stream && run != nullptr && dstColStride % kLineBytes == 0 &&
       reinterpret_cast<uintptr_t>(dst + leadRows * size) % kLineBytes == 0)
     run = kernel.stream;
   const long tile = run != nullptr ? kLineBytes / size : TileFor(size);
