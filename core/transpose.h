@@ -23,3 +23,13 @@ void COLtoROW(const void *source, void *destination, long numDims, const long *d
 void INCRindicesROW(int32_t numDims, const long *dimSizes, long *indices);
 // Advances indices by one value in column-major order (first dimension fastest).
 void INCRindicesCOL(long numDims, const long *dimSizes, long *indices);
+
+namespace cdf {
+// The instruction sets the tile kernels of ROWtoCOL and COLtoROW may use, from plain
+// value copies up.
+enum class TransposeKernels { kPlain, kSse2, kAvx2, kAvx512, kBest = kAvx512 };
+// Limits the kernels, for every thread, to the given set and those below it; returns
+// the set then in use, the best the processor runs within the limit. For tests and
+// benchmarks that compare the kernels; kBest lifts the limit.
+TransposeKernels LimitTransposeKernels(TransposeKernels most);
+}  // namespace cdf

@@ -149,6 +149,60 @@ TEST(Transpose, LargeRecordsAlignedAndNot) {
   }
 }
 
+// Every instruction set of the tile kernels this processor runs writes what the plain
+// value copies write, on shapes with partial tiles and on buffers at every alignment
+// to a cache line that the value size allows (the leading strips before the first
+// aligned tile). The large 8-byte record is streamed past the caches.
+TEST(Transpose, KernelsMatchPlainCopies) {
+  using cdf::TransposeKernels;
+  struct Case {
+    std::vector<long> sizes;
+    long b;
+  };
+  const Case cases[] = {
+      {{37, 53}, 4},  {{16, 16}, 4},  {{64, 48}, 4},     {{129, 67}, 4}, {{3, 50, 64}, 4},
+      {{37, 53}, 8},  {{8, 8}, 8},    {{48, 32}, 8},     {{65, 24}, 8},  {{2, 40, 72}, 8},
+      {{70, 90}, 2},  {{33, 130}, 1}, {{1024, 2048}, 8},
+  };
+  constexpr size_t kMaxShift = 60;  // up to a cache line of misalignment
+  for (const Case &c : cases) {
+    const size_t bytes = static_cast<size_t>(Count(c.sizes) * c.b);
+    const long d = static_cast<long>(c.sizes.size());
+    const bool large = bytes >= (16u << 20);
+    std::vector<uint64_t> srcStore(bytes / 8 + 16), dstStore(bytes / 8 + 16);
+    auto *srcBase = reinterpret_cast<unsigned char *>(srcStore.data());
+    auto *dstBase = reinterpret_cast<unsigned char *>(dstStore.data());
+    const size_t step = large ? 16 : static_cast<size_t>(c.b);
+    for (size_t shift = 0; shift <= kMaxShift; shift += step) {
+      // Source and destination misaligned by different amounts.
+      unsigned char *src = srcBase + (64 - reinterpret_cast<uintptr_t>(srcBase) % 64) % 64 + shift;
+      unsigned char *dst = dstBase + (64 - reinterpret_cast<uintptr_t>(dstBase) % 64) % 64 +
+                           (kMaxShift - shift) / step * step;
+      const Bytes pattern = Pattern(bytes);
+      std::memcpy(src, pattern.data(), bytes);
+      ASSERT_EQ(cdf::LimitTransposeKernels(TransposeKernels::kPlain), TransposeKernels::kPlain);
+      ROWtoCOL(src, dst, d, c.sizes.data(), c.b);
+      const Bytes plain(dst, dst + bytes);
+      for (TransposeKernels k : {TransposeKernels::kSse2, TransposeKernels::kAvx2,
+                                 TransposeKernels::kAvx512}) {
+        if (cdf::LimitTransposeKernels(k) != k) continue;  // not run by this processor
+        std::memset(dst, 0, bytes);
+        ROWtoCOL(src, dst, d, c.sizes.data(), c.b);
+        ASSERT_TRUE(std::memcmp(dst, plain.data(), bytes) == 0)
+            << "kernels " << static_cast<int>(k) << " b=" << c.b << " shift=" << shift;
+        std::memset(src, 0, bytes);
+        COLtoROW(dst, src, d, c.sizes.data(), c.b);
+        ASSERT_TRUE(std::memcmp(src, pattern.data(), bytes) == 0)
+            << "kernels " << static_cast<int>(k) << " b=" << c.b << " shift=" << shift;
+      }
+      cdf::LimitTransposeKernels(TransposeKernels::kBest);
+      if (!large) {
+        ASSERT_TRUE(plain == ReferenceRowToCol(pattern, c.sizes, c.b));
+      }
+    }
+  }
+}
+
 // Refused calls write nothing: bad dimension counts, sizes, value sizes, totals that
 // overflow 64 bits, null pointers, and overlapping buffers with 2 or more dimensions.
 TEST(Transpose, RefusalsTouchNothing) {
