@@ -129,7 +129,7 @@ TEST(Transpose, AgainstReferenceAllRanksAndSizes) {
 }
 
 // Large records: full vector tiles, written with streaming stores when the destination
-// is large and 16-byte aligned, and with ordinary stores when it is not aligned.
+// is large and its lines are aligned, and with ordinary stores when they are not.
 TEST(Transpose, LargeRecordsAlignedAndNot) {
   constexpr long kRows = 2048, kCols = 1024;
   const long sizes[] = {kRows, kCols};
