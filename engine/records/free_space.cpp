@@ -1,20 +1,23 @@
 // Free space for both generations. The chain of free records lives in the file; beside
 // it each OpenCDF keeps a mirror (the linked free records by offset, their runs of
-// adjacent members, and two indexes over the runs) so that the first-fit answer of a
-// walk from the head is found in logarithmic time. The mirror is built by one
-// checked walk of the chain and kept in step by every change made here; it is built
-// again whenever the GDR's head or end of used space no longer match it, or the
+// adjacent members, and the starts of the runs of each length) so that the first-fit
+// answer of a walk from the head is found without the walk. The mirror is built by
+// one checked walk of the chain and kept in step by every change made here; it is
+// built again whenever the GDR's head or end of used space no longer match it, or the
 // work file changed. Every free record whose links are followed or written is read
-// and checked against the mirror first.
+// and checked against the mirror first, unless nothing but this code has written to
+// the work file (or read a page of it from disk) since the mirror was last known to
+// match it: then the records are as the mirror has them, and reading them again
+// would only repeat checks already passed.
 #include "engine/records/free_space.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory_resource>
+#include <iterator>
 #include <new>
-#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/records/big_endian.h"
@@ -22,244 +25,301 @@
 
 namespace cdf {
 
-// The runs of adjacent free records by start, with the longest run of each subtree,
-// so that the first run (in offset order) of at least some length is found by one
-// descent. A treap keeps the tree balanced; nodes are reused, not allocated.
-class RunTree {
+// Pairs of a key and a value sorted by key, held in blocks of a bounded number of
+// pairs: a change moves at most one block's pairs, and the searches run over short
+// contiguous arrays (each block's first key, and with kMost its largest value, stand
+// beside the blocks) rather than chasing tree nodes. Iterators are invalidated by
+// any change.
+template <class Key, bool kMost>
+class SortedBlocks {
  public:
-  // A run: its start and length; start -1 for none.
-  struct Run {
-    std::int64_t start = -1, length = 0;
-  };
-  void Insert(std::int64_t start, std::int64_t length) { root_ = Insert(root_, Make(start, length)); }
-  // Gives the run at `start` a new start and length; no other run may start between
-  // the two starts, so the order of the tree stands.
-  void Rekey(std::int64_t start, std::int64_t newStart, std::int64_t length) { Rekey(root_, start, newStart, length); }
-  void Erase(std::int64_t start) { root_ = Erase(root_, start); }
-  // The first run of `length` bytes or more.
-  Run FirstAtLeast(std::int64_t length) const {
-    for (int t = root_; t >= 0;) {
-      const Node &n = nodes_[t];
-      if (n.left >= 0 && nodes_[n.left].longest >= length) t = n.left;
-      else if (n.length >= length) return {n.start, n.length};
-      else if (n.right >= 0 && nodes_[n.right].longest >= length) t = n.right;
-      else break;
-    }
-    return {};
-  }
-  // The run starting at or before `offset` nearest to it.
-  Run AtOrBefore(std::int64_t offset) const {
-    Run best;
-    for (int t = root_; t >= 0;) {
-      const Node &n = nodes_[t];
-      if (n.start <= offset) {
-        best = {n.start, n.length};
-        t = n.right;
-      } else {
-        t = n.left;
+  using Entry = std::pair<Key, std::int64_t>;  // key, value
+
+  class iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry *;
+    using reference = const Entry &;
+    iterator() = default;
+    reference operator*() const { return owner_->blocks_[block_][index_]; }
+    pointer operator->() const { return &**this; }
+    iterator &operator++() {
+      if (++index_ == owner_->blocks_[block_].size()) {
+        ++block_;
+        index_ = 0;
       }
+      return *this;
     }
-    return best;
+    iterator &operator--() {
+      if (index_ == 0) index_ = owner_->blocks_[--block_].size();
+      --index_;
+      return *this;
+    }
+    bool operator==(const iterator &o) const { return block_ == o.block_ && index_ == o.index_; }
+    bool operator!=(const iterator &o) const { return !(*this == o); }
+
+   private:
+    friend class SortedBlocks;
+    iterator(const SortedBlocks *owner, std::size_t block, std::size_t index)
+        : owner_(owner), block_(block), index_(index) {}
+    const SortedBlocks *owner_ = nullptr;
+    std::size_t block_ = 0, index_ = 0;
+  };
+
+  bool empty() const { return blocks_.empty(); }
+  iterator begin() const { return {this, 0, 0}; }
+  iterator end() const { return {this, blocks_.size(), 0}; }
+  void clear() {
+    blocks_.clear();
+    first_.clear();
+    most_.clear();
   }
-  // The run starting exactly at `start`.
-  Run At(std::int64_t start) const {
-    const Run r = AtOrBefore(start);
-    return r.start == start ? r : Run{};
+  // The first pair whose key is not below `key`.
+  iterator lower_bound(const Key &key) const {
+    const std::size_t b = BlockFor(key);
+    if (b == blocks_.size()) return end();
+    const Block &blk = blocks_[b];
+    const std::size_t i = CountWhile(blk.data(), blk.size(), [&](const Entry &x) { return x.first < key; });
+    return i == blk.size() ? iterator(this, b + 1, 0) : iterator(this, b, i);
   }
-  // The last run.
-  Run Last() const {
-    Run best;
-    for (int t = root_; t >= 0; t = nodes_[t].right) best = {nodes_[t].start, nodes_[t].length};
-    return best;
+  iterator find(const Key &key) const {
+    const iterator it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
   }
-  bool Empty() const { return root_ < 0; }
-  void Clear() {
-    nodes_.clear();
-    unused_.clear();
-    root_ = -1;
+  // The last pair whose key is at most `key`; end() for none.
+  iterator at_or_before(const Key &key) const {
+    iterator it = lower_bound(key);
+    if (it != end() && it->first == key) return it;
+    return it == begin() ? end() : --it;
+  }
+  // The first pair whose value is at least `value`; end() for none.
+  iterator first_value_at_least(std::int64_t value) const {
+    static_assert(kMost, "only a set that tracks its largest values answers this");
+    for (std::size_t b = 0; b < most_.size(); ++b) {
+      if (most_[b] < value) continue;
+      const Block &blk = blocks_[b];
+      for (std::size_t i = 0; i < blk.size(); ++i)
+        if (blk[i].second >= value) return {this, b, i};
+    }
+    return end();
+  }
+  // Adds a pair whose key is not present.
+  void insert(Entry e) {
+    if (blocks_.empty()) {
+      blocks_.emplace_back();
+      blocks_[0].reserve(kBlockMax + 1);
+      blocks_[0].push_back(e);
+      first_.push_back(e.first);
+      if (kMost) most_.push_back(e.second);
+      return;
+    }
+    const std::size_t b = BlockFor(e.first);
+    Block &blk = blocks_[b];
+    blk.insert(std::lower_bound(blk.begin(), blk.end(), e), e);
+    first_[b] = blk.front().first;
+    if (kMost) most_[b] = std::max(most_[b], e.second);
+    if (blk.size() > kBlockMax) Split(b);
+  }
+  void erase(iterator it) {
+    Block &blk = blocks_[it.block_];
+    const std::int64_t value = blk[it.index_].second;
+    blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
+    Refresh(it.block_, value);
+  }
+  // Gives the pair at `it` a new key and value; the key keeps its place in the order.
+  void set(iterator it, Entry e) {
+    Block &blk = blocks_[it.block_];
+    const std::int64_t value = blk[it.index_].second;
+    blk[it.index_] = e;
+    if (it.index_ == 0) first_[it.block_] = e.first;
+    if (!kMost) return;
+    if (e.second >= most_[it.block_]) most_[it.block_] = e.second;
+    else if (value >= most_[it.block_]) most_[it.block_] = MostOf(blk);
   }
 
  private:
-  struct Node {
-    std::int64_t start, length, longest;
-    std::uint32_t priority;
-    int left, right;
-  };
-  int Make(std::int64_t start, std::int64_t length) {
-    seed_ = seed_ * 1664525u + 1013904223u;
-    const Node n{start, length, length, seed_, -1, -1};
-    if (!unused_.empty()) {
-      const int t = unused_.back();
-      unused_.pop_back();
-      nodes_[t] = n;
-      return t;
+  using Block = std::vector<Entry>;
+  // A block is split above this many pairs and joined to a neighbour below the least.
+  static constexpr std::size_t kBlockMax = 128, kBlockLeast = kBlockMax / 4;
+
+  // The block where the first pair not below `key` is looked for: the last one
+  // starting at or below it, or the first (0 also when there are no blocks).
+  std::size_t BlockFor(const Key &key) const {
+    const std::size_t atOrBelow = CountWhile(first_.data(), first_.size(), [&](const Key &k) { return !(key < k); });
+    return atOrBelow == 0 ? 0 : atOrBelow - 1;
+  }
+  // The length of the prefix of the n items at `items` for which `holds` is true (it
+  // holds for a prefix): a binary search whose steps do not branch on the
+  // comparisons, which would mispredict.
+  template <class T, class Holds>
+  static std::size_t CountWhile(const T *items, std::size_t n, Holds holds) {
+    if (n == 0) return 0;
+    const T *base = items;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base += static_cast<std::size_t>(holds(base[half - 1])) * half;
+      n -= half;
     }
-    nodes_.push_back(n);
-    return static_cast<int>(nodes_.size()) - 1;
+    return static_cast<std::size_t>(base - items) + (holds(*base) ? 1 : 0);
   }
-  void Pull(int t) {
-    Node &n = nodes_[t];
-    n.longest = n.length;
-    if (n.left >= 0) n.longest = std::max(n.longest, nodes_[n.left].longest);
-    if (n.right >= 0) n.longest = std::max(n.longest, nodes_[n.right].longest);
+  static std::int64_t MostOf(const Block &blk) {
+    std::int64_t most = blk.front().second;
+    for (const Entry &e : blk) most = std::max(most, e.second);
+    return most;
   }
-  // Splits t into starts below `start` (a) and the others (b).
-  void Split(int t, std::int64_t start, int &a, int &b) {
-    if (t < 0) {
-      a = b = -1;
+  // Brings block b's summary up to date after it lost a pair of value `gone` (or had
+  // it replaced), and keeps blocks neither empty nor too small.
+  void Refresh(std::size_t b, std::int64_t gone) {
+    Block &blk = blocks_[b];
+    if (blk.empty()) {
+      RemoveBlock(b);
       return;
     }
-    if (nodes_[t].start < start) {
-      Split(nodes_[t].right, start, nodes_[t].right, b);
-      a = t;
-    } else {
-      Split(nodes_[t].left, start, a, nodes_[t].left);
-      b = t;
-    }
-    Pull(t);
+    first_[b] = blk.front().first;
+    if (kMost && gone >= most_[b]) most_[b] = MostOf(blk);
+    if (blk.size() >= kBlockLeast || blocks_.size() == 1) return;
+    // Join the small block with a neighbour, splitting again when that is too long.
+    const std::size_t into = b + 1 < blocks_.size() ? b : b - 1;
+    Block &keep = blocks_[into];
+    const Block &gives = blocks_[into + 1];
+    keep.insert(keep.end(), gives.begin(), gives.end());
+    RemoveBlock(into + 1);
+    first_[into] = keep.front().first;
+    if (kMost) most_[into] = MostOf(keep);
+    if (keep.size() > kBlockMax) Split(into);
   }
-  int Merge(int a, int b) {
-    if (a < 0) return b;
-    if (b < 0) return a;
-    if (nodes_[a].priority > nodes_[b].priority) {
-      nodes_[a].right = Merge(nodes_[a].right, b);
-      Pull(a);
-      return a;
-    }
-    nodes_[b].left = Merge(a, nodes_[b].left);
-    Pull(b);
-    return b;
+  void RemoveBlock(std::size_t b) {
+    const auto at = static_cast<std::ptrdiff_t>(b);
+    blocks_.erase(blocks_.begin() + at);
+    first_.erase(first_.begin() + at);
+    if (kMost) most_.erase(most_.begin() + at);
   }
-  int Insert(int t, int n) {
-    if (t < 0) return n;
-    if (nodes_[n].priority > nodes_[t].priority) {
-      Split(t, nodes_[n].start, nodes_[n].left, nodes_[n].right);
-      Pull(n);
-      return n;
+  void Split(std::size_t b) {
+    const auto at = static_cast<std::ptrdiff_t>(b + 1);
+    Block upper;
+    upper.reserve(kBlockMax + 1);
+    Block &blk = blocks_[b];
+    upper.assign(blk.begin() + static_cast<std::ptrdiff_t>(blk.size() / 2), blk.end());
+    blk.resize(blk.size() / 2);
+    first_.insert(first_.begin() + at, upper.front().first);
+    if (kMost) {
+      most_[b] = MostOf(blk);
+      most_.insert(most_.begin() + at, MostOf(upper));
     }
-    if (nodes_[n].start < nodes_[t].start) nodes_[t].left = Insert(nodes_[t].left, n);
-    else nodes_[t].right = Insert(nodes_[t].right, n);
-    Pull(t);
-    return t;
+    blocks_.insert(blocks_.begin() + at, std::move(upper));
   }
-  void Rekey(int t, std::int64_t start, std::int64_t newStart, std::int64_t length) {
-    if (t < 0) return;
-    Node &n = nodes_[t];
-    if (n.start == start) {
-      n.start = newStart;
-      n.length = length;
-    } else {
-      Rekey(start < n.start ? n.left : n.right, start, newStart, length);
-    }
-    Pull(t);
-  }
-  int Erase(int t, std::int64_t start) {
-    if (t < 0) return t;
-    if (nodes_[t].start == start) {
-      unused_.push_back(t);
-      return Merge(nodes_[t].left, nodes_[t].right);
-    }
-    if (start < nodes_[t].start) nodes_[t].left = Erase(nodes_[t].left, start);
-    else nodes_[t].right = Erase(nodes_[t].right, start);
-    Pull(t);
-    return t;
-  }
-  std::vector<Node> nodes_;
-  std::vector<int> unused_;
-  int root_ = -1;
-  std::uint32_t seed_ = 0x9e3779b9u;
+
+  std::vector<Block> blocks_;
+  std::vector<Key> first_;           // each block's first key
+  std::vector<std::int64_t> most_;   // each block's largest value, with kMost
 };
 
 struct FreeSpaceIndex {
-  using Run = RunTree::Run;
+  // A run of adjacent members: its start and length; start -1 for none.
+  struct Run {
+    std::int64_t start = -1, length = 0;
+  };
+  using RunSet = SortedBlocks<std::int64_t, true>;
   bool valid = false;
   PagedFile *file = nullptr;   // the work file it mirrors
   std::int64_t gdr = -1;       // where that file's GDR stands
   std::int64_t head = 0;       // the GDR's chain head as last written or read
   std::int64_t eof = 0;        // the GDR's end of used space likewise
-  // Tree nodes come from a pool that keeps freed nodes for reuse: the mirror changes
-  // on every operation, and the general heap would dominate its cost.
-  std::pmr::unsynchronized_pool_resource pool;
-  std::pmr::map<std::int64_t, std::int64_t> members{&pool};           // linked free record: offset -> size
-  RunTree runs;                                                       // runs of adjacent members
-  // The starts of the runs of each length, for exact fits.
-  std::unordered_map<std::int64_t, std::pmr::set<std::int64_t>> exact;
+  // The work file's write and page-in counts when the mirror last matched it.
+  std::int64_t writeStamp = -1, pageInStamp = -1;
+  // Set for one operation when the stamps showed no other change since: the members
+  // are then known to match the mirror without reading them.
+  bool trusted = false;
+  SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
+  RunSet runs;                                // runs of adjacent members: start -> length
+  // The starts of the runs of each length, for exact fits (the values are unused).
+  std::unordered_map<std::int64_t, SortedBlocks<std::int64_t, false>> exact;
 
   void Clear() {
     valid = false;
+    trusted = false;
+    writeStamp = pageInStamp = -1;
     members.clear();
-    runs.Clear();
+    runs.clear();
     exact.clear();
   }
-  void AddExact(std::int64_t start, std::int64_t length) {
-    auto it = exact.find(length);
-    if (it == exact.end()) it = exact.emplace(length, std::pmr::set<std::int64_t>(&pool)).first;
-    it->second.insert(start);
+  // Notes the file's counts after an operation that left the mirror matching it.
+  void Stamp() {
+    writeStamp = file->writeCalls;
+    pageInStamp = file->pageIns;
   }
+  bool StampHolds() const { return writeStamp == file->writeCalls && pageInStamp == file->pageIns; }
+
+  static Run RunOf(RunSet::iterator it, const RunSet &set) {
+    return it == set.end() ? Run{} : Run{it->first, it->second};
+  }
+  // The first run of `length` bytes or more.
+  Run FirstAtLeast(std::int64_t length) const { return RunOf(runs.first_value_at_least(length), runs); }
+  // The run starting at or before `offset` nearest to it.
+  Run RunAtOrBefore(std::int64_t offset) const { return RunOf(runs.at_or_before(offset), runs); }
+  // The run starting exactly at `start`.
+  Run RunAt(std::int64_t start) const { return RunOf(runs.find(start), runs); }
+  Run LastRun() const { return runs.empty() ? Run{} : RunOf(std::prev(runs.end()), runs); }
+  // The first run of exactly `length` bytes; start -1 for none.
+  std::int64_t FirstExactly(std::int64_t length) const {
+    const auto it = exact.find(length);
+    return it == exact.end() ? -1 : it->second.begin()->first;
+  }
+
+  void AddExact(std::int64_t start, std::int64_t length) { exact[length].insert({start, 0}); }
   void DropExact(Run run) {
-    auto it = exact.find(run.length);
-    it->second.erase(run.start);
+    const auto it = exact.find(run.length);
+    it->second.erase(it->second.find(run.start));
     if (it->second.empty()) exact.erase(it);
   }
   void AddRun(std::int64_t start, std::int64_t length) {
-    runs.Insert(start, length);
+    runs.insert({start, length});
     AddExact(start, length);
   }
   void DropRun(Run run) {
-    runs.Erase(run.start);
+    runs.erase(runs.find(run.start));
     DropExact(run);
   }
-  // The first run of exactly `length` bytes; start -1 for none.
-  std::int64_t FirstExactly(std::int64_t length) const {
-    auto it = exact.find(length);
-    return it == exact.end() ? -1 : *it->second.begin();
-  }
-  using Member = std::pmr::map<std::int64_t, std::int64_t>::iterator;
-  // Enters a new member before `hint` (the member after it, or the end), joining the
-  // runs it touches.
-  void AddMember(Member hint, std::int64_t offset, std::int64_t size) {
-    members.emplace_hint(hint, offset, size);
+  using Member = SortedBlocks<std::int64_t, false>::iterator;
+  // Enters a new member, joining the runs it touches.
+  void AddMember(std::int64_t offset, std::int64_t size) {
+    members.insert({offset, size});
     std::int64_t start = offset, end = offset + size;
-    if (hint != members.end() && hint->first == end) {
-      const Run after = runs.At(end);
+    // A member right behind the new one started a run of its own.
+    if (const Run after = RunAt(end); after.start >= 0) {
       end += after.length;
       DropRun(after);
     }
-    if (const Run before = runs.AtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
+    if (const Run before = RunAtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
       start = before.start;
       DropRun(before);
     }
     AddRun(start, end - start);
   }
-  // Takes the consecutive members first .. last of `run` out; a member of `rest`
-  // bytes at `restAt` inside their range may take their place.
+  // Takes the members first .. last, consecutive members of `run`, out; a member of
+  // `rest` bytes at `restAt` inside their range may take their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
-    const std::int64_t runEnd = run.start + run.length, firstAt = first->first;
-    const std::int64_t takenEnd = last->first + last->second;
-    const Member stop = std::next(last);
+    const std::int64_t runEnd = run.start + run.length, firstAt = first->first, lastAt = last->first;
+    const std::int64_t takenEnd = lastAt + last->second;
+    if (first != last) {
+      // The members after the first go; the first is kept for the rest, if any.
+      for (Member it = members.lower_bound(firstAt + 1); it != members.end() && it->first <= lastAt;
+           it = members.lower_bound(firstAt + 1))
+        members.erase(it);
+      first = members.find(firstAt);
+    }
+    if (rest > 0) members.set(first, {restAt, rest});
+    else members.erase(first);
     if (rest > 0 && run.start == firstAt) {
-      // The run keeps its place in the tree, starting at the rest: the common split.
-      auto node = members.extract(first++);
-      members.erase(first, stop);
-      node.key() = restAt;
-      node.mapped() = rest;
-      members.insert(stop, std::move(node));
-      runs.Rekey(run.start, restAt, runEnd - restAt);
+      // The run keeps its place, starting at the rest: the common split.
+      runs.set(runs.find(run.start), {restAt, runEnd - restAt});
       DropExact(run);
       AddExact(restAt, runEnd - restAt);
       return;
     }
     DropRun(run);
-    if (rest > 0) {
-      // The first member's node carries the rest.
-      auto node = members.extract(first++);
-      members.erase(first, stop);
-      node.key() = restAt;
-      node.mapped() = rest;
-      members.insert(stop, std::move(node));
-    } else {
-      members.erase(first, stop);
-    }
     if (run.start < firstAt) AddRun(run.start, firstAt - run.start);
     const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
     if (tailStart < runEnd) AddRun(tailStart, runEnd - tailStart);
@@ -362,7 +422,7 @@ CDFstatus Rebuild(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head, st
     if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize < kLinkedMin<G> || uir.recordSize > eof - at ||
         uir.prevUir != prev)
       return G::kCorrupted;
-    ix.AddMember(ix.members.end(), at, uir.recordSize);
+    ix.AddMember(at, uir.recordSize);
     prev = at;
     floor = at + uir.recordSize;
     at = uir.nextUir;
@@ -389,6 +449,9 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
       ix.Clear();
       return s;
     }
+    ix.trusted = true;  // every member was just read and checked
+  } else {
+    ix.trusted = ix.StampHolds();
   }
   *out = &ix;
   return CDF_OK;
@@ -424,6 +487,7 @@ inline std::int64_t OffsetOf(const FreeSpaceIndex &ix, Member m) { return m == i
 // mirrored size whose links name the mirrored neighbours.
 template <class G>
 CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, Member m) {
+  if (ix.trusted) return CDF_OK;
   Uir uir;
   if (CDFstatus s = ReadUir<G>(f, m->first, &uir); s != CDF_OK) return s;
   const Neighbours n = Around(ix, m, m);
@@ -495,7 +559,7 @@ CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::i
     if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
   if (CDFstatus s = WriteUir<G>(f, at, size, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK) return s;
   if (CDFstatus s = LinkBetween<G>(f, ix, n, at); s != CDF_OK) return s;
-  ix.AddMember(after, at, size);
+  ix.AddMember(at, size);
   return CDF_OK;
 }
 
@@ -536,7 +600,7 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   // prefix of a run that equals the request or exceeds it by a linked record or
   // more; as every member is at least a linked record long, a run has such a prefix
   // exactly when its whole length is the request or at least request + linked size.
-  FreeSpaceIndex::Run run = ix.runs.FirstAtLeast(size + kLinkedMin<G>);
+  FreeSpaceIndex::Run run = ix.FirstAtLeast(size + kLinkedMin<G>);
   if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
   if (run.start >= 0) {
     const Member first = ix.members.find(run.start);
@@ -550,7 +614,7 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
     return CDF_OK;
   }
   // No run fits; the last one may still reach the end of used space and be extended.
-  const FreeSpaceIndex::Run lastRun = ix.runs.Last();
+  const FreeSpaceIndex::Run lastRun = ix.LastRun();
   if (lastRun.start + lastRun.length != ix.eof) return TakeAtEnd<G>(f, ix, size, offset);
   const std::int64_t at = lastRun.start, length = lastRun.length;
   const std::int64_t newEof = length > size ? at + size + kLinkedMin<G> : at + size;
@@ -576,9 +640,9 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
   const Member member = ix.members.find(behind);
   if (member == ix.members.end()) return CDF_OK;  // a used record, a bare free one, or nothing
   if (CDFstatus s = CheckMember<G>(f, ix, member); s != CDF_OK) return s;
-  const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(behind);
+  const FreeSpaceIndex::Run run = ix.RunAtOrBefore(behind);
   const std::int64_t runEnd = run.start + run.length;
-  const bool lastRun = ix.runs.Last().start == run.start;
+  const bool lastRun = ix.LastRun().start == run.start;
   Member last;
   std::int64_t sum = 0, newEof = ix.eof, rest = 0;
   // The part of the run from `behind` decides, walked only when it can serve.
@@ -614,9 +678,17 @@ template <class G, class Op>
 CDFstatus WithIndex(OpenCDF *cdf, Op op) {
   const FileCtx<G> f(cdf);
   FreeSpaceIndex *ix = nullptr;
-  if (CDFstatus s = IndexOf<G>(f, &ix); s != CDF_OK) return s;
-  const CDFstatus s = op(f, *ix);
+  CDFstatus s = CDF_OK;
+  try {
+    if (s = IndexOf<G>(f, &ix); s != CDF_OK) return s;
+    s = op(f, *ix);
+  } catch (const std::bad_alloc &) {
+    s = BAD_MALLOC;
+  }
+  if (!ix) return s;
+  ix->trusted = false;
   if (StatusIsError(s)) ix->Clear();
+  else ix->Stamp();
   return s;
 }
 
@@ -645,14 +717,14 @@ CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir
     if (CDFstatus s = LinkBetween<G>(f, ix, n, 0); s != CDF_OK) return s;
     // The members may span several runs: each run gives up its part.
     for (;;) {
-      const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(a->first);
+      const FreeSpaceIndex::Run run = ix.RunAtOrBefore(a->first);
       Member end = a;
-      while (end != b && std::next(end)->first == end->first + end->second) ++end;
-      const bool done = end == b;
-      const Member next = std::next(end);
+      while (end->first != lastUir && std::next(end)->first == end->first + end->second) ++end;
+      const bool done = end->first == lastUir;
+      const std::int64_t next = done ? 0 : std::next(end)->first;
       ix.RemoveMembers(run, a, end);
       if (done) return CDF_OK;
-      a = next;
+      a = ix.members.find(next);
     }
   });
 }
