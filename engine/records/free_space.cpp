@@ -72,6 +72,7 @@ class SortedBlocks {
   iterator begin() const { return {this, 0, 0}; }
   iterator end() const { return {this, blocks_.size(), 0}; }
   void clear() {
+    ++version_;
     blocks_.clear();
     first_.clear();
     most_.clear();
@@ -87,6 +88,17 @@ class SortedBlocks {
   iterator find(const Key &key) const {
     const iterator it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
+  }
+  // A position found earlier, usable while no pair has been added or removed since.
+  struct Hint {
+    iterator it;
+    std::uint64_t version = ~std::uint64_t{0};
+  };
+  Hint hint(iterator it) const { return {it, version_}; }
+  // As find(key), answered from the hint when it still holds and names the key.
+  iterator find(const Key &key, const Hint &h) const {
+    if (h.version == version_ && h.it != end() && h.it->first == key) return h.it;
+    return find(key);
   }
   // The last pair whose key is at most `key`; end() for none.
   iterator at_or_before(const Key &key) const {
@@ -107,9 +119,9 @@ class SortedBlocks {
   }
   // Adds a pair whose key is not present.
   void insert(Entry e) {
+    ++version_;
     if (blocks_.empty()) {
-      blocks_.emplace_back();
-      blocks_[0].reserve(kBlockMax + 1);
+      blocks_.push_back(std::move(spare_));
       blocks_[0].push_back(e);
       first_.push_back(e.first);
       if (kMost) most_.push_back(e.second);
@@ -123,6 +135,7 @@ class SortedBlocks {
     if (blk.size() > kBlockMax) Split(b);
   }
   void erase(iterator it) {
+    ++version_;
     Block &blk = blocks_[it.block_];
     const std::int64_t value = blk[it.index_].second;
     blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
@@ -191,6 +204,12 @@ class SortedBlocks {
     if (keep.size() > kBlockMax) Split(into);
   }
   void RemoveBlock(std::size_t b) {
+    // The last block's storage is kept for the next first pair: sets that empty and
+    // fill again (as the exact-fit sets of the lengths do) then allocate nothing.
+    if (blocks_.size() == 1) {
+      spare_ = std::move(blocks_[0]);
+      spare_.clear();
+    }
     const auto at = static_cast<std::ptrdiff_t>(b);
     blocks_.erase(blocks_.begin() + at);
     first_.erase(first_.begin() + at);
@@ -198,10 +217,8 @@ class SortedBlocks {
   }
   void Split(std::size_t b) {
     const auto at = static_cast<std::ptrdiff_t>(b + 1);
-    Block upper;
-    upper.reserve(kBlockMax + 1);
     Block &blk = blocks_[b];
-    upper.assign(blk.begin() + static_cast<std::ptrdiff_t>(blk.size() / 2), blk.end());
+    Block upper(blk.begin() + static_cast<std::ptrdiff_t>(blk.size() / 2), blk.end());
     blk.resize(blk.size() / 2);
     first_.insert(first_.begin() + at, upper.front().first);
     if (kMost) {
@@ -212,8 +229,44 @@ class SortedBlocks {
   }
 
   std::vector<Block> blocks_;
+  Block spare_;  // storage of the last block removed, for reuse
+  std::uint64_t version_ = 0;  // counts the changes that move pairs
   std::vector<Key> first_;           // each block's first key
   std::vector<std::int64_t> most_;   // each block's largest value, with kMost
+};
+
+// The starts of the runs of one length, for exact fits: a sorted vector while short
+// (one step from the hash table to the starts), blocks once long, so that many runs
+// of one length cost no more than a few.
+class ExactSet {
+ public:
+  bool empty() const { return long_ ? blocks_.empty() : flat_.empty(); }
+  std::int64_t first() const { return long_ ? blocks_.begin()->first : flat_.front(); }
+  void insert(std::int64_t start) {
+    if (long_) {
+      blocks_.insert({start, 0});
+      return;
+    }
+    flat_.insert(std::lower_bound(flat_.begin(), flat_.end(), start), start);
+    if (flat_.size() <= kFlatMost) return;
+    for (const std::int64_t s : flat_) blocks_.insert({s, 0});
+    flat_.clear();
+    long_ = true;
+  }
+  void erase(std::int64_t start) {
+    if (long_) {
+      blocks_.erase(blocks_.find(start));
+      if (blocks_.empty()) long_ = false;
+      return;
+    }
+    flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
+  }
+
+ private:
+  static constexpr std::size_t kFlatMost = 256;
+  std::vector<std::int64_t> flat_;
+  SortedBlocks<std::int64_t, false> blocks_;
+  bool long_ = false;
 };
 
 struct FreeSpaceIndex {
@@ -234,8 +287,13 @@ struct FreeSpaceIndex {
   bool trusted = false;
   SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
   RunSet runs;                                // runs of adjacent members: start -> length
+  RunSet::Hint runHint;                       // the run the last first-fit search found
   // The starts of the runs of each length, for exact fits (the values are unused).
-  std::unordered_map<std::int64_t, SortedBlocks<std::int64_t, false>> exact;
+  std::unordered_map<std::int64_t, ExactSet> exact;
+  // Emptied sets with their storage, kept for lengths that come next: a split changes
+  // a run's length with nearly every allocation.
+  static constexpr std::size_t kSpareSets = 64;
+  std::vector<std::unordered_map<std::int64_t, ExactSet>::node_type> spareSets;
 
   void Clear() {
     valid = false;
@@ -244,6 +302,7 @@ struct FreeSpaceIndex {
     members.clear();
     runs.clear();
     exact.clear();
+    spareSets.clear();
   }
   // Notes the file's counts after an operation that left the mirror matching it.
   void Stamp() {
@@ -256,7 +315,11 @@ struct FreeSpaceIndex {
     return it == set.end() ? Run{} : Run{it->first, it->second};
   }
   // The first run of `length` bytes or more.
-  Run FirstAtLeast(std::int64_t length) const { return RunOf(runs.first_value_at_least(length), runs); }
+  Run FirstAtLeast(std::int64_t length) {
+    const RunSet::iterator it = runs.first_value_at_least(length);
+    runHint = runs.hint(it);
+    return RunOf(it, runs);
+  }
   // The run starting at or before `offset` nearest to it.
   Run RunAtOrBefore(std::int64_t offset) const { return RunOf(runs.at_or_before(offset), runs); }
   // The run starting exactly at `start`.
@@ -265,21 +328,35 @@ struct FreeSpaceIndex {
   // The first run of exactly `length` bytes; start -1 for none.
   std::int64_t FirstExactly(std::int64_t length) const {
     const auto it = exact.find(length);
-    return it == exact.end() ? -1 : it->second.begin()->first;
+    return it == exact.end() ? -1 : it->second.first();
   }
 
-  void AddExact(std::int64_t start, std::int64_t length) { exact[length].insert({start, 0}); }
+  void AddExact(std::int64_t start, std::int64_t length) {
+    auto it = exact.find(length);
+    if (it == exact.end()) {
+      if (spareSets.empty()) {
+        it = exact.emplace(length, ExactSet()).first;
+      } else {
+        spareSets.back().key() = length;
+        it = exact.insert(std::move(spareSets.back())).position;
+        spareSets.pop_back();
+      }
+    }
+    it->second.insert(start);
+  }
   void DropExact(Run run) {
     const auto it = exact.find(run.length);
-    it->second.erase(it->second.find(run.start));
-    if (it->second.empty()) exact.erase(it);
+    it->second.erase(run.start);
+    if (!it->second.empty()) return;
+    if (spareSets.size() < kSpareSets) spareSets.push_back(exact.extract(it));
+    else exact.erase(it);
   }
   void AddRun(std::int64_t start, std::int64_t length) {
     runs.insert({start, length});
     AddExact(start, length);
   }
   void DropRun(Run run) {
-    runs.erase(runs.find(run.start));
+    runs.erase(runs.find(run.start, runHint));
     DropExact(run);
   }
   using Member = SortedBlocks<std::int64_t, false>::iterator;
@@ -314,7 +391,7 @@ struct FreeSpaceIndex {
     else members.erase(first);
     if (rest > 0 && run.start == firstAt) {
       // The run keeps its place, starting at the rest: the common split.
-      runs.set(runs.find(run.start), {restAt, runEnd - restAt});
+      runs.set(runs.find(run.start, runHint), {restAt, runEnd - restAt});
       DropExact(run);
       AddExact(restAt, runEnd - restAt);
       return;
@@ -392,16 +469,25 @@ CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std:
   return CDF_OK;
 }
 
-// Writes the next (nextLink) or previous link of the free record at `at`.
-template <class G>
-CDFstatus WriteLink(const FileCtx<G> &f, std::int64_t at, bool nextLink, std::int64_t value) {
+// Writes the offset field Sel of the record of kind K at `at` in one transfer: the
+// free records' links, and the chain head, which moves with most allocations from
+// the chain's front.
+template <class G, Kind K, long Sel>
+CDFstatus WriteField(const FileCtx<G> &f, std::int64_t at, std::int64_t value) {
   if (!FitsOffset<G>(value)) return CDF_WRITE_ERROR;
-  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
-  const FieldSpec &field = nextLink ? nextF : prevF;
+  constexpr FieldSpec field = *FindField(LayoutOf<G>(K), Sel);
+  static_assert(!field.shifted && field.width <= 8);
   unsigned char bytes[8];
   StoreBE(bytes, field.width, value);
   if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, bytes, field.width)) return CDF_WRITE_ERROR;
   return CDF_OK;
+}
+
+// Writes the next (nextLink) or previous link of the free record at `at`.
+template <class G>
+CDFstatus WriteLink(const FileCtx<G> &f, std::int64_t at, bool nextLink, std::int64_t value) {
+  return nextLink ? WriteField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(f, at, value)
+                  : WriteField<G, Kind::UIR, SEL_UIR_PREV_UIR>(f, at, value);
 }
 
 // Builds the mirror from one walk of the chain, checking every member: a free record
@@ -459,7 +545,7 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
 
 template <class G>
 CDFstatus WriteHead(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head) {
-  if (CDFstatus s = PutOffset<G, Kind::GDR, SEL_GDR_UIR_HEAD>(f, f.Gdr(), false, head); s != CDF_OK) return s;
+  if (CDFstatus s = WriteField<G, Kind::GDR, SEL_GDR_UIR_HEAD>(f, f.Gdr(), head); s != CDF_OK) return s;
   ix.head = head;
   return CDF_OK;
 }
