@@ -443,28 +443,51 @@ template <class G>
 constexpr std::int64_t kUirBytes = LayoutOf<G>(Kind::UIR).fixedBytes;
 
 template <class G>
-CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
-  unsigned char bytes[kUirBytes<G>];
-  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->read(f.file, bytes, sizeof bytes)) return CDF_READ_ERROR;
+void DecodeUir(const unsigned char *bytes, Uir *uir) {
   constexpr FieldSpec size = UirField<G, SEL_UIR_RECORD_SIZE>(), type = UirField<G, SEL_UIR_RECORD_TYPE>();
   constexpr FieldSpec next = UirField<G, SEL_UIR_NEXT_UIR>(), prev = UirField<G, SEL_UIR_PREV_UIR>();
   uir->recordSize = LoadBE(bytes + size.offset, size.width);
   uir->recordType = static_cast<std::int32_t>(LoadBE(bytes + type.offset, type.width));
   uir->nextUir = LoadBE(bytes + next.offset, next.width);
   uir->prevUir = LoadBE(bytes + prev.offset, prev.width);
+}
+
+template <class G>
+CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
+  unsigned char bytes[kUirBytes<G>];
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->read(f.file, bytes, sizeof bytes)) return CDF_READ_ERROR;
+  DecodeUir<G>(bytes, uir);
   return CDF_OK;
+}
+
+// Lays out the size and type (-1) of a record just handed out, or of a free one.
+template <class G>
+void EncodeHeader(unsigned char *bytes, std::int64_t size) {
+  constexpr FieldSpec sizeF = UirField<G, SEL_UIR_RECORD_SIZE>(), typeF = UirField<G, SEL_UIR_RECORD_TYPE>();
+  StoreBE(bytes + sizeF.offset, sizeF.width, size);
+  StoreBE(bytes + typeF.offset, typeF.width, RECORD_TYPE_UIR);
+}
+
+// Lays out the field Sel of a record of kind K.
+template <class G, Kind K, long Sel>
+void EncodeField(unsigned char *record, std::int64_t value) {
+  constexpr FieldSpec field = *FindField(LayoutOf<G>(K), Sel);
+  static_assert(!field.shifted && field.width <= 8);
+  StoreBE(record + field.offset, field.width, value);
+}
+
+template <class G>
+void EncodeUir(unsigned char *bytes, std::int64_t size, std::int64_t next, std::int64_t prev) {
+  EncodeHeader<G>(bytes, size);
+  EncodeField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(bytes, next);
+  EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(bytes, prev);
 }
 
 template <class G>
 CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std::int64_t next, std::int64_t prev) {
   if (!FitsOffset<G>(size) || !FitsOffset<G>(next) || !FitsOffset<G>(prev)) return CDF_WRITE_ERROR;
   unsigned char bytes[kUirBytes<G>];
-  constexpr FieldSpec sizeF = UirField<G, SEL_UIR_RECORD_SIZE>(), typeF = UirField<G, SEL_UIR_RECORD_TYPE>();
-  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
-  StoreBE(bytes + sizeF.offset, sizeF.width, size);
-  StoreBE(bytes + typeF.offset, typeF.width, RECORD_TYPE_UIR);
-  StoreBE(bytes + nextF.offset, nextF.width, next);
-  StoreBE(bytes + prevF.offset, prevF.width, prev);
+  EncodeUir<G>(bytes, size, next, prev);
   if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->write(f.file, bytes, sizeof bytes)) return CDF_WRITE_ERROR;
   return CDF_OK;
 }
@@ -476,10 +499,10 @@ template <class G, Kind K, long Sel>
 CDFstatus WriteField(const FileCtx<G> &f, std::int64_t at, std::int64_t value) {
   if (!FitsOffset<G>(value)) return CDF_WRITE_ERROR;
   constexpr FieldSpec field = *FindField(LayoutOf<G>(K), Sel);
-  static_assert(!field.shifted && field.width <= 8);
-  unsigned char bytes[8];
-  StoreBE(bytes, field.width, value);
-  if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, bytes, field.width)) return CDF_WRITE_ERROR;
+  unsigned char record[field.offset + 8];
+  EncodeField<G, K, Sel>(record, value);
+  if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, record + field.offset, field.width))
+    return CDF_WRITE_ERROR;
   return CDF_OK;
 }
 
@@ -569,6 +592,16 @@ inline Neighbours Around(FreeSpaceIndex &ix, Member first, Member last) {
 }
 inline std::int64_t OffsetOf(const FreeSpaceIndex &ix, Member m) { return m == ix.members.end() ? 0 : m->first; }
 
+// Checks the member `m`, read as `uir`, against the mirror.
+template <class G>
+CDFstatus CheckUir(FreeSpaceIndex &ix, Member m, const Uir &uir) {
+  const Neighbours n = Around(ix, m, m);
+  if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize != m->second || uir.prevUir != OffsetOf(ix, n.prev) ||
+      uir.nextUir != OffsetOf(ix, n.next))
+    return G::kCorrupted;
+  return CDF_OK;
+}
+
 // Reads the member `m` and checks it against the mirror: a free record of the
 // mirrored size whose links name the mirrored neighbours.
 template <class G>
@@ -576,11 +609,7 @@ CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, Member m) {
   if (ix.trusted) return CDF_OK;
   Uir uir;
   if (CDFstatus s = ReadUir<G>(f, m->first, &uir); s != CDF_OK) return s;
-  const Neighbours n = Around(ix, m, m);
-  if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize != m->second || uir.prevUir != OffsetOf(ix, n.prev) ||
-      uir.nextUir != OffsetOf(ix, n.next))
-    return G::kCorrupted;
-  return CDF_OK;
+  return CheckUir<G>(ix, m, uir);
 }
 
 // Checks a range of members and its neighbours before links are written.
@@ -610,19 +639,68 @@ CDFstatus LinkBetween(const FileCtx<G> &f, FreeSpaceIndex &ix, Neighbours n, std
   return CDF_OK;
 }
 
+// Longest stretch of the file that an unlinking reads and writes in one transfer each.
+constexpr std::int64_t kWindowBytes = 2048;
+
+// Unlinks as Unlink below when every record it reads or changes lies in a stretch of
+// at most kWindowBytes: the stretch is read in one transfer, checked and changed in
+// memory, and written back in one, its other bytes as they were. *done is false
+// (nothing written) when the records lie farther apart or the stretch cannot be read.
+template <class G>
+CDFstatus UnlinkInWindow(const FileCtx<G> &f, FreeSpaceIndex &ix, Member first, Member last, Neighbours n,
+                         std::int64_t restAt, std::int64_t rest, std::int64_t freshSize, bool *done) {
+  *done = false;
+  const std::int64_t prev = OffsetOf(ix, n.prev), next = OffsetOf(ix, n.next), at = first->first;
+  const std::int64_t from = prev != 0 ? prev : at;
+  const std::int64_t to = std::max({last->first, next, rest > 0 ? restAt : 0}) + kUirBytes<G>;
+  if (to - from > kWindowBytes) return CDF_OK;
+  unsigned char window[kWindowBytes];
+  const auto in = [&](std::int64_t offset) { return window + (offset - from); };
+  if (!f.rc.ops->seek(f.file, from) || !f.rc.ops->read(f.file, window, to - from)) return CDF_OK;
+  if (!ix.trusted) {
+    Uir uir;
+    for (const Member m : {first, last, n.prev, n.next}) {
+      if (m == ix.members.end()) continue;
+      DecodeUir<G>(in(m->first), &uir);
+      if (CDFstatus s = CheckUir<G>(ix, m, uir); s != CDF_OK) return s;
+    }
+  }
+  const std::int64_t forward = rest > 0 ? restAt : next, backward = rest > 0 ? restAt : prev;
+  if (!FitsOffset<G>(forward) || !FitsOffset<G>(backward) || !FitsOffset<G>(rest) || !FitsOffset<G>(freshSize))
+    return CDF_WRITE_ERROR;
+  if (rest > 0) EncodeUir<G>(in(restAt), rest, next, prev);
+  if (prev != 0) EncodeField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(in(prev), forward);
+  if (next != 0) EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(in(next), backward);
+  if (freshSize > 0) EncodeHeader<G>(in(at), freshSize);
+  if (!f.rc.ops->seek(f.file, from) || !f.rc.ops->write(f.file, window, to - from)) return CDF_WRITE_ERROR;
+  if (prev == 0)
+    if (CDFstatus s = WriteHead<G>(f, ix, forward); s != CDF_OK) return s;
+  *done = true;
+  return CDF_OK;
+}
+
 // Unlinks the members first .. last of `run`, consecutive on the chain; with `rest`
 // > 0 a free record of that size at `restAt` (inside their range) takes their
 // place, as unlinking and then freeing it would leave the file, in fewer writes.
+// With `freshSize` > 0 the first member's place is handed out: it gets that size
+// and type -1.
 template <class G>
 CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run run, Member first, Member last,
-                 std::int64_t restAt = 0, std::int64_t rest = 0) {
+                 std::int64_t restAt = 0, std::int64_t rest = 0, std::int64_t freshSize = 0) {
   const Neighbours n = Around(ix, first, last);
-  if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
-  if (rest > 0)
-    if (CDFstatus s = WriteUir<G>(f, restAt, rest, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK)
-      return s;
-  if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
+  const std::int64_t at = first->first;
+  bool done = false;
+  if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
+    return s;
+  if (!done) {
+    if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
+    if (rest > 0)
+      if (CDFstatus s = WriteUir<G>(f, restAt, rest, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK)
+        return s;
+    if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
+  }
   ix.RemoveMembers(run, first, last, restAt, rest);
+  if (!done && freshSize > 0) return PutFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
 }
 
@@ -694,8 +772,8 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
     std::int64_t sum = 0;
     if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
       return CDF_INTERNAL_ERROR;
-    if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size); s != CDF_OK) return s;
-    if (CDFstatus s = PutFreshHeader<G>(f, run.start, size); s != CDF_OK) return s;
+    if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size, size); s != CDF_OK)
+      return s;
     *offset = run.start;
     return CDF_OK;
   }
