@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -240,23 +241,23 @@ class SortedBlocks {
 // of one length cost no more than a few.
 class ExactSet {
  public:
-  bool empty() const { return long_ ? blocks_.empty() : flat_.empty(); }
-  std::int64_t first() const { return long_ ? blocks_.begin()->first : flat_.front(); }
+  bool empty() const { return blocks_ ? blocks_->empty() : flat_.empty(); }
+  std::int64_t first() const { return blocks_ ? blocks_->begin()->first : flat_.front(); }
   void insert(std::int64_t start) {
-    if (long_) {
-      blocks_.insert({start, 0});
+    if (blocks_) {
+      blocks_->insert({start, 0});
       return;
     }
     flat_.insert(std::lower_bound(flat_.begin(), flat_.end(), start), start);
     if (flat_.size() <= kFlatMost) return;
-    for (const std::int64_t s : flat_) blocks_.insert({s, 0});
+    blocks_ = std::make_unique<SortedBlocks<std::int64_t, false>>();
+    for (const std::int64_t s : flat_) blocks_->insert({s, 0});
     flat_.clear();
-    long_ = true;
   }
   void erase(std::int64_t start) {
-    if (long_) {
-      blocks_.erase(blocks_.find(start));
-      if (blocks_.empty()) long_ = false;
+    if (blocks_) {
+      blocks_->erase(blocks_->find(start));
+      if (blocks_->empty()) blocks_.reset();
       return;
     }
     flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
@@ -265,8 +266,7 @@ class ExactSet {
  private:
   static constexpr std::size_t kFlatMost = 256;
   std::vector<std::int64_t> flat_;
-  SortedBlocks<std::int64_t, false> blocks_;
-  bool long_ = false;
+  std::unique_ptr<SortedBlocks<std::int64_t, false>> blocks_;  // once long
 };
 
 struct FreeSpaceIndex {
@@ -288,10 +288,13 @@ struct FreeSpaceIndex {
   SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
   RunSet runs;                                // runs of adjacent members: start -> length
   RunSet::Hint runHint;                       // the run the last first-fit search found
-  // The starts of the runs of each length, for exact fits (the values are unused).
+  // The starts of the runs of each length, for exact fits: indexed by length for the
+  // common short lengths, in a hash table for the others.
+  static constexpr std::int64_t kDirectLengths = 1024;
+  std::vector<ExactSet> shortExact;
   std::unordered_map<std::int64_t, ExactSet> exact;
-  // Emptied sets with their storage, kept for lengths that come next: a split changes
-  // a run's length with nearly every allocation.
+  // Emptied sets of the hash table with their storage, kept for lengths that come
+  // next: a split changes a run's length with nearly every allocation.
   static constexpr std::size_t kSpareSets = 64;
   std::vector<std::unordered_map<std::int64_t, ExactSet>::node_type> spareSets;
 
@@ -301,6 +304,7 @@ struct FreeSpaceIndex {
     writeStamp = pageInStamp = -1;
     members.clear();
     runs.clear();
+    shortExact.clear();
     exact.clear();
     spareSets.clear();
   }
@@ -327,11 +331,21 @@ struct FreeSpaceIndex {
   Run LastRun() const { return runs.empty() ? Run{} : RunOf(std::prev(runs.end()), runs); }
   // The first run of exactly `length` bytes; start -1 for none.
   std::int64_t FirstExactly(std::int64_t length) const {
+    if (length < kDirectLengths) {
+      const auto at = static_cast<std::size_t>(length);
+      return at < shortExact.size() && !shortExact[at].empty() ? shortExact[at].first() : -1;
+    }
     const auto it = exact.find(length);
     return it == exact.end() ? -1 : it->second.first();
   }
 
   void AddExact(std::int64_t start, std::int64_t length) {
+    if (length < kDirectLengths) {
+      const auto at = static_cast<std::size_t>(length);
+      if (at >= shortExact.size()) shortExact.resize(at + 1);
+      shortExact[at].insert(start);
+      return;
+    }
     auto it = exact.find(length);
     if (it == exact.end()) {
       if (spareSets.empty()) {
@@ -345,6 +359,10 @@ struct FreeSpaceIndex {
     it->second.insert(start);
   }
   void DropExact(Run run) {
+    if (run.length < kDirectLengths) {
+      shortExact[static_cast<std::size_t>(run.length)].erase(run.start);
+      return;
+    }
     const auto it = exact.find(run.length);
     it->second.erase(run.start);
     if (!it->second.empty()) return;
