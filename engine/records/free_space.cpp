@@ -29,8 +29,8 @@ namespace cdf {
 // Pairs of a key and a value sorted by key, held in blocks of a bounded number of
 // pairs: a change moves at most one block's pairs, and the searches run over short
 // contiguous arrays (each block's first key, and with kMost its largest value, stand
-// beside the blocks) rather than chasing tree nodes. Iterators are invalidated by
-// any change.
+// beside the blocks) rather than chasing tree nodes. Adding or removing a pair
+// invalidates every iterator.
 template <class Key, bool kMost>
 class SortedBlocks {
  public:
@@ -854,8 +854,10 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
   return CDF_OK;
 }
 
-// Runs one free-space operation with an up-to-date mirror; a failure part way
-// drops the mirror, so the next operation reads the chain again.
+// Runs one free-space operation with an up-to-date mirror. A failure part way (or
+// memory running out) drops the mirror, so the next operation reads the chain again;
+// success notes the file's counts, so that the next one can tell whether anything
+// else changed the file in between.
 template <class G, class Op>
 CDFstatus WithIndex(OpenCDF *cdf, Op op) {
   const FileCtx<G> f(cdf);
