@@ -77,6 +77,7 @@ class SortedBlocks {
     blocks_.clear();
     first_.clear();
     most_.clear();
+    groupMost_.clear();
   }
   // The first pair whose key is not below `key`.
   iterator lower_bound(const Key &key) const {
@@ -110,11 +111,14 @@ class SortedBlocks {
   // The first pair whose value is at least `value`; end() for none.
   iterator first_value_at_least(std::int64_t value) const {
     static_assert(kMost, "only a set that tracks its largest values answers this");
-    for (std::size_t b = 0; b < most_.size(); ++b) {
-      if (most_[b] < value) continue;
-      const Block &blk = blocks_[b];
-      for (std::size_t i = 0; i < blk.size(); ++i)
-        if (blk[i].second >= value) return {this, b, i};
+    for (std::size_t g = 0; g < groupMost_.size(); ++g) {
+      if (groupMost_[g] < value) continue;
+      for (std::size_t b = g * kGroup; b < std::min(most_.size(), (g + 1) * kGroup); ++b) {
+        if (most_[b] < value) continue;
+        const Block &blk = blocks_[b];
+        for (std::size_t i = 0; i < blk.size(); ++i)
+          if (blk[i].second >= value) return {this, b, i};
+      }
     }
     return end();
   }
@@ -125,14 +129,17 @@ class SortedBlocks {
       blocks_.push_back(std::move(spare_));
       blocks_[0].push_back(e);
       first_.push_back(e.first);
-      if (kMost) most_.push_back(e.second);
+      if (kMost) {
+        most_.push_back(e.second);
+        RegroupFrom(0);
+      }
       return;
     }
     const std::size_t b = BlockFor(e.first);
     Block &blk = blocks_[b];
     blk.insert(std::lower_bound(blk.begin(), blk.end(), e), e);
     first_[b] = blk.front().first;
-    if (kMost) most_[b] = std::max(most_[b], e.second);
+    if (kMost && e.second > most_[b]) SetMost(b, e.second);
     if (blk.size() > kBlockMax) Split(b);
   }
   void erase(iterator it) {
@@ -149,8 +156,8 @@ class SortedBlocks {
     blk[it.index_] = e;
     if (it.index_ == 0) first_[it.block_] = e.first;
     if (!kMost) return;
-    if (e.second >= most_[it.block_]) most_[it.block_] = e.second;
-    else if (value >= most_[it.block_]) most_[it.block_] = MostOf(blk);
+    if (e.second >= most_[it.block_]) SetMost(it.block_, e.second);
+    else if (value >= most_[it.block_]) SetMost(it.block_, MostOf(blk));
   }
 
  private:
@@ -178,6 +185,23 @@ class SortedBlocks {
     }
     return static_cast<std::size_t>(base - items) + (holds(*base) ? 1 : 0);
   }
+  // Blocks whose largest values are summed up in one group's largest value, so that
+  // the search for a first fit passes over many blocks at a time.
+  static constexpr std::size_t kGroup = 32;
+  void Regroup(std::size_t g) {
+    const std::size_t from = g * kGroup, to = std::min(most_.size(), from + kGroup);
+    groupMost_[g] = *std::max_element(most_.begin() + static_cast<std::ptrdiff_t>(from),
+                                      most_.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  // After blocks came or went at b: the groups from b's on.
+  void RegroupFrom(std::size_t b) {
+    groupMost_.resize((most_.size() + kGroup - 1) / kGroup);
+    for (std::size_t g = b / kGroup; g < groupMost_.size(); ++g) Regroup(g);
+  }
+  void SetMost(std::size_t b, std::int64_t most) {
+    most_[b] = most;
+    Regroup(b / kGroup);
+  }
   static std::int64_t MostOf(const Block &blk) {
     std::int64_t most = blk.front().second;
     for (const Entry &e : blk) most = std::max(most, e.second);
@@ -192,7 +216,7 @@ class SortedBlocks {
       return;
     }
     first_[b] = blk.front().first;
-    if (kMost && gone >= most_[b]) most_[b] = MostOf(blk);
+    if (kMost && gone >= most_[b]) SetMost(b, MostOf(blk));
     if (blk.size() >= kBlockLeast || blocks_.size() == 1) return;
     // Join the small block with a neighbour, splitting again when that is too long.
     const std::size_t into = b + 1 < blocks_.size() ? b : b - 1;
@@ -201,7 +225,7 @@ class SortedBlocks {
     keep.insert(keep.end(), gives.begin(), gives.end());
     RemoveBlock(into + 1);
     first_[into] = keep.front().first;
-    if (kMost) most_[into] = MostOf(keep);
+    if (kMost) SetMost(into, MostOf(keep));
     if (keep.size() > kBlockMax) Split(into);
   }
   void RemoveBlock(std::size_t b) {
@@ -214,7 +238,10 @@ class SortedBlocks {
     const auto at = static_cast<std::ptrdiff_t>(b);
     blocks_.erase(blocks_.begin() + at);
     first_.erase(first_.begin() + at);
-    if (kMost) most_.erase(most_.begin() + at);
+    if (kMost) {
+      most_.erase(most_.begin() + at);
+      RegroupFrom(b);
+    }
   }
   void Split(std::size_t b) {
     const auto at = static_cast<std::ptrdiff_t>(b + 1);
@@ -225,6 +252,7 @@ class SortedBlocks {
     if (kMost) {
       most_[b] = MostOf(blk);
       most_.insert(most_.begin() + at, MostOf(upper));
+      RegroupFrom(b);
     }
     blocks_.insert(blocks_.begin() + at, std::move(upper));
   }
@@ -234,6 +262,7 @@ class SortedBlocks {
   std::uint64_t version_ = 0;  // counts the changes that move pairs
   std::vector<Key> first_;           // each block's first key
   std::vector<std::int64_t> most_;   // each block's largest value, with kMost
+  std::vector<std::int64_t> groupMost_;  // each group's largest value, with kMost
 };
 
 // The starts of the runs of one length, for exact fits: a sorted vector while short

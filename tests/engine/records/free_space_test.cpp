@@ -376,7 +376,7 @@ TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
   }
 }
 
-// Chains of hundreds of members, many of one length, and long runs of adjacent ones,
+// Chains of thousands of members, many of one length, and long runs of adjacent ones,
 // worked on by long stretches of free-space calls with no other write between them
 // (the records handed out are marked used only before each comparison): the answers
 // still follow the walk from the head.
@@ -405,15 +405,16 @@ TYPED_TEST(FreeSpace, LongChainsWithoutOtherWritesMatchTheModel) {
     m.Waste(at, m.owned.at(at));
     m.owned.erase(at);
   };
-  // 600 free records of one length between used ones, then a block of 400 adjacent ones.
-  for (int i = 0; i < 600; ++i) take(40), take(T::kLinked + i % 50);
+  // 5000 free records of one length between used ones, then a block of 400 adjacent ones.
+  constexpr std::size_t kSpaced = 5000;
+  for (std::size_t i = 0; i < kSpaced; ++i) take(40), take(T::kLinked + static_cast<std::int64_t>(i % 50));
   for (int i = 0; i < 400; ++i) take(T::kLinked + i % 7);
   markAll();
   CheckAgainstModel(fx, m);
   std::vector<std::int64_t> ats;
   for (const auto &[at, size] : m.owned) ats.push_back(at);
-  for (std::size_t i = 0; i < 1200; i += 2) give(ats[i]);
-  for (std::size_t i = 1200; i < ats.size(); ++i) give(ats[i]);
+  for (std::size_t i = 0; i < 2 * kSpaced; i += 2) give(ats[i]);
+  for (std::size_t i = 2 * kSpaced; i < ats.size(); ++i) give(ats[i]);
   CheckAgainstModel(fx, m);
   std::mt19937 rng(11);
   auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
