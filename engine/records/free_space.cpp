@@ -1,20 +1,24 @@
 // Free space for both generations. The chain of free records lives in the file; beside
 // it each OpenCDF keeps a mirror (the linked free records by offset, their runs of
-// adjacent members, and two indexes over the runs) so that the first-fit answer of a
-// walk from the head is found in logarithmic time. The mirror is built by one
-// checked walk of the chain and kept in step by every change made here; it is built
-// again whenever the GDR's head or end of used space no longer match it, or the
+// adjacent members, and the starts of the runs of each length) so that the first-fit
+// answer of a walk from the head is found without the walk. The mirror is built by
+// one checked walk of the chain and kept in step by every change made here; it is
+// built again whenever the GDR's head or end of used space no longer match it, or the
 // work file changed. Every free record whose links are followed or written is read
-// and checked against the mirror first.
+// and checked against the mirror first, unless nothing but this code has written to
+// the work file (or read a page of it from disk) since the mirror was last known to
+// match it: then the records are as the mirror has them, and reading them again
+// would only repeat checks already passed.
 #include "engine/records/free_space.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory_resource>
+#include <iterator>
+#include <memory>
 #include <new>
-#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/records/big_endian.h"
@@ -22,244 +26,424 @@
 
 namespace cdf {
 
-// The runs of adjacent free records by start, with the longest run of each subtree,
-// so that the first run (in offset order) of at least some length is found by one
-// descent. A treap keeps the tree balanced; nodes are reused, not allocated.
-class RunTree {
+// Pairs of a key and a value sorted by key, held in blocks of a bounded number of
+// pairs: a change moves at most one block's pairs, and the searches run over short
+// contiguous arrays (each block's first key, and with kMost its largest value, stand
+// beside the blocks) rather than chasing tree nodes. Adding or removing a pair
+// invalidates every iterator.
+template <class Key, bool kMost>
+class SortedBlocks {
  public:
-  // A run: its start and length; start -1 for none.
-  struct Run {
-    std::int64_t start = -1, length = 0;
-  };
-  void Insert(std::int64_t start, std::int64_t length) { root_ = Insert(root_, Make(start, length)); }
-  // Gives the run at `start` a new start and length; no other run may start between
-  // the two starts, so the order of the tree stands.
-  void Rekey(std::int64_t start, std::int64_t newStart, std::int64_t length) { Rekey(root_, start, newStart, length); }
-  void Erase(std::int64_t start) { root_ = Erase(root_, start); }
-  // The first run of `length` bytes or more.
-  Run FirstAtLeast(std::int64_t length) const {
-    for (int t = root_; t >= 0;) {
-      const Node &n = nodes_[t];
-      if (n.left >= 0 && nodes_[n.left].longest >= length) t = n.left;
-      else if (n.length >= length) return {n.start, n.length};
-      else if (n.right >= 0 && nodes_[n.right].longest >= length) t = n.right;
-      else break;
+  using Entry = std::pair<Key, std::int64_t>;  // key, value
+
+  class iterator {
+   public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Entry *;
+    using reference = const Entry &;
+    iterator() = default;
+    reference operator*() const { return owner_->blocks_[block_][index_]; }
+    pointer operator->() const { return &**this; }
+    iterator &operator++() {
+      if (++index_ == owner_->blocks_[block_].size()) {
+        ++block_;
+        index_ = 0;
+      }
+      return *this;
     }
-    return {};
+    iterator &operator--() {
+      if (index_ == 0) index_ = owner_->blocks_[--block_].size();
+      --index_;
+      return *this;
+    }
+    bool operator==(const iterator &o) const { return block_ == o.block_ && index_ == o.index_; }
+    bool operator!=(const iterator &o) const { return !(*this == o); }
+
+   private:
+    friend class SortedBlocks;
+    iterator(const SortedBlocks *owner, std::size_t block, std::size_t index)
+        : owner_(owner), block_(block), index_(index) {}
+    const SortedBlocks *owner_ = nullptr;
+    std::size_t block_ = 0, index_ = 0;
+  };
+
+  bool empty() const { return blocks_.empty(); }
+  iterator begin() const { return {this, 0, 0}; }
+  iterator end() const { return {this, blocks_.size(), 0}; }
+  void clear() {
+    ++version_;
+    blocks_.clear();
+    first_.clear();
+    most_.clear();
+    groupMost_.clear();
   }
-  // The run starting at or before `offset` nearest to it.
-  Run AtOrBefore(std::int64_t offset) const {
-    Run best;
-    for (int t = root_; t >= 0;) {
-      const Node &n = nodes_[t];
-      if (n.start <= offset) {
-        best = {n.start, n.length};
-        t = n.right;
-      } else {
-        t = n.left;
+  // The first pair whose key is not below `key`.
+  iterator lower_bound(const Key &key) const {
+    const std::size_t b = BlockFor(key);
+    if (b == blocks_.size()) return end();
+    const Block &blk = blocks_[b];
+    const std::size_t i = CountWhile(blk.data(), blk.size(), [&](const Entry &x) { return x.first < key; });
+    return i == blk.size() ? iterator(this, b + 1, 0) : iterator(this, b, i);
+  }
+  iterator find(const Key &key) const {
+    const iterator it = lower_bound(key);
+    return it != end() && it->first == key ? it : end();
+  }
+  // A position found earlier, usable while no pair has been added or removed since.
+  struct Hint {
+    iterator it;
+    std::uint64_t version = ~std::uint64_t{0};
+  };
+  Hint hint(iterator it) const { return {it, version_}; }
+  // As find(key), answered from the hint when it still holds and names the key.
+  iterator find(const Key &key, const Hint &h) const {
+    if (h.version == version_ && h.it != end() && h.it->first == key) return h.it;
+    return find(key);
+  }
+  // The last pair whose key is at most `key`; end() for none.
+  iterator at_or_before(const Key &key) const {
+    iterator it = lower_bound(key);
+    if (it != end() && it->first == key) return it;
+    return it == begin() ? end() : --it;
+  }
+  // The first pair whose value is at least `value`; end() for none.
+  iterator first_value_at_least(std::int64_t value) const {
+    static_assert(kMost, "only a set that tracks its largest values answers this");
+    for (std::size_t g = 0; g < groupMost_.size(); ++g) {
+      if (groupMost_[g] < value) continue;
+      for (std::size_t b = g * kGroup; b < std::min(most_.size(), (g + 1) * kGroup); ++b) {
+        if (most_[b] < value) continue;
+        const Block &blk = blocks_[b];
+        for (std::size_t i = 0; i < blk.size(); ++i)
+          if (blk[i].second >= value) return {this, b, i};
       }
     }
-    return best;
+    return end();
   }
-  // The run starting exactly at `start`.
-  Run At(std::int64_t start) const {
-    const Run r = AtOrBefore(start);
-    return r.start == start ? r : Run{};
+  // Adds a pair whose key is not present.
+  void insert(Entry e) {
+    ++version_;
+    if (blocks_.empty()) {
+      blocks_.push_back(std::move(spare_));
+      blocks_[0].push_back(e);
+      first_.push_back(e.first);
+      if (kMost) {
+        most_.push_back(e.second);
+        RegroupFrom(0);
+      }
+      return;
+    }
+    const std::size_t b = BlockFor(e.first);
+    Block &blk = blocks_[b];
+    blk.insert(std::lower_bound(blk.begin(), blk.end(), e), e);
+    first_[b] = blk.front().first;
+    if (kMost && e.second > most_[b]) SetMost(b, e.second);
+    if (blk.size() > kBlockMax) Split(b);
   }
-  // The last run.
-  Run Last() const {
-    Run best;
-    for (int t = root_; t >= 0; t = nodes_[t].right) best = {nodes_[t].start, nodes_[t].length};
-    return best;
+  void erase(iterator it) {
+    ++version_;
+    Block &blk = blocks_[it.block_];
+    const std::int64_t value = blk[it.index_].second;
+    blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
+    Refresh(it.block_, value);
   }
-  bool Empty() const { return root_ < 0; }
-  void Clear() {
-    nodes_.clear();
-    unused_.clear();
-    root_ = -1;
+  // Gives the pair at `it` a new key and value; the key keeps its place in the order.
+  void set(iterator it, Entry e) {
+    Block &blk = blocks_[it.block_];
+    const std::int64_t value = blk[it.index_].second;
+    blk[it.index_] = e;
+    if (it.index_ == 0) first_[it.block_] = e.first;
+    if (!kMost) return;
+    if (e.second >= most_[it.block_]) SetMost(it.block_, e.second);
+    else if (value >= most_[it.block_]) SetMost(it.block_, MostOf(blk));
   }
 
  private:
-  struct Node {
-    std::int64_t start, length, longest;
-    std::uint32_t priority;
-    int left, right;
-  };
-  int Make(std::int64_t start, std::int64_t length) {
-    seed_ = seed_ * 1664525u + 1013904223u;
-    const Node n{start, length, length, seed_, -1, -1};
-    if (!unused_.empty()) {
-      const int t = unused_.back();
-      unused_.pop_back();
-      nodes_[t] = n;
-      return t;
+  using Block = std::vector<Entry>;
+  // A block is split above this many pairs and joined to a neighbour below the least.
+  static constexpr std::size_t kBlockMax = 128, kBlockLeast = kBlockMax / 4;
+
+  // The block where the first pair not below `key` is looked for: the last one
+  // starting at or below it, or the first (0 also when there are no blocks).
+  std::size_t BlockFor(const Key &key) const {
+    const std::size_t atOrBelow = CountWhile(first_.data(), first_.size(), [&](const Key &k) { return !(key < k); });
+    return atOrBelow == 0 ? 0 : atOrBelow - 1;
+  }
+  // The length of the prefix of the n items at `items` for which `holds` is true (it
+  // holds for a prefix): a binary search whose steps do not branch on the
+  // comparisons, which would mispredict.
+  template <class T, class Holds>
+  static std::size_t CountWhile(const T *items, std::size_t n, Holds holds) {
+    if (n == 0) return 0;
+    const T *base = items;
+    while (n > 1) {
+      const std::size_t half = n / 2;
+      base += static_cast<std::size_t>(holds(base[half - 1])) * half;
+      n -= half;
     }
-    nodes_.push_back(n);
-    return static_cast<int>(nodes_.size()) - 1;
+    return static_cast<std::size_t>(base - items) + (holds(*base) ? 1 : 0);
   }
-  void Pull(int t) {
-    Node &n = nodes_[t];
-    n.longest = n.length;
-    if (n.left >= 0) n.longest = std::max(n.longest, nodes_[n.left].longest);
-    if (n.right >= 0) n.longest = std::max(n.longest, nodes_[n.right].longest);
+  // Blocks whose largest values are summed up in one group's largest value, so that
+  // the search for a first fit passes over many blocks at a time.
+  static constexpr std::size_t kGroup = 32;
+  void Regroup(std::size_t g) {
+    const std::size_t from = g * kGroup, to = std::min(most_.size(), from + kGroup);
+    groupMost_[g] = *std::max_element(most_.begin() + static_cast<std::ptrdiff_t>(from),
+                                      most_.begin() + static_cast<std::ptrdiff_t>(to));
   }
-  // Splits t into starts below `start` (a) and the others (b).
-  void Split(int t, std::int64_t start, int &a, int &b) {
-    if (t < 0) {
-      a = b = -1;
+  // After blocks came or went at b: the groups from b's on.
+  void RegroupFrom(std::size_t b) {
+    groupMost_.resize((most_.size() + kGroup - 1) / kGroup);
+    for (std::size_t g = b / kGroup; g < groupMost_.size(); ++g) Regroup(g);
+  }
+  void SetMost(std::size_t b, std::int64_t most) {
+    most_[b] = most;
+    Regroup(b / kGroup);
+  }
+  static std::int64_t MostOf(const Block &blk) {
+    std::int64_t most = blk.front().second;
+    for (const Entry &e : blk) most = std::max(most, e.second);
+    return most;
+  }
+  // Brings block b's summary up to date after it lost a pair of value `gone` (or had
+  // it replaced), and keeps blocks neither empty nor too small.
+  void Refresh(std::size_t b, std::int64_t gone) {
+    Block &blk = blocks_[b];
+    if (blk.empty()) {
+      RemoveBlock(b);
       return;
     }
-    if (nodes_[t].start < start) {
-      Split(nodes_[t].right, start, nodes_[t].right, b);
-      a = t;
-    } else {
-      Split(nodes_[t].left, start, a, nodes_[t].left);
-      b = t;
-    }
-    Pull(t);
+    first_[b] = blk.front().first;
+    if (kMost && gone >= most_[b]) SetMost(b, MostOf(blk));
+    if (blk.size() >= kBlockLeast || blocks_.size() == 1) return;
+    // Join the small block with a neighbour, splitting again when that is too long.
+    const std::size_t into = b + 1 < blocks_.size() ? b : b - 1;
+    Block &keep = blocks_[into];
+    const Block &gives = blocks_[into + 1];
+    keep.insert(keep.end(), gives.begin(), gives.end());
+    RemoveBlock(into + 1);
+    first_[into] = keep.front().first;
+    if (kMost) SetMost(into, MostOf(keep));
+    if (keep.size() > kBlockMax) Split(into);
   }
-  int Merge(int a, int b) {
-    if (a < 0) return b;
-    if (b < 0) return a;
-    if (nodes_[a].priority > nodes_[b].priority) {
-      nodes_[a].right = Merge(nodes_[a].right, b);
-      Pull(a);
-      return a;
+  void RemoveBlock(std::size_t b) {
+    // The last block's storage is kept for the next first pair: sets that empty and
+    // fill again (as the exact-fit sets of the lengths do) then allocate nothing.
+    if (blocks_.size() == 1) {
+      spare_ = std::move(blocks_[0]);
+      spare_.clear();
     }
-    nodes_[b].left = Merge(a, nodes_[b].left);
-    Pull(b);
-    return b;
-  }
-  int Insert(int t, int n) {
-    if (t < 0) return n;
-    if (nodes_[n].priority > nodes_[t].priority) {
-      Split(t, nodes_[n].start, nodes_[n].left, nodes_[n].right);
-      Pull(n);
-      return n;
+    const auto at = static_cast<std::ptrdiff_t>(b);
+    blocks_.erase(blocks_.begin() + at);
+    first_.erase(first_.begin() + at);
+    if (kMost) {
+      most_.erase(most_.begin() + at);
+      RegroupFrom(b);
     }
-    if (nodes_[n].start < nodes_[t].start) nodes_[t].left = Insert(nodes_[t].left, n);
-    else nodes_[t].right = Insert(nodes_[t].right, n);
-    Pull(t);
-    return t;
   }
-  void Rekey(int t, std::int64_t start, std::int64_t newStart, std::int64_t length) {
-    if (t < 0) return;
-    Node &n = nodes_[t];
-    if (n.start == start) {
-      n.start = newStart;
-      n.length = length;
-    } else {
-      Rekey(start < n.start ? n.left : n.right, start, newStart, length);
+  void Split(std::size_t b) {
+    const auto at = static_cast<std::ptrdiff_t>(b + 1);
+    Block &blk = blocks_[b];
+    Block upper(blk.begin() + static_cast<std::ptrdiff_t>(blk.size() / 2), blk.end());
+    blk.resize(blk.size() / 2);
+    first_.insert(first_.begin() + at, upper.front().first);
+    if (kMost) {
+      most_[b] = MostOf(blk);
+      most_.insert(most_.begin() + at, MostOf(upper));
+      RegroupFrom(b);
     }
-    Pull(t);
+    blocks_.insert(blocks_.begin() + at, std::move(upper));
   }
-  int Erase(int t, std::int64_t start) {
-    if (t < 0) return t;
-    if (nodes_[t].start == start) {
-      unused_.push_back(t);
-      return Merge(nodes_[t].left, nodes_[t].right);
+
+  std::vector<Block> blocks_;
+  Block spare_;  // storage of the last block removed, for reuse
+  std::uint64_t version_ = 0;  // counts the changes that move pairs
+  std::vector<Key> first_;           // each block's first key
+  std::vector<std::int64_t> most_;   // each block's largest value, with kMost
+  std::vector<std::int64_t> groupMost_;  // each group's largest value, with kMost
+};
+
+// The starts of the runs of one length, for exact fits: a sorted vector while short
+// (one step from the hash table to the starts), blocks once long, so that many runs
+// of one length cost no more than a few.
+class ExactSet {
+ public:
+  bool empty() const { return blocks_ ? blocks_->empty() : flat_.empty(); }
+  std::int64_t first() const { return blocks_ ? blocks_->begin()->first : flat_.front(); }
+  void insert(std::int64_t start) {
+    if (blocks_) {
+      blocks_->insert({start, 0});
+      return;
     }
-    if (start < nodes_[t].start) nodes_[t].left = Erase(nodes_[t].left, start);
-    else nodes_[t].right = Erase(nodes_[t].right, start);
-    Pull(t);
-    return t;
+    flat_.insert(std::lower_bound(flat_.begin(), flat_.end(), start), start);
+    if (flat_.size() <= kFlatMost) return;
+    blocks_ = std::make_unique<SortedBlocks<std::int64_t, false>>();
+    for (const std::int64_t s : flat_) blocks_->insert({s, 0});
+    flat_.clear();
   }
-  std::vector<Node> nodes_;
-  std::vector<int> unused_;
-  int root_ = -1;
-  std::uint32_t seed_ = 0x9e3779b9u;
+  void erase(std::int64_t start) {
+    if (blocks_) {
+      blocks_->erase(blocks_->find(start));
+      if (blocks_->empty()) blocks_.reset();
+      return;
+    }
+    flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
+  }
+
+ private:
+  static constexpr std::size_t kFlatMost = 256;
+  std::vector<std::int64_t> flat_;
+  std::unique_ptr<SortedBlocks<std::int64_t, false>> blocks_;  // once long
 };
 
 struct FreeSpaceIndex {
-  using Run = RunTree::Run;
+  // A run of adjacent members: its start and length; start -1 for none.
+  struct Run {
+    std::int64_t start = -1, length = 0;
+  };
+  using RunSet = SortedBlocks<std::int64_t, true>;
   bool valid = false;
   PagedFile *file = nullptr;   // the work file it mirrors
   std::int64_t gdr = -1;       // where that file's GDR stands
   std::int64_t head = 0;       // the GDR's chain head as last written or read
   std::int64_t eof = 0;        // the GDR's end of used space likewise
-  // Tree nodes come from a pool that keeps freed nodes for reuse: the mirror changes
-  // on every operation, and the general heap would dominate its cost.
-  std::pmr::unsynchronized_pool_resource pool;
-  std::pmr::map<std::int64_t, std::int64_t> members{&pool};           // linked free record: offset -> size
-  RunTree runs;                                                       // runs of adjacent members
-  // The starts of the runs of each length, for exact fits.
-  std::unordered_map<std::int64_t, std::pmr::set<std::int64_t>> exact;
+  // The work file's write and page-in counts when the mirror last matched it.
+  std::int64_t writeStamp = -1, pageInStamp = -1;
+  // Set for one operation when the stamps showed no other change since: the members
+  // are then known to match the mirror without reading them.
+  bool trusted = false;
+  SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
+  RunSet runs;                                // runs of adjacent members: start -> length
+  RunSet::Hint runHint;                       // the run the last first-fit search found
+  // The starts of the runs of each length, for exact fits: indexed by length for the
+  // common short lengths, in a hash table for the others.
+  static constexpr std::int64_t kDirectLengths = 1024;
+  std::vector<ExactSet> shortExact;
+  std::unordered_map<std::int64_t, ExactSet> exact;
+  // Emptied sets of the hash table with their storage, kept for lengths that come
+  // next: a split changes a run's length with nearly every allocation.
+  static constexpr std::size_t kSpareSets = 64;
+  std::vector<std::unordered_map<std::int64_t, ExactSet>::node_type> spareSets;
 
   void Clear() {
     valid = false;
+    trusted = false;
+    writeStamp = pageInStamp = -1;
     members.clear();
-    runs.Clear();
+    runs.clear();
+    shortExact.clear();
     exact.clear();
+    spareSets.clear();
   }
+  // Notes the file's counts after an operation that left the mirror matching it.
+  void Stamp() {
+    writeStamp = file->writeCalls;
+    pageInStamp = file->pageIns;
+  }
+  bool StampHolds() const { return writeStamp == file->writeCalls && pageInStamp == file->pageIns; }
+
+  static Run RunOf(RunSet::iterator it, const RunSet &set) {
+    return it == set.end() ? Run{} : Run{it->first, it->second};
+  }
+  // The first run of `length` bytes or more.
+  Run FirstAtLeast(std::int64_t length) {
+    const RunSet::iterator it = runs.first_value_at_least(length);
+    runHint = runs.hint(it);
+    return RunOf(it, runs);
+  }
+  // The run starting at or before `offset` nearest to it.
+  Run RunAtOrBefore(std::int64_t offset) const { return RunOf(runs.at_or_before(offset), runs); }
+  // The run starting exactly at `start`.
+  Run RunAt(std::int64_t start) const { return RunOf(runs.find(start), runs); }
+  Run LastRun() const { return runs.empty() ? Run{} : RunOf(std::prev(runs.end()), runs); }
+  // The first run of exactly `length` bytes; start -1 for none.
+  std::int64_t FirstExactly(std::int64_t length) const {
+    if (length < kDirectLengths) {
+      const auto at = static_cast<std::size_t>(length);
+      return at < shortExact.size() && !shortExact[at].empty() ? shortExact[at].first() : -1;
+    }
+    const auto it = exact.find(length);
+    return it == exact.end() ? -1 : it->second.first();
+  }
+
   void AddExact(std::int64_t start, std::int64_t length) {
+    if (length < kDirectLengths) {
+      const auto at = static_cast<std::size_t>(length);
+      if (at >= shortExact.size()) shortExact.resize(at + 1);
+      shortExact[at].insert(start);
+      return;
+    }
     auto it = exact.find(length);
-    if (it == exact.end()) it = exact.emplace(length, std::pmr::set<std::int64_t>(&pool)).first;
+    if (it == exact.end()) {
+      if (spareSets.empty()) {
+        it = exact.emplace(length, ExactSet()).first;
+      } else {
+        spareSets.back().key() = length;
+        it = exact.insert(std::move(spareSets.back())).position;
+        spareSets.pop_back();
+      }
+    }
     it->second.insert(start);
   }
   void DropExact(Run run) {
-    auto it = exact.find(run.length);
+    if (run.length < kDirectLengths) {
+      shortExact[static_cast<std::size_t>(run.length)].erase(run.start);
+      return;
+    }
+    const auto it = exact.find(run.length);
     it->second.erase(run.start);
-    if (it->second.empty()) exact.erase(it);
+    if (!it->second.empty()) return;
+    if (spareSets.size() < kSpareSets) spareSets.push_back(exact.extract(it));
+    else exact.erase(it);
   }
   void AddRun(std::int64_t start, std::int64_t length) {
-    runs.Insert(start, length);
+    runs.insert({start, length});
     AddExact(start, length);
   }
   void DropRun(Run run) {
-    runs.Erase(run.start);
+    runs.erase(runs.find(run.start, runHint));
     DropExact(run);
   }
-  // The first run of exactly `length` bytes; start -1 for none.
-  std::int64_t FirstExactly(std::int64_t length) const {
-    auto it = exact.find(length);
-    return it == exact.end() ? -1 : *it->second.begin();
-  }
-  using Member = std::pmr::map<std::int64_t, std::int64_t>::iterator;
-  // Enters a new member before `hint` (the member after it, or the end), joining the
-  // runs it touches.
-  void AddMember(Member hint, std::int64_t offset, std::int64_t size) {
-    members.emplace_hint(hint, offset, size);
+  using Member = SortedBlocks<std::int64_t, false>::iterator;
+  // Enters a new member, joining the runs it touches.
+  void AddMember(std::int64_t offset, std::int64_t size) {
+    members.insert({offset, size});
     std::int64_t start = offset, end = offset + size;
-    if (hint != members.end() && hint->first == end) {
-      const Run after = runs.At(end);
+    // A member right behind the new one started a run of its own.
+    if (const Run after = RunAt(end); after.start >= 0) {
       end += after.length;
       DropRun(after);
     }
-    if (const Run before = runs.AtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
+    if (const Run before = RunAtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
       start = before.start;
       DropRun(before);
     }
     AddRun(start, end - start);
   }
-  // Takes the consecutive members first .. last of `run` out; a member of `rest`
-  // bytes at `restAt` inside their range may take their place.
+  // Takes the members first .. last, consecutive members of `run`, out; a member of
+  // `rest` bytes at `restAt` inside their range may take their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
-    const std::int64_t runEnd = run.start + run.length, firstAt = first->first;
-    const std::int64_t takenEnd = last->first + last->second;
-    const Member stop = std::next(last);
+    const std::int64_t runEnd = run.start + run.length, firstAt = first->first, lastAt = last->first;
+    const std::int64_t takenEnd = lastAt + last->second;
+    if (first != last) {
+      // The members after the first go; the first is kept for the rest, if any.
+      for (Member it = members.lower_bound(firstAt + 1); it != members.end() && it->first <= lastAt;
+           it = members.lower_bound(firstAt + 1))
+        members.erase(it);
+      first = members.find(firstAt);
+    }
+    if (rest > 0) members.set(first, {restAt, rest});
+    else members.erase(first);
     if (rest > 0 && run.start == firstAt) {
-      // The run keeps its place in the tree, starting at the rest: the common split.
-      auto node = members.extract(first++);
-      members.erase(first, stop);
-      node.key() = restAt;
-      node.mapped() = rest;
-      members.insert(stop, std::move(node));
-      runs.Rekey(run.start, restAt, runEnd - restAt);
+      // The run keeps its place, starting at the rest: the common split.
+      runs.set(runs.find(run.start, runHint), {restAt, runEnd - restAt});
       DropExact(run);
       AddExact(restAt, runEnd - restAt);
       return;
     }
     DropRun(run);
-    if (rest > 0) {
-      // The first member's node carries the rest.
-      auto node = members.extract(first++);
-      members.erase(first, stop);
-      node.key() = restAt;
-      node.mapped() = rest;
-      members.insert(stop, std::move(node));
-    } else {
-      members.erase(first, stop);
-    }
     if (run.start < firstAt) AddRun(run.start, firstAt - run.start);
     const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
     if (tailStart < runEnd) AddRun(tailStart, runEnd - tailStart);
@@ -306,42 +490,74 @@ template <class G>
 constexpr std::int64_t kUirBytes = LayoutOf<G>(Kind::UIR).fixedBytes;
 
 template <class G>
-CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
-  unsigned char bytes[kUirBytes<G>];
-  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->read(f.file, bytes, sizeof bytes)) return CDF_READ_ERROR;
+void DecodeUir(const unsigned char *bytes, Uir *uir) {
   constexpr FieldSpec size = UirField<G, SEL_UIR_RECORD_SIZE>(), type = UirField<G, SEL_UIR_RECORD_TYPE>();
   constexpr FieldSpec next = UirField<G, SEL_UIR_NEXT_UIR>(), prev = UirField<G, SEL_UIR_PREV_UIR>();
   uir->recordSize = LoadBE(bytes + size.offset, size.width);
   uir->recordType = static_cast<std::int32_t>(LoadBE(bytes + type.offset, type.width));
   uir->nextUir = LoadBE(bytes + next.offset, next.width);
   uir->prevUir = LoadBE(bytes + prev.offset, prev.width);
+}
+
+template <class G>
+CDFstatus ReadUir(const FileCtx<G> &f, std::int64_t at, Uir *uir) {
+  unsigned char bytes[kUirBytes<G>];
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->read(f.file, bytes, sizeof bytes)) return CDF_READ_ERROR;
+  DecodeUir<G>(bytes, uir);
   return CDF_OK;
+}
+
+// Lays out the size and type (-1) of a record just handed out, or of a free one.
+template <class G>
+void EncodeHeader(unsigned char *bytes, std::int64_t size) {
+  constexpr FieldSpec sizeF = UirField<G, SEL_UIR_RECORD_SIZE>(), typeF = UirField<G, SEL_UIR_RECORD_TYPE>();
+  StoreBE(bytes + sizeF.offset, sizeF.width, size);
+  StoreBE(bytes + typeF.offset, typeF.width, RECORD_TYPE_UIR);
+}
+
+// Lays out the field Sel of a record of kind K.
+template <class G, Kind K, long Sel>
+void EncodeField(unsigned char *record, std::int64_t value) {
+  constexpr FieldSpec field = *FindField(LayoutOf<G>(K), Sel);
+  static_assert(!field.shifted && field.width <= 8);
+  StoreBE(record + field.offset, field.width, value);
+}
+
+template <class G>
+void EncodeUir(unsigned char *bytes, std::int64_t size, std::int64_t next, std::int64_t prev) {
+  EncodeHeader<G>(bytes, size);
+  EncodeField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(bytes, next);
+  EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(bytes, prev);
 }
 
 template <class G>
 CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std::int64_t next, std::int64_t prev) {
   if (!FitsOffset<G>(size) || !FitsOffset<G>(next) || !FitsOffset<G>(prev)) return CDF_WRITE_ERROR;
   unsigned char bytes[kUirBytes<G>];
-  constexpr FieldSpec sizeF = UirField<G, SEL_UIR_RECORD_SIZE>(), typeF = UirField<G, SEL_UIR_RECORD_TYPE>();
-  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
-  StoreBE(bytes + sizeF.offset, sizeF.width, size);
-  StoreBE(bytes + typeF.offset, typeF.width, RECORD_TYPE_UIR);
-  StoreBE(bytes + nextF.offset, nextF.width, next);
-  StoreBE(bytes + prevF.offset, prevF.width, prev);
+  EncodeUir<G>(bytes, size, next, prev);
   if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->write(f.file, bytes, sizeof bytes)) return CDF_WRITE_ERROR;
+  return CDF_OK;
+}
+
+// Writes the offset field Sel of the record of kind K at `at` in one transfer: the
+// free records' links, and the chain head, which moves with most allocations from
+// the chain's front.
+template <class G, Kind K, long Sel>
+CDFstatus WriteField(const FileCtx<G> &f, std::int64_t at, std::int64_t value) {
+  if (!FitsOffset<G>(value)) return CDF_WRITE_ERROR;
+  constexpr FieldSpec field = *FindField(LayoutOf<G>(K), Sel);
+  unsigned char record[field.offset + 8];
+  EncodeField<G, K, Sel>(record, value);
+  if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, record + field.offset, field.width))
+    return CDF_WRITE_ERROR;
   return CDF_OK;
 }
 
 // Writes the next (nextLink) or previous link of the free record at `at`.
 template <class G>
 CDFstatus WriteLink(const FileCtx<G> &f, std::int64_t at, bool nextLink, std::int64_t value) {
-  if (!FitsOffset<G>(value)) return CDF_WRITE_ERROR;
-  constexpr FieldSpec nextF = UirField<G, SEL_UIR_NEXT_UIR>(), prevF = UirField<G, SEL_UIR_PREV_UIR>();
-  const FieldSpec &field = nextLink ? nextF : prevF;
-  unsigned char bytes[8];
-  StoreBE(bytes, field.width, value);
-  if (!f.rc.ops->seek(f.file, at + field.offset) || !f.rc.ops->write(f.file, bytes, field.width)) return CDF_WRITE_ERROR;
-  return CDF_OK;
+  return nextLink ? WriteField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(f, at, value)
+                  : WriteField<G, Kind::UIR, SEL_UIR_PREV_UIR>(f, at, value);
 }
 
 // Builds the mirror from one walk of the chain, checking every member: a free record
@@ -362,7 +578,7 @@ CDFstatus Rebuild(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head, st
     if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize < kLinkedMin<G> || uir.recordSize > eof - at ||
         uir.prevUir != prev)
       return G::kCorrupted;
-    ix.AddMember(ix.members.end(), at, uir.recordSize);
+    ix.AddMember(at, uir.recordSize);
     prev = at;
     floor = at + uir.recordSize;
     at = uir.nextUir;
@@ -389,6 +605,9 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
       ix.Clear();
       return s;
     }
+    ix.trusted = true;  // every member was just read and checked
+  } else {
+    ix.trusted = ix.StampHolds();
   }
   *out = &ix;
   return CDF_OK;
@@ -396,7 +615,7 @@ CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
 
 template <class G>
 CDFstatus WriteHead(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head) {
-  if (CDFstatus s = PutOffset<G, Kind::GDR, SEL_GDR_UIR_HEAD>(f, f.Gdr(), false, head); s != CDF_OK) return s;
+  if (CDFstatus s = WriteField<G, Kind::GDR, SEL_GDR_UIR_HEAD>(f, f.Gdr(), head); s != CDF_OK) return s;
   ix.head = head;
   return CDF_OK;
 }
@@ -420,17 +639,24 @@ inline Neighbours Around(FreeSpaceIndex &ix, Member first, Member last) {
 }
 inline std::int64_t OffsetOf(const FreeSpaceIndex &ix, Member m) { return m == ix.members.end() ? 0 : m->first; }
 
-// Reads the member `m` and checks it against the mirror: a free record of the
-// mirrored size whose links name the mirrored neighbours.
+// Checks the member `m`, read as `uir`, against the mirror.
 template <class G>
-CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, Member m) {
-  Uir uir;
-  if (CDFstatus s = ReadUir<G>(f, m->first, &uir); s != CDF_OK) return s;
+CDFstatus CheckUir(FreeSpaceIndex &ix, Member m, const Uir &uir) {
   const Neighbours n = Around(ix, m, m);
   if (uir.recordType != RECORD_TYPE_UIR || uir.recordSize != m->second || uir.prevUir != OffsetOf(ix, n.prev) ||
       uir.nextUir != OffsetOf(ix, n.next))
     return G::kCorrupted;
   return CDF_OK;
+}
+
+// Reads the member `m` and checks it against the mirror: a free record of the
+// mirrored size whose links name the mirrored neighbours.
+template <class G>
+CDFstatus CheckMember(const FileCtx<G> &f, FreeSpaceIndex &ix, Member m) {
+  if (ix.trusted) return CDF_OK;
+  Uir uir;
+  if (CDFstatus s = ReadUir<G>(f, m->first, &uir); s != CDF_OK) return s;
+  return CheckUir<G>(ix, m, uir);
 }
 
 // Checks a range of members and its neighbours before links are written.
@@ -460,19 +686,68 @@ CDFstatus LinkBetween(const FileCtx<G> &f, FreeSpaceIndex &ix, Neighbours n, std
   return CDF_OK;
 }
 
+// Longest stretch of the file that an unlinking reads and writes in one transfer each.
+constexpr std::int64_t kWindowBytes = 2048;
+
+// Unlinks as Unlink below when every record it reads or changes lies in a stretch of
+// at most kWindowBytes: the stretch is read in one transfer, checked and changed in
+// memory, and written back in one, its other bytes as they were. *done is false
+// (nothing written) when the records lie farther apart or the stretch cannot be read.
+template <class G>
+CDFstatus UnlinkInWindow(const FileCtx<G> &f, FreeSpaceIndex &ix, Member first, Member last, Neighbours n,
+                         std::int64_t restAt, std::int64_t rest, std::int64_t freshSize, bool *done) {
+  *done = false;
+  const std::int64_t prev = OffsetOf(ix, n.prev), next = OffsetOf(ix, n.next), at = first->first;
+  const std::int64_t from = prev != 0 ? prev : at;
+  const std::int64_t to = std::max({last->first, next, rest > 0 ? restAt : 0}) + kUirBytes<G>;
+  if (to - from > kWindowBytes) return CDF_OK;
+  unsigned char window[kWindowBytes];
+  const auto in = [&](std::int64_t offset) { return window + (offset - from); };
+  if (!f.rc.ops->seek(f.file, from) || !f.rc.ops->read(f.file, window, to - from)) return CDF_OK;
+  if (!ix.trusted) {
+    Uir uir;
+    for (const Member m : {first, last, n.prev, n.next}) {
+      if (m == ix.members.end()) continue;
+      DecodeUir<G>(in(m->first), &uir);
+      if (CDFstatus s = CheckUir<G>(ix, m, uir); s != CDF_OK) return s;
+    }
+  }
+  const std::int64_t forward = rest > 0 ? restAt : next, backward = rest > 0 ? restAt : prev;
+  if (!FitsOffset<G>(forward) || !FitsOffset<G>(backward) || !FitsOffset<G>(rest) || !FitsOffset<G>(freshSize))
+    return CDF_WRITE_ERROR;
+  if (rest > 0) EncodeUir<G>(in(restAt), rest, next, prev);
+  if (prev != 0) EncodeField<G, Kind::UIR, SEL_UIR_NEXT_UIR>(in(prev), forward);
+  if (next != 0) EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(in(next), backward);
+  if (freshSize > 0) EncodeHeader<G>(in(at), freshSize);
+  if (!f.rc.ops->seek(f.file, from) || !f.rc.ops->write(f.file, window, to - from)) return CDF_WRITE_ERROR;
+  if (prev == 0)
+    if (CDFstatus s = WriteHead<G>(f, ix, forward); s != CDF_OK) return s;
+  *done = true;
+  return CDF_OK;
+}
+
 // Unlinks the members first .. last of `run`, consecutive on the chain; with `rest`
 // > 0 a free record of that size at `restAt` (inside their range) takes their
 // place, as unlinking and then freeing it would leave the file, in fewer writes.
+// With `freshSize` > 0 the first member's place is handed out: it gets that size
+// and type -1.
 template <class G>
 CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run run, Member first, Member last,
-                 std::int64_t restAt = 0, std::int64_t rest = 0) {
+                 std::int64_t restAt = 0, std::int64_t rest = 0, std::int64_t freshSize = 0) {
   const Neighbours n = Around(ix, first, last);
-  if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
-  if (rest > 0)
-    if (CDFstatus s = WriteUir<G>(f, restAt, rest, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK)
-      return s;
-  if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
+  const std::int64_t at = first->first;
+  bool done = false;
+  if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
+    return s;
+  if (!done) {
+    if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
+    if (rest > 0)
+      if (CDFstatus s = WriteUir<G>(f, restAt, rest, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK)
+        return s;
+    if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
+  }
   ix.RemoveMembers(run, first, last, restAt, rest);
+  if (!done && freshSize > 0) return PutFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
 }
 
@@ -495,7 +770,7 @@ CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::i
     if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
   if (CDFstatus s = WriteUir<G>(f, at, size, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK) return s;
   if (CDFstatus s = LinkBetween<G>(f, ix, n, at); s != CDF_OK) return s;
-  ix.AddMember(after, at, size);
+  ix.AddMember(at, size);
   return CDF_OK;
 }
 
@@ -536,7 +811,7 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   // prefix of a run that equals the request or exceeds it by a linked record or
   // more; as every member is at least a linked record long, a run has such a prefix
   // exactly when its whole length is the request or at least request + linked size.
-  FreeSpaceIndex::Run run = ix.runs.FirstAtLeast(size + kLinkedMin<G>);
+  FreeSpaceIndex::Run run = ix.FirstAtLeast(size + kLinkedMin<G>);
   if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
   if (run.start >= 0) {
     const Member first = ix.members.find(run.start);
@@ -544,13 +819,13 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
     std::int64_t sum = 0;
     if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
       return CDF_INTERNAL_ERROR;
-    if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size); s != CDF_OK) return s;
-    if (CDFstatus s = PutFreshHeader<G>(f, run.start, size); s != CDF_OK) return s;
+    if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size, size); s != CDF_OK)
+      return s;
     *offset = run.start;
     return CDF_OK;
   }
   // No run fits; the last one may still reach the end of used space and be extended.
-  const FreeSpaceIndex::Run lastRun = ix.runs.Last();
+  const FreeSpaceIndex::Run lastRun = ix.LastRun();
   if (lastRun.start + lastRun.length != ix.eof) return TakeAtEnd<G>(f, ix, size, offset);
   const std::int64_t at = lastRun.start, length = lastRun.length;
   const std::int64_t newEof = length > size ? at + size + kLinkedMin<G> : at + size;
@@ -576,9 +851,9 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
   const Member member = ix.members.find(behind);
   if (member == ix.members.end()) return CDF_OK;  // a used record, a bare free one, or nothing
   if (CDFstatus s = CheckMember<G>(f, ix, member); s != CDF_OK) return s;
-  const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(behind);
+  const FreeSpaceIndex::Run run = ix.RunAtOrBefore(behind);
   const std::int64_t runEnd = run.start + run.length;
-  const bool lastRun = ix.runs.Last().start == run.start;
+  const bool lastRun = ix.LastRun().start == run.start;
   Member last;
   std::int64_t sum = 0, newEof = ix.eof, rest = 0;
   // The part of the run from `behind` decides, walked only when it can serve.
@@ -608,15 +883,25 @@ CDFstatus GrowInPlace(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, 
   return CDF_OK;
 }
 
-// Runs one free-space operation with an up-to-date mirror; a failure part way
-// drops the mirror, so the next operation reads the chain again.
+// Runs one free-space operation with an up-to-date mirror. A failure part way (or
+// memory running out) drops the mirror, so the next operation reads the chain again;
+// success notes the file's counts, so that the next one can tell whether anything
+// else changed the file in between.
 template <class G, class Op>
 CDFstatus WithIndex(OpenCDF *cdf, Op op) {
   const FileCtx<G> f(cdf);
   FreeSpaceIndex *ix = nullptr;
-  if (CDFstatus s = IndexOf<G>(f, &ix); s != CDF_OK) return s;
-  const CDFstatus s = op(f, *ix);
+  CDFstatus s = CDF_OK;
+  try {
+    if (s = IndexOf<G>(f, &ix); s != CDF_OK) return s;
+    s = op(f, *ix);
+  } catch (const std::bad_alloc &) {
+    s = BAD_MALLOC;
+  }
+  if (!ix) return s;
+  ix->trusted = false;
   if (StatusIsError(s)) ix->Clear();
+  else ix->Stamp();
   return s;
 }
 
@@ -645,14 +930,14 @@ CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir
     if (CDFstatus s = LinkBetween<G>(f, ix, n, 0); s != CDF_OK) return s;
     // The members may span several runs: each run gives up its part.
     for (;;) {
-      const FreeSpaceIndex::Run run = ix.runs.AtOrBefore(a->first);
+      const FreeSpaceIndex::Run run = ix.RunAtOrBefore(a->first);
       Member end = a;
-      while (end != b && std::next(end)->first == end->first + end->second) ++end;
-      const bool done = end == b;
-      const Member next = std::next(end);
+      while (end->first != lastUir && std::next(end)->first == end->first + end->second) ++end;
+      const bool done = end->first == lastUir;
+      const std::int64_t next = done ? 0 : std::next(end)->first;
       ix.RemoveMembers(run, a, end);
       if (done) return CDF_OK;
-      a = next;
+      a = ix.members.find(next);
     }
   });
 }

@@ -376,6 +376,83 @@ TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
   }
 }
 
+// Chains of thousands of members, many of one length, and long runs of adjacent ones,
+// worked on by long stretches of free-space calls with no other write between them
+// (the records handed out are marked used only before each comparison): the answers
+// still follow the walk from the head.
+TYPED_TEST(FreeSpace, LongChainsWithoutOtherWritesMatchTheModel) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+  std::vector<std::int64_t> unmarked;
+  const auto markAll = [&] {
+    for (const std::int64_t at : unmarked) {
+      if (m.owned.count(at)) {
+        ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+      }
+    }
+    unmarked.clear();
+  };
+  const auto take = [&](std::int64_t size) {
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size)) << "size " << size;
+    m.owned[at] = size;
+    unmarked.push_back(at);
+  };
+  const auto give = [&](std::int64_t at) {
+    ASSERT_EQ(T::Waste(fx.cdf(), at, m.owned.at(at)), CDF_OK);
+    m.Waste(at, m.owned.at(at));
+    m.owned.erase(at);
+  };
+  // 5000 free records of one length between used ones, then a block of 400 adjacent ones.
+  constexpr std::size_t kSpaced = 5000;
+  for (std::size_t i = 0; i < kSpaced; ++i) take(40), take(T::kLinked + static_cast<std::int64_t>(i % 50));
+  for (int i = 0; i < 400; ++i) take(T::kLinked + i % 7);
+  markAll();
+  CheckAgainstModel(fx, m);
+  std::vector<std::int64_t> ats;
+  for (const auto &[at, size] : m.owned) ats.push_back(at);
+  for (std::size_t i = 0; i < 2 * kSpaced; i += 2) give(ats[i]);
+  for (std::size_t i = 2 * kSpaced; i < ats.size(); ++i) give(ats[i]);
+  CheckAgainstModel(fx, m);
+  std::mt19937 rng(11);
+  auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+  for (int step = 0; step < 3000; ++step) {
+    if (pick(0, 2) != 0 || m.owned.empty()) {
+      take(pick(0, 3) == 0 ? 40 : pick(T::kBare, 300));
+    } else {
+      auto it = m.owned.begin();
+      std::advance(it, pick(0, static_cast<std::int64_t>(m.owned.size()) - 1));
+      give(it->first);
+    }
+    if (step % 500 == 499) {
+      markAll();
+      CheckAgainstModel(fx, m);
+    }
+  }
+}
+
+// A write to a free record by anything but the free-space calls (here a broken back
+// link, through the work file) is seen by the next call, which reads and checks the
+// records it links again.
+TYPED_TEST(FreeSpace, AnotherWriteBetweenCallsBringsTheChecksBack) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  std::int64_t at[4];
+  for (std::int64_t &a : at) ASSERT_EQ(T::Allocate(fx.cdf(), 40, &a), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), at[0], 40), CDF_OK);
+  ASSERT_EQ(T::Waste(fx.cdf(), at[2], 40), CDF_OK);
+  // The second member's back link no longer names the first.
+  Bytes wrong(static_cast<std::size_t>(T::W), 0);
+  ASSERT_EQ(V_seek64(fx.file(), at[2] + T::W + 4 + T::W, 0), 0);
+  ASSERT_EQ(V_write64(wrong.data(), 1, wrong.size(), fx.file()), wrong.size());
+  const Bytes before = fx.Now();
+  std::int64_t taken = -1;
+  EXPECT_EQ(T::Allocate(fx.cdf(), 40, &taken), T::kCorrupted);  // unlinking the first checks its successor
+  EXPECT_EQ(fx.Now(), before);
+}
+
 // ---------------------------------------------------------------- damaged chains
 
 // A file whose chain is A -> B (both linked, 40 bytes each), then `damage` applied.
