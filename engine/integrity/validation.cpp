@@ -89,6 +89,7 @@ constexpr ValidationProfile kProfile64 = {
     .aedrNext = "CDF(AEDR): offset to next AEDR is invalid ",
     .aedrDataType = "CDF(AEDR): data type is invalid ",
     .aedrNum = "CDF(AEDR): entry number is invalid ",
+    .aedrAttrNum = "CDF(AEDR): attribute number is invalid ",
     .aedrNumElems = "CDF(AEDR): number of elements is invalid ",
     .aedrValueSize = "CDF(AEDR): entry value size is invalid ",
     .entryRepeated = "CDF: entry # is repeating in an attr entry link: ",

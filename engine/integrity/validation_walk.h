@@ -51,7 +51,7 @@ struct ValidationProfile {
   const char *attrCount, *adrType, *adrSize, *adrNext, *adrGrHead, *adrScope, *adrNum, *adrNumGr,
       *adrMaxGr, *adrGlobalZ, *adrGlobalZLink, *adrMaxR, *adrZHead, *adrMaxZ, *adrName,
       *attrUnreachable;
-  const char *aedrType, *aedrSize, *aedrNext, *aedrDataType, *aedrNum, *aedrNumElems,
+  const char *aedrType, *aedrSize, *aedrNext, *aedrDataType, *aedrNum, *aedrAttrNum, *aedrNumElems,
       *aedrValueSize, *entryRepeated, *entryTooMany, *entryLast;
   const char *rVarCount, *zVarCount, *vdrType, *vdrSize, *vdrDataType, *vdrMaxRec, *vdrNumElems,
       *vdrNum, *vdrNext, *vdrCprSpr, *vdrBlocking, *vdrName, *vdrNumDims, *vdrDimSize,

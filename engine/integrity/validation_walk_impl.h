@@ -263,11 +263,11 @@ class Walker {
       if (!ValidAttrName(adr.name)) return BadText(p_.adrName, at, adr.name);
 
       if (adr.numGrEntries > 0) {
-        status = ValidateAttributeEntryLink(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
+        status = ValidateAttributeEntryLink(false, adr.num, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
         if (status != CDF_OK) return status;
       }
       if (adr.numZEntries > 0) {
-        status = ValidateAttributeEntryLink(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
+        status = ValidateAttributeEntryLink(true, adr.num, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
         if (status != CDF_OK) return status;
       }
       reached[static_cast<std::size_t>(adr.num)] = 1;
@@ -275,11 +275,14 @@ class Walker {
     }
     for (std::size_t k = 0; k < reached.size(); ++k)
       if (!reached[k]) return Bad(p_.attrUnreachable, kNoRecordOffset, static_cast<std::int32_t>(k));
+    if (foreignEntryAt_ != 0)
+      return Bad(p_.aedrAttrNum, foreignEntryAt_, foreignEntryNums_[0], foreignEntryNums_[1]);
     return CDF_OK;
   }
 
-  // One entry chain of an attribute: n entries, highest number m.
-  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
+  // One entry chain of attribute attrNum: n entries, highest number m.
+  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int32_t attrNum, std::int64_t head, std::int32_t n,
+                                       std::int32_t m) {
     const std::int32_t type = zChain ? RECORD_TYPE_AZEDR : RECORD_TYPE_AGREDR;
     // The numbers met; a hash set, so a huge entry number costs no more than a small one.
     std::unordered_set<std::int32_t> met;
@@ -298,6 +301,14 @@ class Walker {
       if (e.nextAedr < 0) return Bad(p_.aedrNext, at, e.nextAedr);
       if (!DataTypeAccepted(e.dataType)) return Bad(p_.aedrDataType, at, e.dataType);
       if (e.num < 0 || e.num > m) return Bad(p_.aedrNum, at, e.num, m);
+      // An entry of another attribute: the chains are cross-linked, and a write to one
+      // attribute's chain would change the other's. Reported once the attributes pass
+      // every other check, so that those keep their findings.
+      if (e.attrNum != attrNum && foreignEntryAt_ == 0) {
+        foreignEntryAt_ = at;
+        foreignEntryNums_[0] = e.attrNum;
+        foreignEntryNums_[1] = attrNum;
+      }
       const std::int64_t room = static_cast<std::int64_t>(e.recordSize) - p_.aedrFixed;
       if (e.numElems < 1 || (IsCharacter(e.dataType) && room < e.numElems))
         return Bad(p_.aedrNumElems, at, e.numElems);
@@ -530,6 +541,8 @@ class Walker {
   typename G::GDR gdr_{};
   std::int32_t numAttrs_ = 0, rVars_ = 0, zVars_ = 0;
   std::unordered_set<std::int64_t> visitedVxrs_;  // every VXR checked so far
+  std::int64_t foreignEntryAt_ = 0;               // the first entry met in another attribute's chain
+  std::int32_t foreignEntryNums_[2] = {0, 0};     // its attribute number, the chain's
   Off sizeValue_ = 0;
 };
 

@@ -259,6 +259,11 @@ const std::vector<Case> &Cases() {
       {"more entries than counted",
        {{kAdr0 + kAdrMaxGr, 4, 1}, {kG0 + kAedrNext, 8, kR0}, {kR0 + kAedrNum, 4, 1}},
        CORRUPTED_V3_CDF, "ERROR...CDF: # of entries is more than max in an attr link: (1)"},
+      // The global attribute's chain runs on into the variable attribute's rEntry, every
+      // count and number agreeing: a write to one chain would change the other.
+      {"entry chains cross-linked",
+       {{kAdr0 + kAdrNumGr, 4, 2}, {kAdr0 + kAdrMaxGr, 4, 1}, {kG0 + kAedrNum, 4, 1}, {kG0 + kAedrNext, 8, kR0}},
+       CORRUPTED_V3_CDF, "ERROR...CDF(AEDR): attribute number is invalid  (@1112) (1 vs 0)"},
       {"entry numbered two billion", {{kAdr0 + kAdrMaxGr, 4, 2000000000}, {kG0 + kAedrNum, 4, 2000000000}},
        CDF_OK, nullptr},
       {"last entry not the maximum", {{kAdr0 + kAdrMaxGr, 4, 1}}, CORRUPTED_V3_CDF,

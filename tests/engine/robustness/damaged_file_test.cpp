@@ -5,7 +5,8 @@
 // its attributes, entries and variables. Every status must be a known code; crashes,
 // overruns, leaks and undefined behaviour are left to the sanitizer build to catch.
 // CDF_DAMAGE_COUNT sets the number of mutations (CDF_DAMAGE_SEED the seed) for longer
-// sweeps by hand.
+// sweeps by hand; CDF_DAMAGE_ONLY runs one mutation of the sequence, CDF_DAMAGE_TRACE
+// prints each one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "../records/record_fixture.h"
 #include "core/status.h"
 #include "core/strings.h"
+#include "engine/ops/lifecycle.h"
 #include "engine/records/record_format.h"
 
 namespace cdf::test {
@@ -362,7 +364,7 @@ class DamagedFiles : public LifecycleTest {
       CDFid id = nullptr;
       const CDFstatus s = CallCDFlib(FN_OPEN, IT_CDF, Path("m").c_str(), &id, FN_END);
       Check(s, "open");
-      if (s != CDF_OK && s < 0) continue;
+      if (s < kLastWarning) continue;  // an error: nothing is open
       ++opened_;
       Walk();
       Check(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
@@ -372,13 +374,56 @@ class DamagedFiles : public LifecycleTest {
         ADD_FAILURE() << "still open after close (" << context_ << ")";
         CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
       }
+      // Only get items were used: nothing may have been written.
+      if (Bytes(path) != bytes) ADD_FAILURE() << "the file changed (" << context_ << ")";
+    }
+    CDFsetValidate(0);
+  }
+
+  // A file that passes validation stays valid through writes: a new attribute with
+  // entries and a new zVariable are added, and it must open with validation again.
+  void WriteAndReopen(const std::vector<unsigned char> &bytes) {
+    const std::string path = Path("w.cdf");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    CDFsetValidate(VALIDATE_MODE_ON);
+    CDFid id = nullptr;
+    const CDFstatus s = CallCDFlib(FN_OPEN, IT_CDF, Path("w").c_str(), &id, FN_END);
+    Check(s, "open to write");
+    if (s == CDF_OK) {
+      ++written_;
+      long num = -1, dims[1] = {2}, varys[1] = {VARY};
+      const std::int32_t ints[2] = {5, 6};
+      Check(CallCDFlib(FN_CREATE, IT_ATTR, "NEWATTR", VARIABLE_SCOPE, &num, FN_END), "create attribute");
+      Check(CallCDFlib(FN_SELECT, IT_ZENTRY, 1L, FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 2L, ints, FN_END), "zEntry");
+      Check(CallCDFlib(FN_SELECT, IT_RENTRY, 0L, FN_PUT, IT_RENTRY_DATA, CDF_CHAR, 3L, "abc", FN_END), "rEntry");
+      Check(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 7L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 1L, ints,
+                       FN_END),
+            "gEntry");
+      Check(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints,
+                       FN_END),
+            "gEntry replaced");
+      Check(CallCDFlib(FN_CREATE, IT_ZVAR, "newz", CDF_INT4, 1L, 1L, dims, VARY, varys, &num, FN_END), "create zVar");
+      const CDFstatus closed = CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+      Check(closed, "close after writes");
+      if (const char *keep = std::getenv("CDF_DAMAGE_KEEP")) {  // the files before and after, to hunt a finding
+        std::ofstream(std::string(keep) + "/before.cdf", std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::copy_file(path, std::string(keep) + "/after.cdf",
+                                   std::filesystem::copy_options::overwrite_existing);
+      }
+      if (closed == CDF_OK) {
+        const CDFstatus again = CallCDFlib(FN_OPEN, IT_CDF, Path("w").c_str(), &id, FN_END);
+        if (again != CDF_OK) ADD_FAILURE() << "writes left a file that fails validation: " << again << " (" << context_ << ")";
+        if (again >= kLastWarning) Check(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
+      }
     }
     CDFsetValidate(0);
   }
 
   std::vector<unsigned char> value_ = std::vector<unsigned char>(kValueBuffer);
   std::string context_;
-  long calls_ = 0, opened_ = 0;
+  long calls_ = 0, opened_ = 0, written_ = 0;
 };
 
 TEST_F(DamagedFiles, GoodFilesOpenAndWalkCleanly) {
@@ -400,20 +445,26 @@ TEST_F(DamagedFiles, MutatedFilesGiveKnownStatuses) {
   const long count = EnvLong("CDF_DAMAGE_COUNT", kDefaultMutations);
   const auto seedValue = static_cast<std::uint64_t>(EnvLong("CDF_DAMAGE_SEED", kDefaultSeed));
   std::mt19937_64 rng(seedValue);
+  const long only = EnvLong("CDF_DAMAGE_ONLY", -1);  // one mutation of the sequence, to hunt a finding
   for (long i = 0; i < count; ++i) {
     const Seed &seed = seeds[i % seeds.size()];
     std::string what;
     const std::vector<unsigned char> bytes = Mutate(seed, rng, &what);
+    if (only >= 0 && i != only) continue;
     context_ = "mutation " + std::to_string(i) + " of " + seed.name + ": " + what;
     if (std::getenv("CDF_DAMAGE_TRACE") != nullptr) fprintf(stderr, "%s\n", context_.c_str());
     alarm(kHangSeconds);
     OpenAndWalk(bytes);
+    WriteAndReopen(bytes);
     alarm(0);
   }
   // The walk must have reached files that open, not stopped at open every time.
-  EXPECT_GT(opened_, count / 4);
+  if (only < 0) {
+    EXPECT_GT(opened_, count / 4);
+  }
   RecordProperty("opened", static_cast<int>(opened_));
   RecordProperty("calls", static_cast<int>(calls_));
+  RecordProperty("written", static_cast<int>(written_));
 }
 
 }  // namespace
