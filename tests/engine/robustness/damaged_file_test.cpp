@@ -380,17 +380,18 @@ class DamagedFiles : public LifecycleTest {
     CDFsetValidate(0);
   }
 
-  // A file that passes validation stays valid through writes: a new attribute with
-  // entries and a new zVariable are added, and it must open with validation again.
-  void WriteAndReopen(const std::vector<unsigned char> &bytes) {
+  // Writes to a file: a new attribute with entries, replaced and new gEntries and a new
+  // zVariable. A file that passed validation must pass it again afterwards; one opened
+  // without validation must only give known statuses.
+  void WriteAndReopen(const std::vector<unsigned char> &bytes, bool validated) {
     const std::string path = Path("w.cdf");
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    CDFsetValidate(VALIDATE_MODE_ON);
+    CDFsetValidate(validated ? VALIDATE_MODE_ON : 0);
     CDFid id = nullptr;
     const CDFstatus s = CallCDFlib(FN_OPEN, IT_CDF, Path("w").c_str(), &id, FN_END);
     Check(s, "open to write");
-    if (s == CDF_OK) {
+    if (s >= kLastWarning) {
       ++written_;
       long num = -1, dims[1] = {2}, varys[1] = {VARY};
       const std::int32_t ints[2] = {5, 6};
@@ -414,7 +415,9 @@ class DamagedFiles : public LifecycleTest {
       }
       if (closed == CDF_OK) {
         const CDFstatus again = CallCDFlib(FN_OPEN, IT_CDF, Path("w").c_str(), &id, FN_END);
-        if (again != CDF_OK) ADD_FAILURE() << "writes left a file that fails validation: " << again << " (" << context_ << ")";
+        Check(again, "reopen");
+        if (validated && s == CDF_OK && again != CDF_OK)
+          ADD_FAILURE() << "writes left a file that fails validation: " << again << " (" << context_ << ")";
         if (again >= kLastWarning) Check(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
       }
     }
@@ -455,7 +458,8 @@ TEST_F(DamagedFiles, MutatedFilesGiveKnownStatuses) {
     if (std::getenv("CDF_DAMAGE_TRACE") != nullptr) fprintf(stderr, "%s\n", context_.c_str());
     alarm(kHangSeconds);
     OpenAndWalk(bytes);
-    WriteAndReopen(bytes);
+    WriteAndReopen(bytes, true);
+    WriteAndReopen(bytes, false);
     alarm(0);
   }
   // The walk must have reached files that open, not stopped at open every time.
