@@ -85,6 +85,7 @@ constexpr ValidationProfile kProfile32 = {
     .adrMaxZ = "CDF(ADR): max zEntry is invalid ",
     .adrName = "CDF(ADR): attribute name is invalid ",
     .attrUnreachable = "CDF: an attribute unreachable in the attribute link: ",
+    .beyondEnd = "CDF: a record is beyond the end of the used space ",
     .aedrType = "CDF(AEDR): record type is invalid ",
     .aedrSize = "CDF(AEDR): record size is invalid ",
     .aedrNext = "CDF(AEDR): offset to next AEDR is invalid ",

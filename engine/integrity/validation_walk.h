@@ -51,6 +51,7 @@ struct ValidationProfile {
   const char *attrCount, *adrType, *adrSize, *adrNext, *adrGrHead, *adrScope, *adrNum, *adrNumGr,
       *adrMaxGr, *adrGlobalZ, *adrGlobalZLink, *adrMaxR, *adrZHead, *adrMaxZ, *adrName,
       *attrUnreachable;
+  const char *beyondEnd;  // a linked record not inside the used space
   const char *aedrType, *aedrSize, *aedrNext, *aedrDataType, *aedrNum, *aedrAttrNum, *aedrNumElems,
       *aedrValueSize, *entryRepeated, *entryTooMany, *entryLast;
   const char *rVarCount, *zVarCount, *vdrType, *vdrSize, *vdrDataType, *vdrMaxRec, *vdrNumElems,

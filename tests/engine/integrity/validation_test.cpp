@@ -361,6 +361,21 @@ TEST(Validation64, EachPatchedFieldGivesItsStatusAndFindingLine) {
   }
 }
 
+// The used space ends where the variable attribute's rEntry begins: every record the
+// scan reaches is sound, but the next record made would overwrite the entry.
+TEST(Validation64, LinkedRecordBeyondTheEndOfFileIsAFinding) {
+  ScratchDir dir;
+  OpenedCdf opened(dir.Write("v.cdf", GoodFile()), true);
+  ASSERT_TRUE(opened.ok());
+  CDFstatus status = CDF_OK;
+  const std::string out =
+      CapturedStdout([&] { status = cdf::ValidateCDF64(opened.cdf(), opened.file(), kCdr, kR0, 1); });
+  EXPECT_EQ(status, CORRUPTED_V3_CDF);
+  const std::vector<std::string> found = FindingLines(out);
+  ASSERT_EQ(found.size(), 1u) << out;
+  EXPECT_EQ(found[0], "ERROR...CDF: a record is beyond the end of the used space  (@1112) (59)");
+}
+
 TEST(Validation64, LongTextIsCutAtWholeUtf8CharactersWithin150Bytes) {
   // A variable name of 100 two-byte characters (U+00E9) is refused and printed: the line
   // keeps the message, the offset part and as many whole characters as fit in 150 bytes.
