@@ -2,8 +2,10 @@
 // are mutated (bytes, 4- and 8-byte fields, offsets aimed at other records or at the
 // record itself, truncation) by a fixed-seed generator, then opened with validation off
 // and on and, when open succeeds, walked through every get item that reports on the file,
-// its attributes, entries and variables. Every status must be a known code; crashes,
-// overruns, leaks and undefined behaviour are left to the sanitizer build to catch.
+// its attributes, entries and variables (the file must be unchanged afterwards). Each
+// is then written to (an attribute, entries, a zVariable); one that passed validation
+// must pass it again. Every status must be a known code; crashes, overruns, leaks and
+// undefined behaviour are left to the sanitizer build to catch.
 // CDF_DAMAGE_COUNT sets the number of mutations (CDF_DAMAGE_SEED the seed) for longer
 // sweeps by hand; CDF_DAMAGE_ONLY runs one mutation of the sequence, CDF_DAMAGE_TRACE
 // prints each one.
