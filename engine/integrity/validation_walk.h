@@ -51,7 +51,8 @@ struct ValidationProfile {
   const char *attrCount, *adrType, *adrSize, *adrNext, *adrGrHead, *adrScope, *adrNum, *adrNumGr,
       *adrMaxGr, *adrGlobalZ, *adrGlobalZLink, *adrMaxR, *adrZHead, *adrMaxZ, *adrName,
       *attrUnreachable;
-  const char *aedrType, *aedrSize, *aedrNext, *aedrDataType, *aedrNum, *aedrNumElems,
+  const char *beyondEnd;  // a linked record not inside the used space
+  const char *aedrType, *aedrSize, *aedrNext, *aedrDataType, *aedrNum, *aedrAttrNum, *aedrNumElems,
       *aedrValueSize, *entryRepeated, *entryTooMany, *entryLast;
   const char *rVarCount, *zVarCount, *vdrType, *vdrSize, *vdrDataType, *vdrMaxRec, *vdrNumElems,
       *vdrNum, *vdrNext, *vdrCprSpr, *vdrBlocking, *vdrName, *vdrNumDims, *vdrDimSize,

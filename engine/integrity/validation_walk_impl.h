@@ -239,6 +239,7 @@ class Walker {
       CDFstatus status = r_.adr(in_.file, at, &adr);
       if (status != CDF_OK) return status;
       if (adr.recordType != RECORD_TYPE_ADR) return Bad(p_.adrType, at, adr.recordType);
+      if (!Inside(at, adr.recordSize)) return Bad(p_.beyondEnd, at, adr.recordSize);
       if (adr.recordSize != p_.adrRecordSize) return Bad(p_.adrSize, at, adr.recordSize);
       if (adr.nextAdr < 0 || (adr.nextAdr == 0 && adr.num < n - 1))
         return Bad(p_.adrNext, at, adr.nextAdr);
@@ -263,11 +264,11 @@ class Walker {
       if (!ValidAttrName(adr.name)) return BadText(p_.adrName, at, adr.name);
 
       if (adr.numGrEntries > 0) {
-        status = ValidateAttributeEntryLink(false, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
+        status = ValidateAttributeEntryLink(false, adr.num, adr.grEdrHead, adr.numGrEntries, adr.maxGrEntry);
         if (status != CDF_OK) return status;
       }
       if (adr.numZEntries > 0) {
-        status = ValidateAttributeEntryLink(true, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
+        status = ValidateAttributeEntryLink(true, adr.num, adr.zEdrHead, adr.numZEntries, adr.maxZEntry);
         if (status != CDF_OK) return status;
       }
       reached[static_cast<std::size_t>(adr.num)] = 1;
@@ -275,11 +276,14 @@ class Walker {
     }
     for (std::size_t k = 0; k < reached.size(); ++k)
       if (!reached[k]) return Bad(p_.attrUnreachable, kNoRecordOffset, static_cast<std::int32_t>(k));
+    if (foreignEntryAt_ != 0)
+      return Bad(p_.aedrAttrNum, foreignEntryAt_, foreignEntryNums_[0], foreignEntryNums_[1]);
     return CDF_OK;
   }
 
-  // One entry chain of an attribute: n entries, highest number m.
-  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int64_t head, std::int32_t n, std::int32_t m) {
+  // One entry chain of attribute attrNum: n entries, highest number m.
+  CDFstatus ValidateAttributeEntryLink(bool zChain, std::int32_t attrNum, std::int64_t head, std::int32_t n,
+                                       std::int32_t m) {
     const std::int32_t type = zChain ? RECORD_TYPE_AZEDR : RECORD_TYPE_AGREDR;
     // The numbers met; a hash set, so a huge entry number costs no more than a small one.
     std::unordered_set<std::int32_t> met;
@@ -294,10 +298,19 @@ class Walker {
       const CDFstatus status = r_.aedr(in_.file, at, &e);
       if (status != CDF_OK) return status;
       if (e.recordType != type) return Bad(p_.aedrType, at, e.recordType);
+      if (!Inside(at, e.recordSize)) return Bad(p_.beyondEnd, at, e.recordSize);
       if (e.recordSize < p_.aedrFixed) return Bad(p_.aedrSize, at, e.recordSize);
       if (e.nextAedr < 0) return Bad(p_.aedrNext, at, e.nextAedr);
       if (!DataTypeAccepted(e.dataType)) return Bad(p_.aedrDataType, at, e.dataType);
       if (e.num < 0 || e.num > m) return Bad(p_.aedrNum, at, e.num, m);
+      // An entry of another attribute: the chains are cross-linked, and a write to one
+      // attribute's chain would change the other's. Reported once the attributes pass
+      // every other check, so that those keep their findings.
+      if (e.attrNum != attrNum && foreignEntryAt_ == 0) {
+        foreignEntryAt_ = at;
+        foreignEntryNums_[0] = e.attrNum;
+        foreignEntryNums_[1] = attrNum;
+      }
       const std::int64_t room = static_cast<std::int64_t>(e.recordSize) - p_.aedrFixed;
       if (e.numElems < 1 || (IsCharacter(e.dataType) && room < e.numElems))
         return Bad(p_.aedrNumElems, at, e.numElems);
@@ -347,6 +360,7 @@ class Walker {
       if (status != CDF_OK) return status;
       if (v.recordType != (z ? RECORD_TYPE_ZVDR : RECORD_TYPE_RVDR))
         return Bad(p_.vdrType, at, v.recordType);
+      if (!Inside(at, v.recordSize)) return Bad(p_.beyondEnd, at, v.recordSize);
       if (v.recordSize < (z ? p_.zVdrSizeMin : p_.rVdrSizeMin))
         return Bad(p_.vdrSize, at, v.recordSize);
       if (!DataTypeAccepted(v.dataType)) return Bad(p_.vdrDataType, at, v.dataType);
@@ -407,6 +421,7 @@ class Walker {
     const CDFstatus status = r_.cpr(in_.file, at, &cpr);
     if (status != CDF_OK) return status;
     if (cpr.recordType != RECORD_TYPE_CPR) return Bad(p_.cprType, at, cpr.recordType);
+    if (!Inside(at, cpr.recordSize)) return Bad(p_.beyondEnd, at, cpr.recordSize);
     if (cpr.recordSize != p_.cprFixed + 4 * static_cast<std::int64_t>(cpr.numParms))
       return Bad(p_.cprSize, at, cpr.recordSize);
     if (cpr.numParms != 1) return Bad(p_.cprCount, at, cpr.numParms);
@@ -454,6 +469,12 @@ class Walker {
       if (status != CDF_OK) return status;
       if (type != RECORD_TYPE_VXR && type != RECORD_TYPE_VVR && type != RECORD_TYPE_CVVR)
         return Bad(p_.vxrEntryType, owner, top.image.offsets[slot]);
+      if (type != RECORD_TYPE_VXR) {
+        Off entrySize;
+        status = r_.irSize(in_.file, entry, &entrySize);
+        if (status != CDF_OK) return status;
+        if (!Inside(entry, entrySize)) return Bad(p_.beyondEnd, entry, entrySize);
+      }
       // An entry naming its own VXR is accepted without descending.
       if (type == RECORD_TYPE_VXR && entry != owner) {
         if (depth + 1 > kMaxIndexDepth) return Bad(p_.vxrEntryType, owner, top.image.offsets[slot]);
@@ -489,6 +510,7 @@ class Walker {
         return status;
       }
       if (x.recordType != RECORD_TYPE_VXR) return Bad(p_.vxrType, at, x.recordType);
+      if (!Inside(at, x.recordSize)) return Bad(p_.beyondEnd, at, x.recordSize);
       if (x.recordSize != p_.vxrFixed + p_.vxrSlot * static_cast<std::int64_t>(x.numEntries))
         return Bad(p_.vxrSize, at, x.recordSize);
       if (static_cast<std::uint32_t>(x.numEntries) > MAX_VXR_ENTRIES)
@@ -513,6 +535,13 @@ class Walker {
 
   // ---- helpers ----
 
+  // A record reached through a link lies inside the used space, which the scan checked
+  // record by record: new records are placed at its end, so one beyond it would be
+  // overwritten by the next record made. Old files do not keep their end of file.
+  bool Inside(std::int64_t at, std::int64_t size) const {
+    return in_.oldFile || (at >= in_.start && size > 0 && size <= in_.end - at);
+  }
+
   bool DataTypeAccepted(std::int32_t dataType) const {
     return ValidDataType(dataType) && !(p_.refuseNewDataTypes && InValidDataType(dataType));
   }
@@ -530,6 +559,8 @@ class Walker {
   typename G::GDR gdr_{};
   std::int32_t numAttrs_ = 0, rVars_ = 0, zVars_ = 0;
   std::unordered_set<std::int64_t> visitedVxrs_;  // every VXR checked so far
+  std::int64_t foreignEntryAt_ = 0;               // the first entry met in another attribute's chain
+  std::int32_t foreignEntryNums_[2] = {0, 0};     // its attribute number, the chain's
   Off sizeValue_ = 0;
 };
 

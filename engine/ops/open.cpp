@@ -26,6 +26,8 @@ constexpr std::size_t kPathMax = CDF_PATHNAME_LEN;
 // The extension with the version suffix that a caller may give.
 constexpr char kVersionedExt[] = ".cdf;1";
 constexpr std::size_t kVersionedExtChars = sizeof kVersionedExt - 1;
+// V_seek64's origin at the end of the file.
+constexpr int kSeekEnd = 2;
 
 // Reads the first big-endian word of a file: 1 read, 0 empty, -1 open or seek
 // failure, -2 read failure.
@@ -284,6 +286,15 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
     return failure;
   };
   if (step != CDF_OK) return fail(step);
+  // The end of the records comes from the file, and new records are placed there: one
+  // inside the GDR would overwrite live records, one past the file's own end would grow
+  // it without bound (and every checksum would read up to it).
+  std::int64_t gdrSize = 0;
+  step = ReadGDR64(stream, gdr, SEL_GDR_RECORD_SIZE, &gdrSize, SEL_END);
+  if (step != CDF_OK) return fail(step);
+  if (V_seek64(stream, 0, kSeekEnd) != 0) return fail(CDF_READ_ERROR);
+  const std::int64_t fileSize = V_tell64(stream);
+  if (gdrSize < 0 || gdrSize > eof || gdr > eof - gdrSize || eof > fileSize) return fail(CORRUPTED_V3_CDF);
   cdf->encoding = encoding;
   cdf->gdrEof64 = eof;
   cdf->rVarsMaxRec = rMaxRec;

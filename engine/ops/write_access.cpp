@@ -91,7 +91,8 @@ int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
   fixed = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                     SEL_CDR_INCREMENT, &increment, SEL_END);
   if (fixed != CDF_OK) return AbortWith(cdf, fixed, status);
-  if (version * 10000 + release * 100 + increment <= kRestampUpTo) {
+  // The parts come from the file and may be anything: the stamp is formed in 64 bits.
+  if (std::int64_t{version} * 10000 + std::int64_t{release} * 100 + increment <= kRestampUpTo) {
     std::int32_t v = kLibVersion, r = kLibRelease, i = kLibIncrement;
     char notice[CDF_COPYRIGHT_LEN + 1] = {0};
     CDFcopyRight(notice);

@@ -61,6 +61,10 @@ bool CountFits(std::int64_t count, int limit) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(count)) <= static_cast<std::uint32_t>(limit);
 }
 
+// Beyond this no record can start: offsets come from the file, and a field's position
+// (the record's offset plus the field's) must not overflow.
+constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;
+
 bool IsCharType(std::int64_t dataType) { return dataType == CDF_CHAR || dataType == CDF_UCHAR; }
 
 // ---------------------------------------------------------------- transfers
@@ -508,6 +512,7 @@ CDFstatus Move(const RecordContext &ctx, Kind kind, std::int64_t offset, bool zV
     if (CDFstatus s = ctx.confirmReadOnly(ctx.file, &mode); s != CDF_OK) return s;
     if (mode == READONLY_MODE_ON) return FromCache<G>(ctx, kind, offset, args, count);
   }
+  if (offset < 0 || offset > kMaxRecordOffset) return dir == Dir::Read ? G::kCorrupted : CDF_WRITE_ERROR;
   CDFstatus merged = CDF_OK;
   for (std::size_t i = 0; i < count && args[i].selector != SEL_END; ++i) {
     const SelArg &arg = args[i];

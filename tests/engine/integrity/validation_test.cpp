@@ -259,6 +259,11 @@ const std::vector<Case> &Cases() {
       {"more entries than counted",
        {{kAdr0 + kAdrMaxGr, 4, 1}, {kG0 + kAedrNext, 8, kR0}, {kR0 + kAedrNum, 4, 1}},
        CORRUPTED_V3_CDF, "ERROR...CDF: # of entries is more than max in an attr link: (1)"},
+      // The global attribute's chain runs on into the variable attribute's rEntry, every
+      // count and number agreeing: a write to one chain would change the other.
+      {"entry chains cross-linked",
+       {{kAdr0 + kAdrNumGr, 4, 2}, {kAdr0 + kAdrMaxGr, 4, 1}, {kG0 + kAedrNum, 4, 1}, {kG0 + kAedrNext, 8, kR0}},
+       CORRUPTED_V3_CDF, "ERROR...CDF(AEDR): attribute number is invalid  (@1112) (1 vs 0)"},
       {"entry numbered two billion", {{kAdr0 + kAdrMaxGr, 4, 2000000000}, {kG0 + kAedrNum, 4, 2000000000}},
        CDF_OK, nullptr},
       {"last entry not the maximum", {{kAdr0 + kAdrMaxGr, 4, 1}}, CORRUPTED_V3_CDF,
@@ -354,6 +359,21 @@ TEST(Validation64, EachPatchedFieldGivesItsStatusAndFindingLine) {
     EXPECT_EQ(off.status, c.status);
     EXPECT_EQ(off.out, "");
   }
+}
+
+// The used space ends where the variable attribute's rEntry begins: every record the
+// scan reaches is sound, but the next record made would overwrite the entry.
+TEST(Validation64, LinkedRecordBeyondTheEndOfFileIsAFinding) {
+  ScratchDir dir;
+  OpenedCdf opened(dir.Write("v.cdf", GoodFile()), true);
+  ASSERT_TRUE(opened.ok());
+  CDFstatus status = CDF_OK;
+  const std::string out =
+      CapturedStdout([&] { status = cdf::ValidateCDF64(opened.cdf(), opened.file(), kCdr, kR0, 1); });
+  EXPECT_EQ(status, CORRUPTED_V3_CDF);
+  const std::vector<std::string> found = FindingLines(out);
+  ASSERT_EQ(found.size(), 1u) << out;
+  EXPECT_EQ(found[0], "ERROR...CDF: a record is beyond the end of the used space  (@1112) (59)");
 }
 
 TEST(Validation64, LongTextIsCutAtWholeUtf8CharactersWithin150Bytes) {

@@ -94,6 +94,18 @@ TEST_F(CloseTest, FirstWriteRestampsOldFilesOnly) {
   EXPECT_EQ('X', bytes[65]);
 }
 
+// The stamp's parts come from the file: a release so large that the stamp would
+// overflow 32 bits is taken as newer, and the file keeps it.
+TEST_F(CloseTest, FirstWriteOnAHugeReleaseKeepsTheStamp) {
+  MakeBase();
+  Patch("base.cdf", 32, {0x5F, 0, 0, 0});  // release 0x5F000000
+  setenv("CDF_VALIDATE", "no", 1);
+  ASSERT_NE(nullptr, Open("base"));
+  ASSERT_EQ(CDF_OK, NewAttr("B"));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  EXPECT_EQ(0x5F000000, Word(Bytes(Path("base.cdf")), 32));
+}
+
 // The count of open 3.5.0+ files follows what open counted, whatever write access
 // restamps: a 3.4.0 file is never counted, even once stamped 3.9.2.
 TEST_F(CloseTest, OpenCountFollowsWhatOpenCounted) {

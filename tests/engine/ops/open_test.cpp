@@ -189,6 +189,29 @@ TEST_F(OpenTest, ImpossibleCountsAreRefusedWithoutValidation) {
   EXPECT_EQ(nullptr, id);
 }
 
+// With validation off, an end of file that new records could not be placed at (inside
+// the GDR, or past the file's own end) is refused; the file's true end opens.
+TEST_F(OpenTest, ImpossibleEndOfFileIsRefusedWithoutValidation) {
+  MakeMarked("e.cdf", 0);
+  const auto size = static_cast<long long>(Bytes(Path("e.cdf")).size());
+  setenv("CDF_VALIDATE", "no", 1);
+  for (long long eof : {0LL, 320LL, size + 1, 0x800000000LL, -1LL, static_cast<long long>(INT64_MAX), size}) {
+    std::vector<unsigned char> field(8);
+    for (int i = 0; i < 8; ++i)
+      field[i] = static_cast<unsigned char>(static_cast<unsigned long long>(eof) >> (56 - 8 * i));
+    Patch("e.cdf", 356, field);  // GDR end of file
+    CDFid id = nullptr;
+    const CDFstatus status = CallCDFlib(FN_OPEN, IT_CDF, Path("e").c_str(), &id, FN_END);
+    if (eof == size) {
+      EXPECT_EQ(CDF_OK, status);
+      EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+    } else {
+      EXPECT_EQ(CORRUPTED_V3_CDF, status) << eof;
+      EXPECT_EQ(nullptr, id);
+    }
+  }
+}
+
 TEST_F(OpenTest, LaterLeapSecondDateWithoutTT2000RecordsOpens) {
   ASSERT_NE(nullptr, Create("tt"));
   long num = 0, varys[1] = {VARY}, dims[1] = {1};

@@ -266,6 +266,21 @@ TYPED_TEST(RecordEdgesTest, ReadsPastTheEndFail) {
                                        SEL_CPR_RECORD_TYPE, &type, SEL_END));
 }
 
+// Offsets come from the file: a negative one, or one so large that a field's position
+// would overflow, is refused before any position is computed from it.
+TEST(RecordOffsets, ImpossibleOffsetsAreRefused) {
+  TempFile file(FileImage(kCurrentRecords, Current::kMagic));
+  TestCdf cdf(file.path(), "r+", true);
+  const std::vector<unsigned char> before = file.Bytes();
+  std::int32_t type = 0;
+  for (std::int64_t at : {std::int64_t{-1}, INT64_MAX, INT64_MAX - 20}) {
+    EXPECT_EQ(CORRUPTED_V3_CDF, ReadADR64(cdf.file(), at, SEL_ADR_RECORD_TYPE, &type, SEL_END)) << at;
+    EXPECT_EQ(CDF_WRITE_ERROR, WriteADR64(cdf.file(), at, SEL_ADR_RECORD_TYPE, &type, SEL_END)) << at;
+  }
+  V_flush64(cdf.file());
+  EXPECT_EQ(before, file.Bytes());
+}
+
 TYPED_TEST(RecordEdgesTest, ConfirmingReadersNeedAUsableCurrentCdf) {
   using S = TypeParam;
   TempFile file(this->image_);
