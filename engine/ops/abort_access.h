@@ -1,6 +1,8 @@
 // Taking a current-generation CDF down after a severe error.
 #pragma once
 
+#include "cdf.h"
+
 namespace cdf {
 
 struct OpenCDF;
@@ -12,5 +14,12 @@ struct OpenCDF;
 // releases the record's contents, leaving it allocated and aborted. A record that is
 // not valid (already aborted) is left as it is.
 void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles);
+
+// Takes the CDF down with update after a failure below a handler (a record read, a
+// write, a cache change) and hands that failure back as the item's status.
+inline CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
+  AbortAccess64(cdf, 1, 0);
+  return failure;
+}
 
 }  // namespace cdf

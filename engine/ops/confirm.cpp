@@ -4,6 +4,7 @@
 
 #include "core/status.h"
 #include "core/strings.h"
+#include "engine/ops/abort_access.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
@@ -19,11 +20,6 @@ namespace {
 // Entry kinds of CheckEntryOp64.
 constexpr std::int32_t kGEntryKind = 1, kREntryKind = 2, kZEntryKind = 3;
 
-CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-  AbortAccess64(cdf, 1, 0);
-  return failure;
-}
-
 // The item's current variable number (NO_VAR_SELECTED when none) and, on request,
 // its Var (initialised; a failure aborts).
 CDFstatus CurrentVar(OpenCDF *cdf, int zItem, std::int32_t *number, Var **var) {
@@ -31,7 +27,7 @@ CDFstatus CurrentVar(OpenCDF *cdf, int zItem, std::int32_t *number, Var **var) {
   if (*number < 0) return NO_VAR_SELECTED;
   if (var == nullptr) return CDF_OK;
   const CDFstatus status = InitCurrentVar64(cdf, zItem, var);
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 // Writes n 32-bit values as 64-bit integers.
@@ -107,7 +103,7 @@ CDFstatus ConfirmPadValue(CurrentState *cur, int zItem) {
   status = FindVarByNumber64(cdf, listNum, isZ, &vdr);
   std::int32_t flags = 0;
   if (status == CDF_OK) status = ReadVDR64(cdf, cdf->workFile, vdr, isZ, SEL_VDR_FLAGS, &flags, SEL_END);
-  if (status != CDF_OK) return Abort(cdf, status);
+  if (status != CDF_OK) return AbortAfter(cdf, status);
   return (flags & 0x2) ? CDF_OK : NO_PADVALUE_SPECIFIED;
 }
 
@@ -119,7 +115,7 @@ CDFstatus ConfirmVarExists(ArgCursor *cursor, CurrentState *cur, int zItem) {
   int isZ = 0;
   status = FindVarByName64(cur->cdf, name, nullptr, &isZ);
   if (status == NO_SUCH_VAR) return status;
-  if (status != CDF_OK) return Abort(cur->cdf, status);
+  if (status != CDF_OK) return AbortAfter(cur->cdf, status);
   if (cur->cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
   return CDF_OK;
 }
@@ -141,7 +137,7 @@ CDFstatus ConfirmEntryExists(ArgCursor *cursor, CurrentState *cur, long item) {
   }
   status = FindEntryByNumber64(cdf, cdf->curAttrAdr64, zList, inList, nullptr);
   if (status == NO_SUCH_ENTRY) return status;
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 CDFstatus ConfirmCurrentEntryExists(CurrentState *cur, long item) {
@@ -207,7 +203,7 @@ CDFstatus ConfirmValue(ArgCursor *cursor, CurrentState *cur, long item) {
       if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
       std::int32_t num = 0;
       status = ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NUM, &num, SEL_END);
-      if (status != CDF_OK) return Abort(cdf, status);
+      if (status != CDF_OK) return AbortAfter(cdf, status);
       *out = num;
       return CDF_OK;
     }
@@ -283,7 +279,7 @@ CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) {
       if (name == nullptr) return BAD_ARGUMENT;
       status = FindAttrByName64(cur->cdf, name, nullptr);
       if (status == CDF_OK || status == NO_SUCH_ATTR) return status;
-      return Abort(cur->cdf, status);
+      return AbortAfter(cur->cdf, status);
     }
     case IT_GENTRY_EXISTS:
     case IT_RENTRY_EXISTS:

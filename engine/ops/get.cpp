@@ -156,11 +156,6 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
 
 // ---------------------------------------------------------------- shared rules
 
-CDFstatus Abort(OpenCDF *cdf, CDFstatus status) {
-  pending::AbortAccess64(cdf, 1, 0);
-  return status;
-}
-
 CDFstatus ReadScope(OpenCDF *cdf, std::int32_t *scope) {
   return ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_SCOPE, scope, SEL_END);
 }
@@ -172,7 +167,7 @@ CDFstatus EntryRule(OpenCDF *cdf, std::int32_t kind, bool checkKind, std::int64_
   if (checkKind) {
     const CDFstatus s = pending::CheckEntryOp64(cdf, kind);
     if (s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
-    if (s != CDF_OK) return Abort(cdf, s);
+    if (s != CDF_OK) return AbortAfter(cdf, s);
   }
   *aedr = kind == pending::kZEntry ? cdf->curZEntryAedr64 : cdf->curGrEntryAedr64;
   if (*aedr == -1) return NO_SUCH_ENTRY;
@@ -190,7 +185,7 @@ CDFstatus EntryEpochRule(OpenCDF *cdf, std::int32_t kind, std::int32_t *dataType
   if (!cdf->fixEpochPending || !EpochRuleApplies(*dataType)) return CDF_OK;
   char attrName[V3_NAME_LENGTH + 1] = {0};
   if (CDFstatus s = ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NAME, attrName, SEL_END); s != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   static const char *const kRangeAttrs[] = {"VALIDMIN", "VALIDMAX", "SCALEMIN", "SCALEMAX"};
   bool range = false;
   for (const char *n : kRangeAttrs) range = range || pending::strcmpITB(attrName, n) == 0;
@@ -199,9 +194,9 @@ CDFstatus EntryEpochRule(OpenCDF *cdf, std::int32_t kind, std::int32_t *dataType
   std::int64_t vdr = 0;
   CDFstatus s = pending::FindVarByNumber64(cdf, number, 0, &vdr);
   if (s == NO_SUCH_VAR) return CDF_OK;
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   char varName[V3_NAME_LENGTH + 1] = {0};
-  if ((s = ReadVDR64(cdf, cdf->workFile, vdr, 0, SEL_VDR_NAME, varName, SEL_END)) != CDF_OK) return Abort(cdf, s);
+  if ((s = ReadVDR64(cdf, cdf->workFile, vdr, 0, SEL_VDR_NAME, varName, SEL_END)) != CDF_OK) return AbortAfter(cdf, s);
   if (pending::strcmpITB(varName, "EPOCH") == 0) *dataType = CDF_EPOCH;
   return CDF_OK;
 }
@@ -214,7 +209,7 @@ CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
   std::int64_t at = 0;
   CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_NUM_ATTRS, &numAttrs, SEL_GDR_ADR_HEAD, &at,
                           SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   MetadataCache &cache = cdf->workFile->metadata;
   const std::int32_t saved = cache.curAttrIndex;
   long count = 0;
@@ -233,7 +228,7 @@ CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
     at = next;
   }
   cache.curAttrIndex = saved;
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   *out = count;
   return CDF_OK;
 }
@@ -242,7 +237,7 @@ CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
 CDFstatus EntryCounts(OpenCDF *cdf, long item, long *out) {
   if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
   std::int32_t scope = 0;
-  if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return Abort(cdf, s);
+  if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return AbortAfter(cdf, s);
   const bool gItem = item == IT_ATTR_MAX_GENTRY || item == IT_ATTR_NUM_GENTRIES;
   if (IsGlobal(scope) != gItem) return ILLEGAL_FOR_SCOPE;
   const bool maxItem = item == IT_ATTR_MAX_GENTRY || item == IT_ATTR_MAX_RENTRY || item == IT_ATTR_MAX_ZENTRY;
@@ -251,7 +246,7 @@ CDFstatus EntryCounts(OpenCDF *cdf, long item, long *out) {
                                     &z, SEL_END)
                         : ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NUM_GR_ENTRIES, &gr,
                                     SEL_ADR_NUM_Z_ENTRIES, &z, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   const bool zItem = item == IT_ATTR_MAX_ZENTRY || item == IT_ATTR_NUM_ZENTRIES;
   if (gItem) {
     *out = gr;
@@ -292,17 +287,17 @@ CDFstatus EntryText(OpenCDF *cdf, std::int64_t aedr, char **text, std::int32_t *
   if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_RECORD_SIZE, &recordSize, SEL_AEDR_DATA_TYPE, &dataType,
                                SEL_AEDR_NUM_ELEMS, numElems, SEL_END);
       s != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   if (dataType != CDF_CHAR && dataType != CDF_UCHAR) return TRY_TO_READ_NONSTRING_DATA;
   // The text must lie inside its record before a buffer is sized from its count.
-  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes) return Abort(cdf, CORRUPTED_V3_CDF);
+  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes) return AbortAfter(cdf, CORRUPTED_V3_CDF);
   auto *buffer = static_cast<char *>(cdf_AllocateMemory(static_cast<std::size_t>(*numElems) + 1));
   if (buffer == nullptr) return BAD_MALLOC;
   std::int32_t stored = 0;
   if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_NUM_STRINGS, &stored, SEL_AEDR_VALUE, buffer, SEL_END);
       s != CDF_OK) {
     cdf_FreeMemory(buffer);
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   }
   buffer[*numElems] = '\0';
   *text = buffer;
@@ -339,7 +334,7 @@ CDFstatus EntryNumStrings(OpenCDF *cdf, long item, long *out) {
   if (zItem) {
     const CDFstatus s = pending::CheckEntryOp64(cdf, pending::kZEntry);
     if (s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
-    if (s != CDF_OK) return Abort(cdf, s);
+    if (s != CDF_OK) return AbortAfter(cdf, s);
   }
   const std::int64_t aedr = zItem ? cdf->curZEntryAedr64 : cdf->curGrEntryAedr64;
   if (aedr == -1) return NO_SUCH_ENTRY;
@@ -367,7 +362,7 @@ CDFstatus EntryItem(OpenCDF *cdf, long item, long *w) {
     case IT_ZENTRY_DATATYPE: {
       std::int32_t dataType = 0;
       if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_DATA_TYPE, &dataType, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       if (CDFstatus s = EntryEpochRule(cdf, kind, &dataType); s != CDF_OK) return s;
       *Out<long>(w[0]) = dataType;
       return CDF_OK;
@@ -377,7 +372,7 @@ CDFstatus EntryItem(OpenCDF *cdf, long item, long *w) {
     case IT_ZENTRY_NUM_ELEMS: {
       std::int32_t numElems = 0;
       if (CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_NUM_ELEMS, &numElems, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       *Out<long>(w[0]) = numElems;
       return CDF_OK;
     }
@@ -386,9 +381,9 @@ CDFstatus EntryItem(OpenCDF *cdf, long item, long *w) {
       void *value = Out<void>(w[0]);
       CDFstatus s = ReadAEDR64(cdf->workFile, aedr, SEL_AEDR_DATA_TYPE, &dataType, SEL_AEDR_NUM_ELEMS, &numElems,
                                SEL_AEDR_VALUE, value, SEL_END);
-      if (s != CDF_OK) return Abort(cdf, s);
+      if (s != CDF_OK) return AbortAfter(cdf, s);
       s = ConvertBuffer(cdf->encoding, cdf->decoding, cdf->negZeroToPositive, dataType, numElems, value, value);
-      if (s != CDF_OK) return Abort(cdf, s);
+      if (s != CDF_OK) return AbortAfter(cdf, s);
       return CDF_OK;
     }
   }
@@ -435,7 +430,7 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
     case IT_CDF_COPYRIGHT_TEXT: {
       char *text = Out<char>(w[0]);
       if (CDFstatus s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_COPYRIGHT, text, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       text[COPYRIGHT_LENGTH] = '\0';
       return CDF_OK;
     }
@@ -448,7 +443,7 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
     case IT_CDF_NUM_ATTRS: {
       std::int32_t n = 0;
       if (CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_NUM_ATTRS, &n, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       *Out<long>(w[0]) = n;
       return CDF_OK;
     }
@@ -462,7 +457,7 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
                                                                                          : SEL_CDR_INCREMENT;
       std::int32_t v = 0;
       if (CDFstatus s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, sel, &v, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       *Out<long>(w[0]) = v;
       return CDF_OK;
     }
@@ -475,14 +470,14 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
       std::int32_t date = 0;
       if (CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &date, SEL_END);
           s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       *Out<long>(w[0]) = date;
       return CDF_OK;
     }
     case IT_ATTR_SCOPE: {
       if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
       std::int32_t scope = 0;
-      if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return Abort(cdf, s);
+      if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return AbortAfter(cdf, s);
       *Out<long>(w[0]) = scope == GLOBAL_SCOPE_ASSUMED ? GLOBAL_SCOPE
                                                        : scope == VARIABLE_SCOPE_ASSUMED ? VARIABLE_SCOPE : scope;
       return CDF_OK;
@@ -491,7 +486,7 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
       if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
       char name[V3_NAME_LENGTH + 1] = {0};
       if (CDFstatus s = ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NAME, name, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       strcpyX(Out<char>(w[0]), name, V3_NAME_LENGTH);
       return CDF_OK;
     }
@@ -506,7 +501,7 @@ CDFstatus FileOrAttrItem(OpenCDF *cdf, long item, long *w) {
         if (s == CDF_OK) s = ReadADR64(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END);
       }
       if (s == NO_SUCH_ATTR) return s;
-      if (s != CDF_OK) return Abort(cdf, s);
+      if (s != CDF_OK) return AbortAfter(cdf, s);
       *Out<long>(w[1]) = num;
       return CDF_OK;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "cdf.h"
+#include "engine/ops/abort_access.h"
 #include "engine/vars/open_cdf.h"
 
 namespace cdf::get {
@@ -22,8 +23,6 @@ T *Out(long word) {
   return reinterpret_cast<T *>(word);
 }
 
-// The failure rule: marks the current CDF dead and returns the failure.
-CDFstatus Abort(OpenCDF *cdf, CDFstatus status);
 // The current attribute's scope as stored (the attribute must be selected).
 CDFstatus ReadScope(OpenCDF *cdf, std::int32_t *scope);
 // The entry rule for entry kind 1, 2 or 3: the AEDR offset of the current entry, or

@@ -84,7 +84,7 @@ std::int32_t StagedRecords(const OpenCDF *cdf, const Var *var, std::int32_t kind
 // Reads one 32-bit VDR field of the current variable (a failure aborts).
 CDFstatus VdrField(OpenCDF *cdf, const CurrentVar &v, long sel, std::int32_t *value) {
   const CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, sel, value, SEL_END);
-  return s == CDF_OK ? s : Abort(cdf, s);
+  return s == CDF_OK ? s : AbortAfter(cdf, s);
 }
 
 // Items 55: the highest record over the zVariables (and the rVariables in zMode 1, 2).
@@ -93,11 +93,11 @@ CDFstatus ZVarsMaxRec(OpenCDF *cdf, long *out) {
   std::int64_t at = 0;
   std::int32_t count = 0;
   CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_ZVDR_HEAD, &at, SEL_GDR_NUM_ZVARS, &count, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   for (std::int32_t i = 0; i < count && at != 0; ++i) {
     std::int32_t maxRec = -1;
     if ((s = ReadVDR64(cdf, cdf->workFile, at, 1, SEL_VDR_MAX_REC, &maxRec, SEL_VDR_NEXT_VDR, &at, SEL_END)) != CDF_OK)
-      return Abort(cdf, s);
+      return AbortAfter(cdf, s);
     best = std::max(best, maxRec);
   }
   *out = best;
@@ -111,9 +111,9 @@ CDFstatus VarNumber(OpenCDF *cdf, bool zItem, const char *name, long *out) {
   int isZ = 0;
   CDFstatus s = pending::FindVarByName64(cdf, name, &vdr, &isZ);
   if (s == NO_SUCH_VAR) return s;
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   std::int32_t num = 0;
-  if ((s = ReadVDR64(cdf, cdf->workFile, vdr, isZ, SEL_VDR_NUM, &num, SEL_END)) != CDF_OK) return Abort(cdf, s);
+  if ((s = ReadVDR64(cdf, cdf->workFile, vdr, isZ, SEL_VDR_NUM, &num, SEL_END)) != CDF_OK) return AbortAfter(cdf, s);
   if (cdf->zMode != 0) {
     *out = static_cast<long>(num) + (isZ ? cdf->rVarCount : 0);
     return CDF_OK;
@@ -129,8 +129,8 @@ CDFstatus PadValue(OpenCDF *cdf, const CurrentVar &v, void *out) {
   std::int32_t flags = 0, dataType = 0, numElems = 0;
   CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_FLAGS, &flags, SEL_VDR_DATA_TYPE, &dataType,
                           SEL_VDR_NUM_ELEMS, &numElems, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
-  if (numElems < 1 || !ValidDataType(dataType)) return Abort(cdf, CORRUPTED_V3_CDF);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
+  if (numElems < 1 || !ValidDataType(dataType)) return AbortAfter(cdf, CORRUPTED_V3_CDF);
   if ((flags & VDR_FLAG_PAD_VALUE) == 0) {
     std::int32_t version = 0, release = 0;
     s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release, SEL_END);
@@ -140,14 +140,14 @@ CDFstatus PadValue(OpenCDF *cdf, const CurrentVar &v, void *out) {
     // The defaults are in the host's encoding; the caller reads the CDF's decoding.
     if ((s = ConvertBuffer(HostEncoding(), cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=
         CDF_OK)
-      return Abort(cdf, s);
+      return AbortAfter(cdf, s);
     return NO_PADVALUE_SPECIFIED;
   }
   if ((s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_PAD_VALUE, out, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   if ((s = ConvertBuffer(cdf->encoding, cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=
       CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -158,7 +158,7 @@ CDFstatus CompressionOrSparseness(OpenCDF *cdf, const CurrentVar &v, bool compre
   std::int64_t at = 0;
   CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_FLAGS, &flags, SEL_VDR_CPR_SPR_OFFSET, &at,
                           SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   if (compression) {
     if ((flags & VDR_FLAG_COMPRESSED) == 0) {
       *type = kNoCompression;
@@ -166,12 +166,12 @@ CDFstatus CompressionOrSparseness(OpenCDF *cdf, const CurrentVar &v, bool compre
       return CDF_OK;
     }
     CPRRecord64 cpr{};
-    if ((s = ReadCPR64(cdf->workFile, at, SEL_WHOLE_RECORD, &cpr, SEL_END)) != CDF_OK) return Abort(cdf, s);
-    if (cpr.numParms < 0 || cpr.numParms > MAX_COMPRESSION_PARMS) return Abort(cdf, CORRUPTED_V3_CDF);
+    if ((s = ReadCPR64(cdf->workFile, at, SEL_WHOLE_RECORD, &cpr, SEL_END)) != CDF_OK) return AbortAfter(cdf, s);
+    if (cpr.numParms < 0 || cpr.numParms > MAX_COMPRESSION_PARMS) return AbortAfter(cdf, CORRUPTED_V3_CDF);
     *type = cpr.compressionType;
     for (std::int32_t i = 0; i < cpr.numParms; ++i) parms[i] = cpr.parms[i];
     std::int64_t percent = 0;
-    if ((s = pending::CalcCompressionPct64(cdf, v.vdr, v.realZ, &percent)) != CDF_OK) return Abort(cdf, s);
+    if ((s = pending::CalcCompressionPct64(cdf, v.vdr, v.realZ, &percent)) != CDF_OK) return AbortAfter(cdf, s);
     *pct = percent;
     return CDF_OK;
   }
@@ -181,8 +181,8 @@ CDFstatus CompressionOrSparseness(OpenCDF *cdf, const CurrentVar &v, bool compre
     return CDF_OK;
   }
   SPRRecord64 spr{};
-  if ((s = ReadSPR64(cdf->workFile, at, SEL_WHOLE_RECORD, &spr, SEL_END)) != CDF_OK) return Abort(cdf, s);
-  if (spr.numParms < 0 || spr.numParms > MAX_COMPRESSION_PARMS) return Abort(cdf, CORRUPTED_V3_CDF);
+  if ((s = ReadSPR64(cdf->workFile, at, SEL_WHOLE_RECORD, &spr, SEL_END)) != CDF_OK) return AbortAfter(cdf, s);
+  if (spr.numParms < 0 || spr.numParms > MAX_COMPRESSION_PARMS) return AbortAfter(cdf, CORRUPTED_V3_CDF);
   *type = spr.sparseArraysType;
   for (std::int32_t i = 0; i < spr.numParms; ++i) parms[i] = spr.parms[i];
   return CDF_OK;
@@ -209,7 +209,7 @@ CDFstatus IndexCounts(OpenCDF *cdf, const CurrentVar &v, long item, long *out) {
 CDFstatus RecordCounts(OpenCDF *cdf, const CurrentVar &v, bool written, long *out) {
   std::int32_t maxRec = -1, kind = 0;
   if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
-  if (CDFstatus s = pending::VariableType64(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
+  if (CDFstatus s = pending::VariableType64(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return AbortAfter(cdf, s);
   long answer = 0;
   if (kind == VAR_KIND_MULTI_FILE || (written && kind == VAR_KIND_STANDARD)) {
     answer = static_cast<long>(maxRec) + 1;
@@ -232,13 +232,13 @@ CDFstatus RecordCounts(OpenCDF *cdf, const CurrentVar &v, bool written, long *ou
 CDFstatus MaxAllocRec(OpenCDF *cdf, const CurrentVar &v, long *out) {
   std::int32_t maxRec = -1, kind = 0;
   if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
-  if (CDFstatus s = pending::VariableType64(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
+  if (CDFstatus s = pending::VariableType64(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return AbortAfter(cdf, s);
   if (!cdf->singleFile) {
     *out = maxRec;
     return CDF_OK;
   }
   std::int32_t last = -1;
-  if (CDFstatus s = pending::LastRecord64(cdf, v.vdr, v.realZ, &last); s != CDF_OK) return Abort(cdf, s);
+  if (CDFstatus s = pending::LastRecord64(cdf, v.vdr, v.realZ, &last); s != CDF_OK) return AbortAfter(cdf, s);
   *out = static_cast<long>(last) + StagedRecords(cdf, v.var, kind, maxRec);
   return CDF_OK;
 }
@@ -251,7 +251,7 @@ CDFstatus AllocatedRun(OpenCDF *cdf, const CurrentVar &v, bool next, long record
     std::int32_t flags = 0, sparse = 0;
     CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_FLAGS, &flags, SEL_VDR_SPARSE_RECORDS,
                             &sparse, SEL_END);
-    if (s != CDF_OK) return Abort(cdf, s);
+    if (s != CDF_OK) return AbortAfter(cdf, s);
     if (((flags & VDR_FLAG_COMPRESSED) != 0 || sparse != 0) && v.var != nullptr)
       if ((s = pending::FlushStage64(cdf, v.var)) != CDF_OK) return s;
   }
@@ -259,7 +259,7 @@ CDFstatus AllocatedRun(OpenCDF *cdf, const CurrentVar &v, bool next, long record
   if (next) {
     std::int32_t answer = -1;
     if (CDFstatus s = pending::NextRecord64(cdf, v.vdr, v.realZ, record, &answer, &found); s != CDF_OK)
-      return Abort(cdf, s);
+      return AbortAfter(cdf, s);
     if (!found) return NO_SUCH_RECORD;
     *out = answer;
     return CDF_OK;
@@ -267,14 +267,14 @@ CDFstatus AllocatedRun(OpenCDF *cdf, const CurrentVar &v, bool next, long record
   std::int32_t last = -1;
   if (CDFstatus s = pending::SearchForRecord64(cdf, v.vdr, v.realZ, record, nullptr, &last, nullptr, &found);
       s != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   if (!found) return NO_SUCH_RECORD;
   // Runs of adjacent entries count as one run; each step moves strictly forward.
   while (last < INT32_MAX) {
     std::int32_t further = -1;
     if (CDFstatus s = pending::SearchForRecord64(cdf, v.vdr, v.realZ, last + 1, nullptr, &further, nullptr, &found);
         s != CDF_OK)
-      return Abort(cdf, s);
+      return AbortAfter(cdf, s);
     if (!found || further <= last) break;
     last = further;
   }
@@ -291,7 +291,7 @@ CDFstatus CurrentVariableItem(OpenCDF *cdf, long item, long *w) {
     case IT_ZVAR_NAME: {
       char name[V3_NAME_LENGTH + 1] = {0};
       if (CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_NAME, name, SEL_END); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       strcpyX(Out<char>(w[0]), name, V3_NAME_LENGTH);
       return CDF_OK;
     }
@@ -302,7 +302,7 @@ CDFstatus CurrentVariableItem(OpenCDF *cdf, long item, long *w) {
       if (!v.realZ && cdf->fixEpochPending && EpochRuleApplies(dataType)) {
         char name[V3_NAME_LENGTH + 1] = {0};
         if (CDFstatus s = ReadVDR64(cdf, cdf->workFile, v.vdr, 0, SEL_VDR_NAME, name, SEL_END); s != CDF_OK)
-          return Abort(cdf, s);
+          return AbortAfter(cdf, s);
         if (pending::strcmpITB(name, "EPOCH") == 0) dataType = CDF_EPOCH;
       }
       *Out<long>(w[0]) = dataType;
@@ -338,7 +338,7 @@ CDFstatus CurrentVariableItem(OpenCDF *cdf, long item, long *w) {
     case IT_ZVAR_DIM_SIZES: {
       std::int32_t n = 0, sizes[MAX_NUM_DIMS] = {0}, varys[MAX_NUM_DIMS] = {0};
       if (CDFstatus s = pending::CalcDimParms64(cdf, v.vdr, v.realZ, &n, sizes, varys); s != CDF_OK)
-        return Abort(cdf, s);
+        return AbortAfter(cdf, s);
       long *out = Out<long>(w[0]);
       if (out == nullptr) return CDF_OK;
       if (item == IT_ZVAR_NUM_DIMS) {

@@ -49,10 +49,10 @@ CDFstatus Prologue(ArgCursor *cursor, CurrentState *cur, long *w) {
 CDFstatus UpdateCdrFlags(OpenCDF *cdf, std::int32_t set, std::int32_t clear) {
   std::int32_t flags = 0;
   CDFstatus s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_FLAGS, &flags, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   flags = (flags & ~clear) | set;
   if ((s = WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_FLAGS, &flags, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -74,8 +74,8 @@ CDFstatus PutEncoding(OpenCDF *cdf, long value) {
   if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
   cdf->encoding = encoding;
   CDFstatus s = WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_ENCODING, &encoding, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
-  if ((s = pending::UpdateConversions64(cdf)) != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
+  if ((s = pending::UpdateConversions64(cdf)) != CDF_OK) return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -107,7 +107,7 @@ CDFstatus PutFormat(OpenCDF *cdf, long value) {
       s != CDF_OK)
     return s;
   cdf->workFileCache = cdf->singleFile ? kSingleFileCachePages : kMultiFileCachePages;
-  if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return Abort(cdf, BAD_CACHE_SIZE);
+  if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return AbortAfter(cdf, BAD_CACHE_SIZE);
   return CDF_OK;
 }
 
@@ -117,7 +117,7 @@ CDFstatus PutChecksum(OpenCDF *cdf, long method) {
   std::int32_t version = 0, release = 0, flags = 0;
   CDFstatus s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                           SEL_CDR_FLAGS, &flags, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   if (version * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
   if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
   constexpr std::int32_t kAllBits = CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5 | CDR_FLAG_CHECKSUM_OTHER;
@@ -125,7 +125,7 @@ CDFstatus PutChecksum(OpenCDF *cdf, long method) {
   if (method == MD5_CHECKSUM) flags |= CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5;
   else if (method != CHECKSUM_NONE) flags |= CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_OTHER;
   if ((s = WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_FLAGS, &flags, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   cdf->checksumMethod = method;
   return CDF_OK;
 }
@@ -136,7 +136,7 @@ CDFstatus PutLeapSecondDate(OpenCDF *cdf, long value) {
   if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
   if (CDFstatus s = WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &date, SEL_END);
       s != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -150,11 +150,6 @@ CDFstatus PutCompression(OpenCDF *cdf, long type, const long *parms) {
 }
 
 }  // namespace
-
-CDFstatus Abort(OpenCDF *cdf, CDFstatus status) {
-  pending::AbortAccess64(cdf, 1, 0);
-  return status;
-}
 
 CDFstatus GainWriteAccess(OpenCDF *cdf) {
   CDFstatus status = CDF_OK;

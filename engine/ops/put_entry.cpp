@@ -35,7 +35,7 @@ bool IsCharType(std::int32_t t) { return t == CDF_CHAR || t == CDF_UCHAR; }
 CDFstatus CheckKind(OpenCDF *cdf, std::int32_t kind) {
   const CDFstatus s = pending::CheckEntryOp64(cdf, kind);
   if (s == CDF_OK || s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
-  return Abort(cdf, s);
+  return AbortAfter(cdf, s);
 }
 
 // Where the current entry of a kind lives: its number, and the AEDR offset field.
@@ -72,7 +72,7 @@ CDFstatus CreateEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryVal
   const std::int64_t size = kAedrFixedBytes + static_cast<std::int64_t>(CDFelemSize(v.dataType)) * v.numElems;
   std::int64_t offset = 0;
   CDFstatus s = pending::AllocateIR64(cdf, size, &offset);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   AEDRRecord64 aedr{};
   aedr.recordSize = size;
   aedr.recordType = recordType;
@@ -88,12 +88,12 @@ CDFstatus CreateEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryVal
   aedr.reserved4 = -1;
   if ((s = WriteAEDR64(cdf, cdf->workFile, offset, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END)) !=
       CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   *slot.aedr = offset;
   std::int64_t last = 0;
   s = pending::FindLastEntry64(cdf, cdf->curAttrAdr64, zChain, &last);
   if (s == NO_SUCH_ENTRY) s = CDF_OK, last = 0;
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   std::int64_t &head = zChain ? adr->zEdrHead : adr->grEdrHead;
   std::int32_t &count = zChain ? adr->numZEntries : adr->numGrEntries;
   std::int32_t &max = zChain ? adr->maxZEntry : adr->maxGrEntry;
@@ -106,9 +106,9 @@ CDFstatus CreateEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryVal
     max = std::max(max, number);
   }
   if ((s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, SEL_WHOLE_RECORD, adr, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   if (last > 0 && (s = WriteAEDR64(cdf, cdf->workFile, last, SEL_AEDR_NEXT_AEDR, &offset, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -119,7 +119,7 @@ CDFstatus RewriteEntry(OpenCDF *cdf, bool zKind, const EntryValue &v) {
   const std::int64_t at = *slot.aedr;
   AEDRRecord64 aedr{};
   CDFstatus s = ReadAEDR64(cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, nullptr, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   const std::int64_t bytes = static_cast<std::int64_t>(CDFelemSize(v.dataType)) * v.numElems;
   const std::int64_t stored = static_cast<std::int64_t>(CDFelemSize(aedr.dataType)) * aedr.numElems;
   aedr.dataType = v.dataType;
@@ -128,24 +128,24 @@ CDFstatus RewriteEntry(OpenCDF *cdf, bool zKind, const EntryValue &v) {
   if (bytes == stored) {
     if ((s = WriteAEDR64(cdf, cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END)) !=
         CDF_OK)
-      return Abort(cdf, s);
+      return AbortAfter(cdf, s);
     return CDF_OK;
   }
   const bool zChain = aedr.recordType == RECORD_TYPE_AZEDR;
   std::int64_t prev = 0;
-  if ((s = pending::FindPrevEntry64(cdf, cdf->curAttrAdr64, at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
+  if ((s = pending::FindPrevEntry64(cdf, cdf->curAttrAdr64, at, zChain, &prev)) != CDF_OK) return AbortAfter(cdf, s);
   const std::int64_t newSize = kAedrFixedBytes + bytes;
   std::int64_t newOffset = at;
-  if ((s = pending::ResizeIR64(cdf, at, newSize, &newOffset, 1, nullptr)) != CDF_OK) return Abort(cdf, s);
+  if ((s = pending::ResizeIR64(cdf, at, newSize, &newOffset, 1, nullptr)) != CDF_OK) return AbortAfter(cdf, s);
   aedr.recordSize = newSize;
   if ((s = WriteAEDR64(cdf, cdf->workFile, newOffset, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value),
                        SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   *slot.aedr = newOffset;
   if (prev > 0) s = WriteAEDR64(cdf, cdf->workFile, prev, SEL_AEDR_NEXT_AEDR, &newOffset, SEL_END);
   else s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, zChain ? SEL_ADR_Z_EDR_HEAD : SEL_ADR_GR_EDR_HEAD,
                       &newOffset, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -157,7 +157,7 @@ CDFstatus StoreEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryValu
 
 CDFstatus ReadWholeAdr(OpenCDF *cdf, ADRRecord64 *adr) {
   const CDFstatus s = ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_WHOLE_RECORD, adr, SEL_END);
-  return s == CDF_OK ? s : Abort(cdf, s);
+  return s == CDF_OK ? s : AbortAfter(cdf, s);
 }
 
 // Item 86. A variable-scope attribute that has zEntries cannot become global: a global
@@ -168,15 +168,15 @@ CDFstatus PutScope(OpenCDF *cdf, long value) {
   if (IsGlobal(scope)) {
     std::int32_t zEntries = 0;
     const CDFstatus s = ReadADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NUM_Z_ENTRIES, &zEntries, SEL_END);
-    if (s != CDF_OK) return Abort(cdf, s);
+    if (s != CDF_OK) return AbortAfter(cdf, s);
     if (zEntries > 0) return CANNOT_CHANGE;
   }
   if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
   std::int32_t stored = scope;
   CDFstatus s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_SCOPE, &stored, SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
-  if ((s = pending::SetCURgrEntry64(cdf, 0, cdf->curGrEntryNum)) != CDF_OK) return Abort(cdf, s);
-  if ((s = pending::SetCURzEntry64(cdf, 0, cdf->curZEntryNum)) != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
+  if ((s = pending::SetCURgrEntry64(cdf, 0, cdf->curGrEntryNum)) != CDF_OK) return AbortAfter(cdf, s);
+  if ((s = pending::SetCURzEntry64(cdf, 0, cdf->curZEntryNum)) != CDF_OK) return AbortAfter(cdf, s);
   return CDF_OK;
 }
 
@@ -195,11 +195,11 @@ CDFstatus PutName(OpenCDF *cdf, const char *given) {
     s = pending::FindAttrByName64(cdf, name, &found);
   }
   if (s == CDF_OK && found != cdf->curAttrAdr64) return ATTR_EXISTS;
-  if (s != CDF_OK && s != NO_SUCH_ATTR) return Abort(cdf, s);
+  if (s != CDF_OK && s != NO_SUCH_ATTR) return AbortAfter(cdf, s);
   if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
   NulPad(name, V3_NAME_LENGTH);
   if ((s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, SEL_ADR_NAME, name, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   pending::InvalidateNameIndex(cdf);
   return merged;
 }
@@ -218,12 +218,12 @@ CDFstatus PutDataSpec(OpenCDF *cdf, std::int32_t kind, long typeWord, long count
   std::int32_t storedType = 0, storedCount = 0;
   CDFstatus s = ReadAEDR64(cdf->workFile, at, SEL_AEDR_DATA_TYPE, &storedType, SEL_AEDR_NUM_ELEMS, &storedCount,
                            SEL_END);
-  if (s != CDF_OK) return Abort(cdf, s);
+  if (s != CDF_OK) return AbortAfter(cdf, s);
   if (!EquivDataTypes(dataType, storedType)) return CANNOT_CHANGE;
   if (count != kKeepCount && count != storedCount) return CANNOT_CHANGE;
   std::int32_t newType = dataType;
   if ((s = WriteAEDR64(cdf, cdf->workFile, at, SEL_AEDR_DATA_TYPE, &newType, SEL_END)) != CDF_OK)
-    return Abort(cdf, s);
+    return AbortAfter(cdf, s);
   return CDF_OK;
 }
 

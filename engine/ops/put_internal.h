@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cdf.h"
+#include "engine/ops/abort_access.h"
 #include "engine/ops/cdflib.h"
 
 namespace cdf {
@@ -23,8 +24,6 @@ T *In(long word) {
   return reinterpret_cast<T *>(word);
 }
 
-// Marks the CDF dead and returns the failure.
-CDFstatus Abort(OpenCDF *cdf, CDFstatus status);
 // Gains write access; CDF_OK, or the refusal.
 CDFstatus GainWriteAccess(OpenCDF *cdf);
 // The attribute and entry items (put_entry.cpp); w holds the item's argument words.

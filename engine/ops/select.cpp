@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/status.h"
 #include "core/types.h"
+#include "engine/ops/abort_access.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
@@ -26,12 +27,6 @@ constexpr std::int32_t kSingleFileMinCache = kSingleFileCachePages;
 constexpr std::int32_t kMultiFileMinCache = kMultiFileCachePages;
 // The on and off values of the negative-zero mode.
 constexpr long kModeOn = -1, kModeOff = 0;
-
-// Aborts the CDF (with update) after a failure of a lookup, reader or cache change.
-CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-  AbortAccess64(cdf, 1, 0);
-  return failure;
-}
 
 // A selection item of the rVariables' hyper selection: record number, count or
 // interval (which 0, 1, 2).
@@ -94,7 +89,7 @@ CDFstatus SelectVarByNumber(OpenCDF *cdf, long number, int zItem) {
   }
   std::int64_t vdr = 0;
   const CDFstatus found = FindVarByNumber64(cdf, listNum, isZ, &vdr);
-  if (found != CDF_OK) return Abort(cdf, found);
+  if (found != CDF_OK) return AbortAfter(cdf, found);
   if (cdf->zMode == 0 && !zItem) {
     cdf->curRvarNum = listNum;
     cdf->curRvarVdr64 = vdr;
@@ -110,9 +105,9 @@ CDFstatus VarByName(OpenCDF *cdf, const char *name, std::int64_t *vdr, int *isZ,
   if (name == nullptr) return BAD_ARGUMENT;
   CDFstatus status = FindVarByName64(cdf, name, vdr, isZ);
   if (status == NO_SUCH_VAR) return status;
-  if (status != CDF_OK) return Abort(cdf, status);
+  if (status != CDF_OK) return AbortAfter(cdf, status);
   status = ReadVDR64(cdf, cdf->workFile, *vdr, *isZ, SEL_VDR_NUM, num, SEL_END);
-  if (status != CDF_OK) return Abort(cdf, status);
+  if (status != CDF_OK) return AbortAfter(cdf, status);
   return CDF_OK;
 }
 
@@ -139,7 +134,7 @@ CDFstatus CurrentVar(OpenCDF *cdf, int zItem, Var **var) {
   const std::int32_t number = (cdf->zMode != 0 || zItem) ? cdf->curZvarNum : cdf->curRvarNum;
   if (number < 0) return NO_VAR_SELECTED;
   const CDFstatus status = InitCurrentVar64(cdf, zItem, var);
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 CDFstatus SelectSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
@@ -190,7 +185,7 @@ CDFstatus MakeAttrCurrent(OpenCDF *cdf, std::int64_t adr) {
   cdf->curAttrAdr64 = adr;
   CDFstatus status = SetCURgrEntry64(cdf, 0, cdf->curGrEntryNum);
   if (status == CDF_OK) status = SetCURzEntry64(cdf, 0, cdf->curZEntryNum);
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 CDFstatus SelectEntry(ArgCursor *cursor, CurrentState *cur, long item) {
@@ -202,7 +197,7 @@ CDFstatus SelectEntry(ArgCursor *cursor, CurrentState *cur, long item) {
   OpenCDF *cdf = cur->cdf;
   status = item == IT_ZENTRY ? SetCURzEntry64(cdf, 1, static_cast<std::int32_t>(number))
                              : SetCURgrEntry64(cdf, 1, static_cast<std::int32_t>(number));
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 CDFstatus SelectEntryByVarName(ArgCursor *cursor, CurrentState *cur, int zItem) {
@@ -217,7 +212,7 @@ CDFstatus SelectEntryByVarName(ArgCursor *cursor, CurrentState *cur, int zItem) 
   if (cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
   if (cdf->zMode != 0 && isZ) num += cdf->rVarCount;
   status = zItem ? SetCURzEntry64(cdf, 1, num) : SetCURgrEntry64(cdf, 1, num);
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 CDFstatus SelectCdfCache(ArgCursor *cursor, CurrentState *cur) {
@@ -243,7 +238,7 @@ CDFstatus SelectCdfCache(ArgCursor *cursor, CurrentState *cur) {
     size = kMultiFileMinCache;
   }
   cdf->workFileCache = size;
-  if (V_setcache64(cdf->workFile, size) != 0) return Abort(cdf, BAD_CACHE_SIZE);
+  if (V_setcache64(cdf->workFile, size) != 0) return AbortAfter(cdf, BAD_CACHE_SIZE);
   return answer;
 }
 
@@ -251,7 +246,7 @@ CDFstatus SelectCdfCache(ArgCursor *cursor, CurrentState *cur) {
 CDFstatus ApplyVarCache(OpenCDF *cdf, Var *var, long pages) {
   var->varFileCache = pages == 0 ? 1 : static_cast<std::int32_t>(pages > INT32_MAX ? INT32_MAX : pages);
   if (var->varFile != nullptr && V_setcache64(var->varFile, var->varFileCache) != 0)
-    return Abort(cdf, BAD_CACHE_SIZE);
+    return AbortAfter(cdf, BAD_CACHE_SIZE);
   return CDF_OK;
 }
 
@@ -272,7 +267,7 @@ CDFstatus SelectVarsCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
     status = InitCurrentVar64(cdf, zItem, &var);
     if (status == CDF_OK) status = ApplyVarCache(cdf, var, pages);
     if (status != CDF_OK) {
-      if (cdf->magic == OPENCDF_MAGIC_VALID) Abort(cdf, status);
+      if (cdf->magic == OPENCDF_MAGIC_VALID) AbortAfter(cdf, status);
       return status;
     }
   }
@@ -305,7 +300,7 @@ CDFstatus SelectZvarsRecNumber(ArgCursor *cursor, CurrentState *cur) {
     cdf->curZvarNum = n;
     Var *var = nullptr;
     status = InitCurrentVar64(cdf, 1, &var);
-    if (status != CDF_OK) return Abort(cdf, status);
+    if (status != CDF_OK) return AbortAfter(cdf, status);
     var->hyperSel.firstRecord = static_cast<std::int32_t>(record);
   }
   cdf->curZvarNum = saved;
@@ -321,7 +316,7 @@ CDFstatus SelectScratchDir(ArgCursor *cursor, CurrentState *cur) {
   cdf->scratchDir = nullptr;
   if (dir == nullptr || std::strlen(dir) > kScratchDirMax) return BAD_SCRATCH_DIR;
   char *copy = static_cast<char *>(cdf_AllocateMemory(std::strlen(dir) + 1));
-  if (copy == nullptr) return Abort(cdf, BAD_MALLOC);
+  if (copy == nullptr) return AbortAfter(cdf, BAD_MALLOC);
   std::strcpy(copy, dir);
   cdf->scratchDir = copy;
   return CDF_OK;
@@ -358,13 +353,13 @@ CDFstatus SelectStageCache(ArgCursor *cursor, CurrentState *cur, bool compress) 
   if (!compress) {
     cdf->stageCache = value == 0 ? kStageCachePages : value;
     if (cdf->stageFile != nullptr && V_setcache64(cdf->stageFile, cdf->stageCache) != 0)
-      return Abort(cdf, BAD_CACHE_SIZE);
+      return AbortAfter(cdf, BAD_CACHE_SIZE);
     return CDF_OK;
   }
   cdf->compressScratchCache = value == 0 ? kCompressedCachePages : value;
   if (cdf->compressScratch != nullptr &&
       (V_clear(cdf->compressScratch) != 0 || V_setcache64(cdf->compressScratch, cdf->compressScratchCache) != 0))
-    return Abort(cdf, BAD_CACHE_SIZE);
+    return AbortAfter(cdf, BAD_CACHE_SIZE);
   return CDF_OK;
 }
 
@@ -387,7 +382,7 @@ CDFstatus SelectMode(ArgCursor *cursor, CurrentState *cur, long item) {
       if (static_cast<unsigned long>(value) > 2) return BAD_zMODE;
       cdf->zMode = static_cast<std::int32_t>(value);
       status = ConfigureNEWzMode64(cdf);
-      return status == CDF_OK ? status : Abort(cdf, status);
+      return status == CDF_OK ? status : AbortAfter(cdf, status);
     default: {  // IT_CDF_READ_ONLY_MODE
       if (value != READONLY_MODE_ON && value != READONLY_MODE_OFF) return BAD_READONLY_MODE;
       const std::int32_t on = value == READONLY_MODE_ON ? 1 : 0;
@@ -397,13 +392,13 @@ CDFstatus SelectMode(ArgCursor *cursor, CurrentState *cur, long item) {
       cdf->readOnlyMode = on;
       if (on) {
         status = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_END);
-        if (status != CDF_OK) return Abort(cdf, status);
+        if (status != CDF_OK) return AbortAfter(cdf, status);
       }
       return CDF_OK;
     }
   }
   status = UpdateConversions64(cdf);
-  return status == CDF_OK ? status : Abort(cdf, status);
+  return status == CDF_OK ? status : AbortAfter(cdf, status);
 }
 
 }  // namespace
@@ -454,7 +449,7 @@ CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
       status = FindAttrByNumber64(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
                                       &adr);
       if (status == NO_SUCH_ATTR) return status;
-      if (status != CDF_OK) return Abort(cur->cdf, status);
+      if (status != CDF_OK) return AbortAfter(cur->cdf, status);
       return MakeAttrCurrent(cur->cdf, adr);
     }
     case IT_ATTR_NAME: {
@@ -465,7 +460,7 @@ CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
       std::int64_t adr = 0;
       status = FindAttrByName64(cur->cdf, name, &adr);
       if (status == NO_SUCH_ATTR) return status;
-      if (status != CDF_OK) return Abort(cur->cdf, status);
+      if (status != CDF_OK) return AbortAfter(cur->cdf, status);
       return MakeAttrCurrent(cur->cdf, adr);
     }
     case IT_GENTRY:
