@@ -93,3 +93,27 @@ class ModuleTest : public ::testing::Test {
 inline Harness *ModuleTest::harness_ = nullptr;
 
 }  // namespace cdfzem_test
+
+namespace cdfzem_test {
+
+// Facts of a CDF file as the library reads them, opened and closed directly.
+struct FileFacts {
+  CDFstatus open_status = 0;
+  long encoding = 0, decoding = 0, majority = 0, format = 0, num_dims = 0, checksum = 0;
+  long sizes[CDF_MAX_DIMS] = {};
+};
+
+inline FileFacts file_facts(const std::string &path) {
+  using cdf::test::CallCDFlib;
+  FileFacts f;
+  CDFid id = nullptr;
+  f.open_status = CallCDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END);
+  if (f.open_status < -2000) return f;
+  CallCDFlib(FN_SELECT, IT_CDF, id, FN_GET, IT_CDF_ENCODING, &f.encoding, IT_CDF_MAJORITY, &f.majority,
+             IT_CDF_FORMAT, &f.format, IT_RVARS_NUM_DIMS, &f.num_dims, IT_RVARS_DIM_SIZES, f.sizes,
+             IT_CDF_CHECKSUM, &f.checksum, FN_CONFIRM, IT_CDF_DECODING, &f.decoding, FN_END);
+  CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  return f;
+}
+
+}  // namespace cdfzem_test

@@ -210,11 +210,15 @@ TEST(ModuleTables, KeywordTablesAsDocumented) {
       EXPECT_EQ(k->keyword, row.keywords[n].first);
       EXPECT_EQ(kind_of(*k), row.keywords[n].second) << k->keyword;
       EXPECT_NE(k->value, nullptr) << k->keyword;
-      if (previous) EXPECT_LT(std::strcmp(previous, k->keyword), 0) << k->keyword;
+      if (previous) {
+        EXPECT_LT(std::strcmp(previous, k->keyword), 0) << k->keyword;
+      }
       previous = k->keyword;
       EXPECT_EQ(k->reserved1, 0);
       EXPECT_EQ(k->reserved2, 0);
-      if (std::strcmp(row.table, "putget_keywords") != 0) EXPECT_EQ(k->mask, 1) << k->keyword;
+      if (std::strcmp(row.table, "putget_keywords") != 0) {
+        EXPECT_EQ(k->mask, 1) << k->keyword;
+      }
     }
     EXPECT_EQ(n, row.keywords.size());
     EXPECT_EQ(k->value, nullptr);  // the closing record is all zero
