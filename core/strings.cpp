@@ -205,9 +205,9 @@ bool CDFstrcmpIgCase(const char *a, const char *b) {
   }
 }
 
-bool StrStrIgCaseX(const char *a, const char *b) {
-  if (a == nullptr || b == nullptr || a[0] == '\0' || b[0] == '\0') return false;
-  return CDFstrcmpIgCase(a, b);
+int StrStrIgCaseX(const char *a, const char *b) {
+  if (a == nullptr || b == nullptr || a[0] == '\0' || b[0] == '\0') return 0;
+  return CDFstrcmpIgCase(a, b) ? 1 : 0;
 }
 
 const char *CDFstrstrIgCase(const char *str, const char *sub) {

@@ -45,8 +45,8 @@ void FillSpacesToString(void *buffer, std::size_t totalBytes, std::size_t elemSi
 
 // True when both are present, of one length and equal ignoring case.
 bool CDFstrcmpIgCase(const char *a, const char *b);
-// True when both are non-empty, of one length and equal ignoring case (an equality test).
-bool StrStrIgCaseX(const char *a, const char *b);
+// StrStrIgCaseX (exported, in cdf.h): 1 when both are non-empty, of one length and
+// equal ignoring case (an equality test), else 0.
 // First occurrence of sub in str ignoring case; null when either is absent or empty, or
 // sub is longer than str.
 const char *CDFstrstrIgCase(const char *str, const char *sub);

@@ -6,15 +6,15 @@
 
 #include <cstdint>
 
-// Writes the values of the row-major source array (numDims dimensions of the given
-// sizes, values of valueSize bytes) into destination in column-major order. With 0 or
-// 1 dimensions the values are copied as one block (the buffers may overlap); with 2 or
+#include "cdf.h"
+
+// ROWtoCOL, exported, is declared in cdf.h: it writes the values of a row-major
+// source array into destination in column-major order.
+// COLtoROW is the inverse: a column-major source written in row-major order. With 0 or 1
+// dimensions the values are copied as one block (the buffers may overlap); with 2 or
 // more the buffers must not overlap. Does nothing, touching neither buffer, when
 // numDims is outside 0 to 10, a size or valueSize is below 1, the total byte count
 // overflows 64 bits, a pointer is null, or the buffers overlap for 2 or more dimensions.
-void ROWtoCOL(const void *source, void *destination, long numDims, const long *dimSizes,
-              long valueSize);
-// The inverse: a column-major source written in row-major order, with the same rules.
 void COLtoROW(const void *source, void *destination, long numDims, const long *dimSizes,
               long valueSize);
 

@@ -274,6 +274,16 @@ CDF_EXPORT CDFstatus CDFstatusText(CDFstatus status, char *text);
  * 257 bytes); returns text. */
 CDF_EXPORT char *CDFcopyRight(char *text);
 
+/* Copies the row-major source array (numDims dimensions of the given sizes, values
+ * of valueSize bytes) into destination in column-major order; with 0 or 1
+ * dimensions as one block. Does nothing for numDims outside 0..10, a size or
+ * valueSize below 1, a byte count that overflows, a null pointer, or overlapping
+ * buffers with 2 or more dimensions. */
+CDF_EXPORT void ROWtoCOL(const void *source, void *destination, long numDims, const long *dimSizes,
+                         long valueSize);
+/* 1 when both texts are non-empty, of one length and equal ignoring case, else 0. */
+CDF_EXPORT int StrStrIgCaseX(const char *a, const char *b);
+
 /* Maps a CDFid to a 32-bit integer (its low 32 bits) and back through a process-wide
  * list; Int32ToCDFid gives NULL for an integer that names no listed id. */
 CDF_EXPORT int CDFidToInt32(CDFid id);
@@ -650,6 +660,18 @@ CDF_EXPORT long CDFAddChecksum(CDFid id);
 
 /* ---- engine: convenience functions ---- */
 
+/* The number of the attribute of that name in the CDF (which becomes current), or
+ * the status when that is below -1999. */
+CDF_EXPORT long CDFgetAttrNum(CDFid id, const char *attrName);
+/* Selects the CDF and the attribute and gets its scope, then its name (a buffer of
+ * at least 257 bytes) and its maximum gEntry (global scopes) or rEntry (variable
+ * scopes). Returns the merged status; outputs after a failing item are not written. */
+CDF_EXPORT CDFstatus CDFattrInquire(CDFid id, long attrNum, char *attrName, long *attrScope, long *maxEntry);
+/* Writes an entry of the attribute from data in the host's encoding. Entry kind 0
+ * is the gEntry or rEntry the attribute's scope calls for, 1 a gEntry, 2 an rEntry,
+ * 3 a zEntry; a kind the scope does not admit gives ILLEGAL_FOR_SCOPE. */
+CDF_EXPORT CDFstatus CDFputAttrEntry(CDFid id, long entryKind, long attrNum, long entryNum, long dataType,
+                                     long numElems, const void *value);
 
 /* ---- convenience: end ---- */
 
