@@ -123,6 +123,24 @@ ZemStructTagDef inquire_tags[] = {
     {nullptr, nullptr, 0, 0},
 };
 
+// The structure definition for a DIM of n sizes and its tag offsets, made once per
+// length (the host keeps structure definitions for the process).
+struct InquireLayout {
+  ZemStructDef def = nullptr;
+  int64_t offset[10] = {};
+};
+const InquireLayout &inquire_layout(long n) {
+  static InquireLayout layouts[CDF_MAX_DIMS + 1];
+  InquireLayout &l = layouts[n];
+  if (!l.def) {
+    inquire_dim_dims[1] = n > 0 ? n : 1;
+    ZemStructDef def = ZEM_MakeStruct(nullptr, inquire_tags);
+    for (int tag = 0; tag < 10; ++tag) l.offset[tag] = ZEM_StructTagInfoByIndex(def, tag, ZEM_MSG_STOP, nullptr);
+    l.def = def;
+  }
+  return l;
+}
+
 }  // namespace
 }  // namespace zemcdf
 
@@ -237,17 +255,15 @@ ZemVariable *ZEM_cdf_inquire(int, ZemVariable *argv[], const char *) {
                     &version, IT_CDF_RELEASE, &release, IT_CDF_INCREMENT, &increment, FN_CONFIRM,
                     IT_CDF_DECODING, &decoding, FN_END));
   if (n < 0 || n > CDF_MAX_DIMS) n = 0;  // never more sizes than the list holds
-  inquire_dim_dims[1] = n > 0 ? n : 1;
-  ZemStructDef def = ZEM_MakeStruct(nullptr, inquire_tags);
+  const InquireLayout &layout = inquire_layout(n);
   ZemVariable *result = nullptr;
-  char *data = ZEM_MakeTempStruct(def, 1, nullptr, &result, 1);
+  char *data = ZEM_MakeTempStruct(layout.def, 1, nullptr, &result, 1);
   auto put32 = [&](int tag, long value) {
     int32_t v = static_cast<int32_t>(value);
-    std::memcpy(data + ZEM_StructTagInfoByIndex(def, tag, ZEM_MSG_STOP, nullptr), &v, sizeof v);
+    std::memcpy(data + layout.offset[tag], &v, sizeof v);
   };
   auto put_text = [&](int tag, const char *text) {
-    ZEM_StrStore(reinterpret_cast<ZemStringDesc *>(data + ZEM_StructTagInfoByIndex(def, tag, ZEM_MSG_STOP, nullptr)),
-                 text);
+    ZEM_StrStore(reinterpret_cast<ZemStringDesc *>(data + layout.offset[tag]), text);
   };
   // Room for three 64-bit numbers and their separators.
   char version_text[3 * 21 + 3];
@@ -261,7 +277,7 @@ ZemVariable *ZEM_cdf_inquire(int, ZemVariable *argv[], const char *) {
   put32(6, nz);
   put32(7, natts);
   put_text(8, version_text);
-  const int64_t dim_at = ZEM_StructTagInfoByIndex(def, 9, ZEM_MSG_STOP, nullptr);
+  const int64_t dim_at = layout.offset[9];
   for (long i = 0; i < (n > 0 ? n : 1); ++i) {
     int32_t v = n == 0 ? 0 : static_cast<int32_t>(r->majority == COL_MAJOR ? sizes[i] : sizes[n - 1 - i]);
     std::memcpy(data + dim_at + 4 * i, &v, sizeof v);
