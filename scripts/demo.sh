@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the demonstration program and runs it: it creates a
-# CDF with a few variables, attributes and entries, closes it, opens it again and
-# prints what the library reports.
+# Installs what is missing, builds the two demonstration programs and runs them: the
+# first creates a CDF with a few variables, attributes and entries through the
+# library, closes it, opens it again and prints what the library reports; the second
+# loads the ZEM module into the host stand-in and runs a short session through its
+# routines, printing every result and message.
 #   scripts/demo.sh [directory]   the file is made there (default: a new /tmp directory)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +12,7 @@ gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
 # At most four jobs: the machines are shared.
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B build "${gen[@]}" >/dev/null
-cmake --build build -j "$jobs" --target cdf_demo
+cmake --build build -j "$jobs" --target cdf_demo zem_demo
 ./build/cdf_demo "$@"
+echo
+./build/zem_demo "$@"

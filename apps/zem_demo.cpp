@@ -1,0 +1,106 @@
+// Demonstration of the ZEM module: loads it into the host stand-in and runs a short
+// session through its routines, printing every routine's result and every message
+// the module raised: create a file (CLOBBER, dimensions), ask for an MD5 checksum,
+// read its version, close it, open it again read-only, inquire, turn a status into
+// its text, close.
+//
+// Usage: zem_demo [directory]   (default: a new directory under /tmp)
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "zem_harness.h"
+
+namespace {
+
+using zemhost::Arg;
+using zemhost::CallResult;
+using zemhost::Keyword;
+using zemhost::Value;
+
+// Prints a command's messages; ends the program when the command was stopped.
+CallResult show(const std::string &what, CallResult r) {
+  std::printf("%s\n", what.c_str());
+  for (const zemhost::Message &m : r.messages) std::printf("  message %s: %s\n", m.name.c_str(), m.text.c_str());
+  if (r.stopped) {
+    std::printf("  (the command was ended)\n");
+    std::exit(1);
+  }
+  return r;
+}
+
+std::string text_of(const Value &v) {
+  if (v.kind == Value::Kind::Array) {
+    std::string s = "[";
+    for (size_t i = 0; i < v.count(); ++i) s += (i ? ", " : "") + std::to_string(v.as_int(i));
+    return s + "]";
+  }
+  if (v.type == ZEM_TYP_TEXT) return "\"" + v.str_at() + "\"";
+  return std::to_string(v.as_int());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string dir;
+  if (argc > 1) {
+    dir = argv[1];
+  } else {
+    char pattern[] = "/tmp/zem_demo_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    dir = pattern;
+  }
+  const std::string path = dir + "/session.cdf";
+
+  zemhost::Harness h;
+  zemhost::LoadResult loaded = h.load(CDF_MODULE_PATH);
+  if (!loaded.opened || loaded.entry_result != 1) {
+    std::printf("the module did not load: %s\n", loaded.error.c_str());
+    return 1;
+  }
+  std::printf("ZEM_Load: %d (routines and the message block ZEM_MBLK_CDF registered)\n", loaded.entry_result);
+
+  const CallResult made =
+      show("CDF_CREATE('" + path + "', [3, 4], /CLOBBER)",
+           h.call("CDF_CREATE", {Value::str(path), Value::array<int32_t>(ZEM_TYP_INT32, {2}, {3, 4})},
+                  {Keyword("CLOBBER", Value::i32(1))}));
+  const Value handle = Value::i32(static_cast<int32_t>(made.result.as_int()));
+  std::printf("  handle %s\n", text_of(handle).c_str());
+
+  show("CDF_SET_MD5CHECKSUM, handle", h.call("CDF_SET_MD5CHECKSUM", {handle}));
+
+  zemhost::Variable &version = h.var("version"), &release = h.var("release"), &copyright = h.var("copyright"),
+                    &increment = h.var("increment");
+  show("CDF_DOC, handle, version, release, copyright, INCREMENT=increment",
+       h.call("CDF_DOC", {handle, version, release, copyright}, {Keyword("INCREMENT", increment)}));
+  std::printf("  version %s.%s.%s\n", text_of(version.get()).c_str(), text_of(release.get()).c_str(),
+              text_of(increment.get()).c_str());
+  std::string notice = copyright.get().str_at();
+  notice.erase(0, notice.find_first_not_of("\n "));
+  std::printf("  copyright %s\n", notice.substr(0, notice.find('\n')).c_str());
+
+  show("CDF_CLOSE, handle", h.call("CDF_CLOSE", {handle}));
+
+  const CallResult opened =
+      show("CDF_OPEN('" + path + "', /READONLY)", h.call("CDF_OPEN", {Value::str(path)}, {Keyword("READONLY", Value::i32(1))}));
+  const Value again = Value::i32(static_cast<int32_t>(opened.result.as_int()));
+  std::printf("  handle %s (the record of the closed file, used again)\n", text_of(again).c_str());
+
+  const CallResult inq = show("CDF_INQUIRE(handle)", h.call("CDF_INQUIRE", {again}));
+  for (const std::string &tag : inq.result.tag_names)
+    std::printf("  %-9s %s\n", tag.c_str(), text_of(inq.result.tag(tag)).c_str());
+
+  const CallResult text = show("CDF_ERROR(-2013)", h.call("CDF_ERROR", {Value::i32(-2013)}));
+  std::printf("  %s\n", text.result.str_at().c_str());
+
+  show("CDF_CLOSE, handle", h.call("CDF_CLOSE", {again}));
+  // A handle that names no open file ends the command with message 0.
+  CallResult stale = h.call("CDF_INQUIRE", {again});
+  std::printf("CDF_INQUIRE(handle) after the close\n");
+  for (const zemhost::Message &m : stale.messages) std::printf("  message %s: %s\n", m.name.c_str(), m.text.c_str());
+  std::printf("the file %s is kept\n", path.c_str());
+  return 0;
+}
