@@ -336,5 +336,71 @@ TEST_F(FileFailures, AFailedCloseThatFreedTheFileReleasesTheHandle) {
   EXPECT_EQ(open_files_under(dir_), 0);
 }
 
+TEST_F(FileFailures, EachFileRoutineTakesOnlyItsOwnKeywords) {
+  struct Case {
+    const char *routine;
+    std::vector<Arg> args;
+    const char *foreign;
+  };
+  zemhost::Variable &out = h().var("out");
+  out.set(Value::i32(1));
+  const std::vector<Case> cases = {
+      {"CDF_CREATE", {Value::str("kw")}, "READONLY"},
+      {"CDF_OPEN", {Value::str("kw")}, "CLOBBER"},
+      {"CDF_DOC", {Value::i32(0), out, out, out}, "REMOVE"},
+      {"CDF_SET_MD5CHECKSUM", {Value::i32(0)}, "YES"},
+      {"CDF_SET_VALIDATE", {}, "REMOVE"},
+      {"CDF_SET_CDF27_BACKWARD_COMPATIBLE", {}, "INCREMENT"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.routine);
+    CallResult r = h().call(c.routine, c.args, {Keyword(c.foreign, out)});
+    ASSERT_TRUE(r.stopped);
+    EXPECT_EQ(r.stop->block, "ZEM_MBLK_HOST");
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(FileFailures, TheCallersPathTextIsNeverWritten) {
+  zemhost::Variable &path = h().var("path");
+  const Value nine = Value::array<int32_t>(ZEM_TYP_INT32, {9}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+  path.set(Value::str("nine.cdf"));
+  CallResult r = h().call("CDF_CREATE", {path, nine});
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(path.get().str_at(), "nine.cdf");
+  // A failed removal under CLOBBER.
+  fs::create_directory("sub");
+  write_file("sub/y.cdf", "not a CDF");
+  setenv("ZEMCDF_TEST_DIR", dir_.c_str(), 1);
+  path.set(Value::str("$ZEMCDF_TEST_DIR/sub/y.cdf"));
+  r = h().call("CDF_CREATE", {path}, {Keyword("CLOBBER", Value::i32(1))});
+  unsetenv("ZEMCDF_TEST_DIR");
+  expect_library_error(r, CDF_DELETE_ERROR);
+  EXPECT_EQ(path.get().str_at(), "$ZEMCDF_TEST_DIR/sub/y.cdf");
+  // A failed open.
+  path.set(Value::str("missing.CDF"));
+  r = h().call("CDF_OPEN", {path});
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(path.get().str_at(), "missing.CDF");
+}
+
+TEST_F(FileFailures, PathsLongerThanAPathBuffer) {
+  // Longer than 512 characters: the library's own status (or its warning and a cut
+  // name); no name is formed past a buffer, and under CLOBBER nothing is removed.
+  const std::string long_path = std::string(300, 'p') + "/" + std::string(300, 'q');
+  for (bool clobber : {false, true}) {
+    SCOPED_TRACE(clobber);
+    std::vector<Keyword> kw;
+    if (clobber) kw.emplace_back("CLOBBER", Value::i32(1));
+    CallResult r = create(long_path, kw);
+    if (!r.stopped) close(handle(r));
+    EXPECT_FALSE(r.messages.empty());
+    r = h().call("CDF_OPEN", {Value::str(long_path)});
+    ASSERT_TRUE(r.stopped);
+    EXPECT_EQ(r.stop->number, 2);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 }  // namespace
 }  // namespace cdfzem_test
