@@ -70,29 +70,46 @@ void module_inquire(int32_t handle) {
 
 double seconds_of(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// A CDF opened directly through the library, for the direct calls.
+CDFid direct_file(const std::string &name) {
+  CDFid id = nullptr;
+  long zero = 0;
+  std::string path = scratch_dir() + "/" + name;
+  std::remove((path + ".cdf").c_str());
+  CallCDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, &zero, &id, FN_END);
+  return id;
+}
+void close_direct(CDFid id) { CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END); }
+
+// Times two operations in alternation; the first is the benchmark's time.
+struct Alternation {
+  double first_s = 0, second_s = 0;
+  template <class First, class Second>
+  void step(benchmark::State &state, First first, Second second) {
+    Clock::time_point a = Clock::now();
+    first();
+    Clock::time_point b = Clock::now();
+    second();
+    Clock::time_point c = Clock::now();
+    first_s += seconds_of(b - a);
+    second_s += seconds_of(c - b);
+    state.SetIterationTime(seconds_of(b - a));
+  }
+  void report(benchmark::State &state, const char *ratio_name, bool with_second_ns) const {
+    if (with_second_ns) state.counters["direct_ns"] = second_s / static_cast<double>(state.iterations()) * 1e9;
+    state.counters[ratio_name] = second_s > 0 ? first_s / second_s : 0;
+  }
+};
+
 // CDF_INQUIRE through the harness against the direct CDFlib call.
 void BM_InquireThroughModule(benchmark::State &state) {
   int32_t handle = module_create("inquire_module");
-  CDFid id = nullptr;
-  long zero = 0;
-  std::string direct = scratch_dir() + "/inquire_direct";
-  std::remove((direct + ".cdf").c_str());
-  CallCDFlib(FN_CREATE, IT_CDF, direct.c_str(), 0L, &zero, &id, FN_END);
-  double module_s = 0, direct_s = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    module_inquire(handle);
-    Clock::time_point b = Clock::now();
-    direct_inquire(id);
-    Clock::time_point c = Clock::now();
-    module_s += seconds_of(b - a);
-    direct_s += seconds_of(c - b);
-    state.SetIterationTime(seconds_of(b - a));
-  }
-  state.counters["direct_ns"] = direct_s / static_cast<double>(state.iterations()) * 1e9;
-  state.counters["ratio_to_direct"] = direct_s > 0 ? module_s / direct_s : 0;
+  CDFid id = direct_file("inquire_direct");
+  Alternation t;
+  for (auto _ : state) t.step(state, [&] { module_inquire(handle); }, [&] { direct_inquire(id); });
+  t.report(state, "ratio_to_direct", true);
   module_close(handle);
-  CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  close_direct(id);
 }
 BENCHMARK(BM_InquireThroughModule)->UseManualTime()->MinTime(0.2);
 
@@ -100,54 +117,30 @@ BENCHMARK(BM_InquireThroughModule)->UseManualTime()->MinTime(0.2);
 // argument copies or result snapshots of the harness), against the direct call.
 void BM_InquireRoutineOnly(benchmark::State &state) {
   int32_t handle = module_create("inquire_routine");
-  CDFid id = nullptr;
-  long zero = 0;
-  std::string direct = scratch_dir() + "/inquire_routine_direct";
-  std::remove((direct + ".cdf").c_str());
-  CallCDFlib(FN_CREATE, IT_CDF, direct.c_str(), 0L, &zero, &id, FN_END);
-  auto def = harness().routine("CDF_INQUIRE");
-  auto routine = reinterpret_cast<ZemFunctionPtr>(def->funct_addr);
-  double module_s = 0, direct_s = 0;
+  CDFid id = direct_file("inquire_routine_direct");
+  auto routine = reinterpret_cast<ZemFunctionPtr>(harness().routine("CDF_INQUIRE")->funct_addr);
+  Alternation t;
   zemhost::CallResult run = harness().run("CDF_INQUIRE", [&] {
     ZemVariable *arg = ZEM_GettmpLong(handle);
-    for (auto _ : state) {
-      Clock::time_point a = Clock::now();
-      ZemVariable *result = routine(1, &arg, nullptr);
-      ZEM_Deltmp(result);
-      Clock::time_point b = Clock::now();
-      direct_inquire(id);
-      Clock::time_point c = Clock::now();
-      module_s += seconds_of(b - a);
-      direct_s += seconds_of(c - b);
-      state.SetIterationTime(seconds_of(b - a));
-    }
+    for (auto _ : state) t.step(state, [&] { ZEM_Deltmp(routine(1, &arg, nullptr)); }, [&] { direct_inquire(id); });
     ZEM_Deltmp(arg);
   });
   if (run.stopped) state.SkipWithError(run.stop->text.c_str());
-  state.counters["direct_ns"] = direct_s / static_cast<double>(state.iterations()) * 1e9;
-  state.counters["ratio_to_direct"] = direct_s > 0 ? module_s / direct_s : 0;
+  t.report(state, "ratio_to_direct", true);
   module_close(handle);
-  CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  close_direct(id);
 }
 BENCHMARK(BM_InquireRoutineOnly)->UseManualTime()->MinTime(0.2);
 
-// The oldest of 200 open handles against a single open handle.
+// The oldest of 200 open handles against the newest, which is found first: the
+// cost of one handle.
 void BM_OldestOf200Handles(benchmark::State &state) {
   std::vector<int32_t> handles;
   for (int i = 0; i < 200; ++i) handles.push_back(module_create("many" + std::to_string(i)));
   int32_t oldest = handles.front(), newest = handles.back();
-  double oldest_s = 0, newest_s = 0;
-  for (auto _ : state) {
-    Clock::time_point a = Clock::now();
-    module_inquire(oldest);
-    Clock::time_point b = Clock::now();
-    module_inquire(newest);  // found first: the cost of one handle
-    Clock::time_point c = Clock::now();
-    oldest_s += seconds_of(b - a);
-    newest_s += seconds_of(c - b);
-    state.SetIterationTime(seconds_of(b - a));
-  }
-  state.counters["ratio_to_one_handle"] = newest_s > 0 ? oldest_s / newest_s : 0;
+  Alternation t;
+  for (auto _ : state) t.step(state, [&] { module_inquire(oldest); }, [&] { module_inquire(newest); });
+  t.report(state, "ratio_to_one_handle", false);
   for (int32_t h : handles) module_close(h);
 }
 BENCHMARK(BM_OldestOf200Handles)->UseManualTime()->MinTime(0.2);

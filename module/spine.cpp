@@ -56,7 +56,7 @@ bool is_active(const HandleRecord *record) {
   return false;
 }
 
-void do_inquire(HandleRecord *r, void (*on_too_many)(HandleRecord *)) {
+void do_inquire(HandleRecord *r) {
   // Every list the library fills holds its maximum of 10 sizes.
   long count = 0, sizes[CDF_MAX_DIMS] = {};
   long encoding = 0, format = 0, majority = 0, decoding = 0;
@@ -70,10 +70,7 @@ void do_inquire(HandleRecord *r, void (*on_too_many)(HandleRecord *)) {
   r->majority = majority;
   r->decoding = decoding;
   report_status(status);
-  if (r->rDimCount > ZEM_MAX_ARRAY_DIM) {
-    if (on_too_many) on_too_many(r);
-    ZEM_Message_BADARRDNUM(ZEM_MSG_STOP);
-  }
+  if (r->rDimCount > ZEM_MAX_ARRAY_DIM) ZEM_Message_BADARRDNUM(ZEM_MSG_STOP);
 }
 
 long revdims(ZemVariable *list, long *out, const HandleRecord *record) {

@@ -90,9 +90,10 @@ void release_record(HandleRecord *record);
 // Whether a record is in `active`.
 bool is_active(const HandleRecord *record);
 
-// Refreshes a record's facts from the library. A file with more than 8
-// rDimensions ends the command (after `on_too_many`, when given, has run).
-void do_inquire(HandleRecord *record, void (*on_too_many)(HandleRecord *) = nullptr);
+// Refreshes a record's facts from the library (every list read holds the library's
+// maximum of 10). A file with more than 8 rDimensions ends the command: a caller
+// that has just opened the file closes it and releases the record as it unwinds.
+void do_inquire(HandleRecord *record);
 
 // Reads a per-dimension list: returns its element count and, when it holds at
 // least rDimCount elements, copies the first rDimCount of them into `out`,

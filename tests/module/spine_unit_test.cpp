@@ -9,6 +9,7 @@
 #include "spine.h"
 #include "support/cdflib_call.h"
 #include "tables.h"
+#include "module/unit_fixture.h"
 #include "zem_harness.h"
 
 namespace {
@@ -17,19 +18,7 @@ using zemhost::CallResult;
 using zemhost::Harness;
 using zemhost::Value;
 
-class Spine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zemcdf::zem_cdf_msg_block = ZEM_MessageDefineBlock("ZEM_MBLK_CDF", zemcdf::kMessageCount, zemcdf::msg_arr);
-    ASSERT_NE(zemcdf::zem_cdf_msg_block, nullptr);
-  }
-  static std::string text(CDFstatus s) {
-    char t[CDF_STATUSTEXT_LEN + 1] = {};
-    CDFstatusText(s, t);
-    return t;
-  }
-  Harness h;
-};
+using Spine = cdfzem_test::ModuleUnit;
 
 TEST_F(Spine, ReportStatusByClass) {
   struct Case {

@@ -12,6 +12,7 @@
 #include "spine.h"
 #include "tables.h"
 #include "type_map.h"
+#include "module/unit_fixture.h"
 #include "zem_harness.h"
 
 namespace {
@@ -20,14 +21,7 @@ using zemhost::CallResult;
 using zemhost::Harness;
 using zemhost::Value;
 
-class TypeMap : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zemcdf::zem_cdf_msg_block = ZEM_MessageDefineBlock("ZEM_MBLK_CDF", zemcdf::kMessageCount, zemcdf::msg_arr);
-    ASSERT_NE(zemcdf::zem_cdf_msg_block, nullptr);
-  }
-  Harness h;
-};
+using TypeMap = cdfzem_test::ModuleUnit;
 
 struct ReadRow {
   long cdf_type;
