@@ -160,8 +160,8 @@ void unsupported() {
 
 // ---- Keyword parse ----
 
-KeywordParse::KeywordParse(int argc, ZemVariable *argv[], const char *argk, ZemKeywordDef *table, int mask) {
-  if (argc > static_cast<int>(plain_.size())) argc = static_cast<int>(plain_.size());
+KeywordParse::KeywordParse(int argc, ZemVariable *argv[], const char *argk, ZemKeywordDef *table, int mask)
+    : plain_(static_cast<size_t>(argc > 0 ? argc : 1), nullptr) {
   count_ = ZEM_KWProcessByAddr(argc, argv, argk, table, plain_.data(), mask, &release_.required);
 }
 

@@ -3,7 +3,7 @@
 // report and the name-or-number resolution of attributes and variables.
 #pragma once
 
-#include <array>
+#include <vector>
 #include <cstdint>
 #include <type_traits>
 
@@ -124,7 +124,7 @@ class KeywordParse {
   KeywordParse(const KeywordParse &) = delete;
   KeywordParse &operator=(const KeywordParse &) = delete;
   int count() const { return count_; }               // positional arguments
-  ZemVariable *arg(int i) const { return plain_[static_cast<size_t>(i)]; }
+  ZemVariable *arg(int i) const { return i < count_ ? plain_[static_cast<size_t>(i)] : nullptr; }
  private:
   struct Release {
     int required = 0;
@@ -132,7 +132,7 @@ class KeywordParse {
       if (required) ZEM_KWFree();
     }
   } release_;
-  std::array<ZemVariable *, 16> plain_{};
+  std::vector<ZemVariable *> plain_;
   int count_ = 0;
 };
 
