@@ -70,7 +70,8 @@ void do_inquire(HandleRecord *r) {
   r->majority = majority;
   r->decoding = decoding;
   report_status(status);
-  if (r->rDimCount > ZEM_MAX_ARRAY_DIM) ZEM_Message_BADARRDNUM(ZEM_MSG_STOP);
+  // A count the module cannot use (a negative one included) ends the command.
+  if (r->rDimCount < 0 || r->rDimCount > ZEM_MAX_ARRAY_DIM) ZEM_Message_BADARRDNUM(ZEM_MSG_STOP);
 }
 
 long revdims(ZemVariable *list, long *out, const HandleRecord *record) {

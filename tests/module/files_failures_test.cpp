@@ -402,5 +402,44 @@ TEST_F(FileFailures, PathsLongerThanAPathBuffer) {
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
+TEST_F(FileFailures, DamagedCopiesThroughOpenInquireAndClose) {
+  // A library-made file with rDimensions, each byte in turn set to 0xFF and to 0x00,
+  // opened with validation off: every command ends cleanly and leaves nothing open.
+  const Value dims = Value::array<int32_t>(ZEM_TYP_INT32, {2}, {3, 4});
+  CallResult r = create("model", {}, &dims);
+  ASSERT_FALSE(r.stopped);
+  close(handle(r));
+  const std::string bytes = read_file("model.cdf");
+  int32_t next = next_handle();
+  expect_clean(h().call("CDF_SET_VALIDATE", {}, {Keyword("NO", Value::i32(1))}));
+  int opened = 0, refused = 0;
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (char value : {'\xff', '\0'}) {
+      if (bytes[at] == value) continue;
+      std::string damaged = bytes;
+      damaged[at] = value;
+      write_file("damaged.cdf", damaged);
+      CallResult o = h().call("CDF_OPEN", {Value::str("damaged")});
+      ASSERT_TRUE(o.misuse.empty()) << at;
+      if (o.stopped) {
+        ++refused;
+        continue;
+      }
+      ++opened;
+      CallResult inq = h().call("CDF_INQUIRE", {Value::i32(handle(o))});
+      ASSERT_TRUE(inq.misuse.empty()) << at;
+      CallResult c = h().call("CDF_CLOSE", {Value::i32(handle(o))});
+      ASSERT_TRUE(c.misuse.empty()) << at;
+      // A close that failed and kept the file leaves the handle usable: close again.
+      if (c.stopped && c.stop->number == 2) h().call("CDF_CLOSE", {Value::i32(handle(o))});
+      ASSERT_EQ(open_files_under(dir_), 0) << at;
+    }
+  }
+  expect_clean(h().call("CDF_SET_VALIDATE", {}));
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(next_handle(), next);
+}
+
 }  // namespace
 }  // namespace cdfzem_test
