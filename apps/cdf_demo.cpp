@@ -2,13 +2,12 @@
 // it, opens it again and prints what the library reports about it.
 //
 // Usage: cdf_demo [directory]   (default: a new directory under /tmp)
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "cdf.h"
+#include "demo_directory.h"
 
 namespace {
 
@@ -38,14 +37,8 @@ const char *TypeName(long type) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string dir;
-  if (argc > 1) {
-    dir = argv[1];
-  } else {
-    char pattern[] = "/tmp/cdf_demo_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    dir = pattern;
-  }
+  const std::string dir = demo_directory(argc, argv, "cdf_demo");
+  if (dir.empty()) return 1;
   const std::string path = dir + "/demo";
   std::printf("creating %s.cdf\n", path.c_str());
 

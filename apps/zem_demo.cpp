@@ -5,13 +5,12 @@
 // its text, close.
 //
 // Usage: zem_demo [directory]   (default: a new directory under /tmp)
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "demo_directory.h"
 #include "zem_harness.h"
 
 namespace {
@@ -45,14 +44,8 @@ std::string text_of(const Value &v) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  std::string dir;
-  if (argc > 1) {
-    dir = argv[1];
-  } else {
-    char pattern[] = "/tmp/zem_demo_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    dir = pattern;
-  }
+  const std::string dir = demo_directory(argc, argv, "zem_demo");
+  if (dir.empty()) return 1;
   const std::string path = dir + "/session.cdf";
 
   zemhost::Harness h;
