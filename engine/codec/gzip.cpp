@@ -10,8 +10,12 @@ namespace {
 
 // Chunk of source bytes, and output space, of one deflate step.
 constexpr std::size_t kDeflateChunk = 65792;
-// Chunk of compressed bytes, and output space, of one inflate step.
+// Compressed bytes read for one inflate step.
 constexpr std::size_t kInflateChunk = 65536;
+// Output space of the inflate steps. Larger than the input chunk: at every edge of
+// its output space inflate must copy matches out of its window instead of the output,
+// which at 64 KiB costs up to a tenth of its speed on text; 1 MiB keeps it within a few percent.
+constexpr std::size_t kInflateOutput = 1048576;
 // Window bits that select the gzip wrapper (15 bits of window + 16).
 constexpr int kGzipWindowBits = 31;
 constexpr int kMemoryLevel = 8;
@@ -98,11 +102,11 @@ CDFstatus GzipCompress(const CompressJob &job, std::int32_t level, std::int64_t 
 
 template <class Fam>
 CDFstatus GzipExpand(const ExpandJob &job) {
-  Buffer mem(2 * kInflateChunk);
+  Buffer mem(kInflateChunk + kInflateOutput);
   if (!mem) return BAD_MALLOC;
   Source<Fam> in(job.src, job.srcOffset, job.compressedSize, mem.get(), kInflateChunk);
   Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, mem.get() + kInflateChunk,
-                kInflateChunk);
+                kInflateOutput);
   if (!in.Open()) return job.readFail;
   if (job.expectedSize < 0) return ZLIB_DECOMPRESSION_ERROR;
   if (!out.Open() || !RangeValid<Fam>(job.dstOffset, job.expectedSize)) return job.writeFail;
