@@ -68,11 +68,21 @@ template <class Fam>
   return out.Put(0) && out.Put(static_cast<unsigned char>(run - 1));
 }
 
-// Bit k set when byte k of the 64 at p is zero.
+// Bit k set when byte k of the 64 at p is zero; all-zero blocks are found first with
+// one comparison.
 [[gnu::always_inline]] inline std::uint64_t ZeroMask64(const unsigned char *p) {
 #if defined(__SSE2__)
-  return std::uint64_t{ZeroMask16(p)} | std::uint64_t{ZeroMask16(p + 16)} << 16 |
-         std::uint64_t{ZeroMask16(p + 32)} << 32 | std::uint64_t{ZeroMask16(p + 48)} << 48;
+  __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+  __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+  __m128i zero = _mm_setzero_si128();
+  __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, zero)) == 0xFFFF) return ~std::uint64_t{0};
+  auto mask = [&](__m128i v) {
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))};
+  };
+  return mask(a) | mask(b) << 16 | mask(c) << 32 | mask(d) << 48;
 #else
   std::uint64_t mask = 0;
   for (int k = 0; k < 64; ++k) mask |= std::uint64_t{p[k] == 0} << k;
@@ -84,8 +94,11 @@ template <class Fam>
 // than kMaxRun) from one call to the next. Whole 64-byte blocks are taken by their
 // mask of zero bytes, the rest byte stretch by byte stretch.
 template <class Fam>
-bool EncodeBytes(const unsigned char *p, const unsigned char *e, std::int64_t &run,
+bool EncodeBytes(const unsigned char *p, const unsigned char *e, std::int64_t &carried,
                  Sink<Fam> &out) {
+  // A local count: byte stores into the sink may alias any object the caller owns,
+  // which would keep a referenced count in memory.
+  std::int64_t run = carried;
   for (; e - p >= 64; p += 64) {
     std::uint64_t zeros = ZeroMask64(p);
     if (zeros == ~std::uint64_t{0}) {
@@ -130,6 +143,7 @@ bool EncodeBytes(const unsigned char *p, const unsigned char *e, std::int64_t &r
       }
     }
   }
+  carried = run;
   return true;
 }
 
