@@ -114,13 +114,16 @@ CDFstatus GzipExpand(const ExpandJob &job) {
   if (!stream.Init()) return ZLIB_DECOMPRESSION_ERROR;
   z_stream &z = stream.z;
   unsigned char probe = 0;  // output space once the expected bytes are all out
+  bool inputDone = false;   // every compressed byte has been handed to inflate
   for (;;) {
-    if (z.avail_in == 0) {
-      // Only the compressed bytes are read; running out before the end mark means a
-      // stream cut short.
-      if (!in.Refill()) return ZLIB_DECOMPRESSION_ERROR;
-      z.next_in = const_cast<Bytef *>(in.cur);
-      z.avail_in = static_cast<uInt>(in.end - in.cur);
+    if (z.avail_in == 0 && !inputDone) {
+      // Only the compressed bytes are read.
+      if (in.Refill()) {
+        z.next_in = const_cast<Bytef *>(in.cur);
+        z.avail_in = static_cast<uInt>(in.end - in.cur);
+      } else {
+        inputDone = true;
+      }
     }
     std::int64_t remaining = out.Remaining();
     std::size_t room = 1;
@@ -135,13 +138,14 @@ CDFstatus GzipExpand(const ExpandJob &job) {
     uInt inBefore = z.avail_in;
     int ret = inflate(&z, Z_NO_FLUSH);
     std::size_t produced = room - z.avail_out;
-    // Every step consumes input or produces output, or the stream is refused.
-    if (ret == Z_BUF_ERROR && produced == 0 && z.avail_in == inBefore && inBefore != 0) {
-      return ZLIB_DECOMPRESSION_ERROR;
-    }
     if (remaining == 0 ? produced > 0 : !out.Commit(produced)) return ZLIB_DECOMPRESSION_ERROR;
     if (ret == Z_STREAM_END) break;
     if (ret != Z_OK && ret != Z_BUF_ERROR) return ZLIB_DECOMPRESSION_ERROR;
+    // Every step consumes input or produces output; a stream that can do neither is
+    // cut short (its compressed bytes, or the file, end before the end mark).
+    if (produced == 0 && z.avail_in == inBefore && (inputDone || inBefore != 0)) {
+      return ZLIB_DECOMPRESSION_ERROR;
+    }
   }
   // Bytes after the end mark are not part of the stream and are left alone.
   if (!out.Flush()) return ZLIB_DECOMPRESSION_ERROR;

@@ -82,28 +82,11 @@ TEST(DispatchTest, UnusableRangesGiveTheCallersStatuses) {
 }
 
 // Streams on disk with a one-page cache, so that reads and writes reach the seam.
-class IoFailureTest : public ::testing::Test {
+class IoFailureTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/codecio.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    IoClearFailures();
-  }
-  void TearDown() override {
-    IoClearFailures();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-
   PagedFile *OnDisk(const std::string &leaf, const Bytes &data) {
-    std::string path = dir_ + "/" + leaf;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
-    return V_open64(path.c_str(), "r+");
+    return V_open64(WriteFile(leaf, data).c_str(), "r+");
   }
-
-  std::string dir_;
 };
 
 struct FailCase {

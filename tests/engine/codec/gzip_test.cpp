@@ -46,25 +46,8 @@ const PythonCase kPython[] = {
     {65793, 5, 9, 41805, "2902432e2fe3eef6d09b2b6f7d8c97a9"},
 };
 
-class GzipTest : public ::testing::Test {
+class GzipTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/codecgzip.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-
-  std::string WriteFile(const std::string &leaf, const Bytes &data) {
-    std::string path = dir_ + "/" + leaf;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
-    return path;
-  }
-
   // What a shell command prints; *ok tells whether it exited with 0.
   static Bytes Run(const std::string &cmd, bool *ok) {
     Bytes out;
@@ -81,8 +64,6 @@ class GzipTest : public ::testing::Test {
   }
 
   static bool HaveGzip() { return std::system("gzip --version >/dev/null 2>&1") == 0; }
-
-  std::string dir_;
 };
 
 TEST_F(GzipTest, StreamsEqualPythonsOrExpandToTheSource) {
