@@ -159,7 +159,14 @@ class Sink {
     *n = capacity_ - fill_;
     return buffer_ + fill_;
   }
-  // Accepts n bytes produced at Room(); false (Overflow) when they pass the limit.
+  // Free buffer space of at least `want` bytes (want at most the capacity), writing
+  // out the buffered bytes first when there is less; null when that write fails.
+  unsigned char *Reserve(std::size_t want, std::size_t *n) {
+    if (capacity_ - fill_ < want && !Flush()) return nullptr;
+    *n = capacity_ - fill_;
+    return buffer_ + fill_;
+  }
+  // Accepts n bytes produced at Room() or Reserve(); false (Overflow) when they pass the limit.
   bool Commit(std::size_t n) {
     if (static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(limit_ - accepted_)) {
       return Refuse();

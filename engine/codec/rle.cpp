@@ -15,6 +15,9 @@ namespace {
 
 // Longest run one pair stands for.
 constexpr std::int64_t kMaxRun = 256;
+// Most bytes one 64-byte block can code to: every other byte a zero (a pair each),
+// and the pairs of a run carried in and of a full run.
+constexpr std::size_t kBlockOutputMax = 64 / 2 * 3 + 2 * 2;
 
 #if defined(__SSE2__)
 // Bit k set when byte k of the 16 at p is zero.
@@ -109,23 +112,35 @@ bool EncodeBytes(const unsigned char *p, const unsigned char *e, std::int64_t &c
       }
       continue;
     }
+    // A mixed block is coded straight into the sink's buffer.
+    std::size_t room = 0;
+    unsigned char *o = out.Reserve(kBlockOutputMax, &room);
+    if (o == nullptr) return false;
+    unsigned char *start = o;
     for (int i = 0; i < 64;) {
       std::uint64_t rest = zeros >> i;  // bits past the block read as non-zero bytes
       if ((rest & 1) != 0) {
         int n = std::countr_zero(~rest);
         run += n;
         i += n;
-        for (; run >= kMaxRun; run -= kMaxRun) {
-          if (!PutRun(out, kMaxRun)) return false;
+        if (run >= kMaxRun) {  // at most one full run: the count was below it
+          *o++ = 0;
+          *o++ = static_cast<unsigned char>(kMaxRun - 1);
+          run -= kMaxRun;
         }
       } else {
         int n = rest == 0 ? 64 - i : std::countr_zero(rest);
-        if (run > 0 && !PutRun(out, run)) return false;
-        run = 0;
-        if (!out.Append(p + i, static_cast<std::size_t>(n))) return false;
+        if (run > 0) {
+          *o++ = 0;
+          *o++ = static_cast<unsigned char>(run - 1);
+          run = 0;
+        }
+        std::memcpy(o, p + i, static_cast<std::size_t>(n));
+        o += n;
         i += n;
       }
     }
+    if (!out.Commit(static_cast<std::size_t>(o - start))) return false;
   }
   while (p < e) {
     if (*p != 0) {

@@ -3,7 +3,7 @@
 
 Written from the description of the stream formats, independently of the C++ code,
 and run once by hand (/usr/bin/python3 codec_model.py) to produce the expected streams
-tabled in codec_test.cpp. It is not run by CI.
+tabled in codec_streams_test.cpp (and the inputs of gzip_test.cpp). It is not run by CI.
 """
 import hashlib
 import sys
@@ -208,13 +208,10 @@ class AdaptiveTree:
             while w < nd[k][0]:
                 k += 1
             k -= 1
-            parent_j = nd[j][1]
             for m in range(j, k):
                 nd[m] = nd[m + 1]
-            nd[k] = [w, parent_j if k == j else nd[k][1], 0, i]
-            # the parent fields are all set again below; the root keeps its own
-            if k != j:
-                nd[k] = [w, 0, 0, i]
+            # parents are all set again below; position k keeps what it held
+            nd[k] = [w, nd[k][1], 0, i]
             i -= 2
             j -= 1
         for i in range(self.next_free - 1, -1, -1):
