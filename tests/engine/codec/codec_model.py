@@ -335,3 +335,26 @@ if __name__ == "__main__":
     d = bytes(range(256)) * 800
     s, rb = ahuff(d)
     print("  0..255 x 800: stream %d bytes, rebuilds %d, md5 %s" % (len(s), rb, hashlib.md5(s).hexdigest()))
+
+
+def rle_mix():
+    """Zeros singly, in runs across 64-byte blocks and 65,536-byte chunks, and alternating."""
+    data = bytearray(lcg_bytes(300000, 21))
+    for i in range(len(data)):
+        if data[i] < 0x28:
+            data[i] = 0
+    for j in range(0, len(data), 4099):
+        data[j:j + j % 700] = bytes(j % 700)
+    data[65500:66600] = bytes(1100)
+    data[131000:131372] = bytes(372)
+    for k in range(200000, 201000, 2):
+        data[k] = 0
+        data[k + 1] = 0x33
+    return bytes(data)
+
+
+if __name__ == "__main__":
+    d = rle_mix()
+    s = rle(d)
+    print("RLE mix: input %d bytes md5 %s, stream %d bytes md5 %s" %
+          (len(d), hashlib.md5(d).hexdigest(), len(s), hashlib.md5(s).hexdigest()))

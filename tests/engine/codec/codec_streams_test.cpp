@@ -2,6 +2,7 @@
 // against the streams of the Python model written from the format's description
 // (tests/engine/codec/codec_model.py, run once with /usr/bin/python3; its output is
 // tabled here), each expanded back, through both offset families.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,25 @@ Bytes Cycle256(int times) {
   return b;
 }
 
+// codec_model.py's rle_mix: zeros singly, in runs across 64-byte blocks and 65,536-byte
+// chunks, and alternating with a non-zero byte.
+Bytes RleMix() {
+  Bytes d = LcgBytes(300000, 21);
+  for (unsigned char &b : d) {
+    if (b < 0x28) b = 0;
+  }
+  for (std::size_t j = 0; j < d.size(); j += 4099) {
+    std::fill_n(d.begin() + static_cast<long>(j), std::min(j % 700, d.size() - j), 0);
+  }
+  std::fill(d.begin() + 65500, d.begin() + 66600, 0);
+  std::fill(d.begin() + 131000, d.begin() + 131372, 0);
+  for (std::size_t k = 200000; k < 201000; k += 2) {
+    d[k] = 0;
+    d[k + 1] = 0x33;
+  }
+  return d;
+}
+
 struct LongCase {
   const char *name;
   long type;
@@ -114,6 +134,7 @@ struct LongCase {
 };
 
 const LongCase kLongCases[] = {
+    {"rle_mixed_runs", COMPRESSION_RLE, RleMix, 300000, 273288, "5ad49bf4e9cc77526ce0e98df33574ef"},
     {"huff_millions_beside_one", COMPRESSION_HUFF, MillionsBesideOne, 3000001, 375007,
      "5280b093ab8a1a6476967a8701c1af33"},
     {"huff_17_bit_codes", COMPRESSION_HUFF, FibonacciCounts, 28655, 26715,
@@ -135,6 +156,9 @@ TEST_P(LongStreamTest, MatchesTheModelAndRoundTrips) {
   const LongCase &c = GetParam();
   Bytes input = c.input();
   ASSERT_EQ(input.size(), c.inputSize);
+  if (c.input == RleMix) {
+    ASSERT_EQ(Md5Hex(input), "b62efc208c8a8832bc48ccc8ecc0dc66");  // the model's input
+  }
   CDFstatus status = 0;
   Bytes packed = Pack(c.type, 0, input, &status);
   ASSERT_EQ(status, CDF_OK);
@@ -147,6 +171,19 @@ TEST_P(LongStreamTest, MatchesTheModelAndRoundTrips) {
 
 INSTANTIATE_TEST_SUITE_P(Model, LongStreamTest, ::testing::ValuesIn(kLongCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A zero byte that ends one 65,536-byte chunk of the compressed data takes its count
+// from the first byte of the next.
+TEST(RunLengthTest, PairAcrossReadChunks) {
+  Bytes packed(65535, 0x41);
+  for (unsigned char b : {0x00, 0x05, 0x42}) packed.push_back(b);
+  Bytes expected(65535, 0x41);
+  expected.insert(expected.end(), 6, 0);
+  expected.push_back(0x42);
+  CDFstatus status = 0;
+  EXPECT_TRUE(Unpack(COMPRESSION_RLE, 0, packed, 65542, &status) == expected);
+  EXPECT_EQ(status, CDF_OK);
+}
 
 // Streams made through the legacy names decode through the current ones, and back.
 TEST(FamiliesTest, StreamsAreInterchangeable) {
