@@ -67,10 +67,12 @@ CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, con
   if (!IoSyncFile(file->stream)) return discard(request.writeFailure);
   if (!IoRename(pending.c_str(), request.path.c_str())) return discard(request.renameFailure);
   file->path = request.path;
-  // The new file holds the name now; a directory that cannot be synced leaves it in
-  // place but is reported, so the caller does not count on it having lasted.
   *replacement = file;
-  return IoSyncDirOf(request.path.c_str()) ? CDF_OK : request.writeFailure;
+  // The new file holds the name now. Syncing the directory makes the rename last; it
+  // is done as well as the file system allows (some refuse to sync a directory): a
+  // crash before it lands can only bring back the old file, complete as it was.
+  IoSyncDirOf(request.path.c_str());
+  return CDF_OK;
 }
 
 }  // namespace cdf

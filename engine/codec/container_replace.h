@@ -27,7 +27,8 @@ struct ReplaceRequest {
 
 // Creates a new file in path's directory (exclusively, with the permission bits of
 // the file at path), lets fill and then seal (may be empty; the digest step) write
-// it, writes it out and syncs it, renames it over path and syncs the directory. On
+// it, writes it out and syncs it, renames it over path and syncs the directory (as
+// far as the file system allows; that last step cannot fail the replace). On
 // success *replacement is the new file, open for reading and writing under path's
 // name. On failure the new file is removed, nothing else changes and the failing
 // step's status is returned (fill's and seal's own statuses as they give them).

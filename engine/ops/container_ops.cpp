@@ -51,8 +51,7 @@ void Install(OpenCDF *cdf, PagedFile *replacement, PagedFileStats *oldStats) {
 }
 
 // Replaces the CDF's file by what fill writes; renameFailure when the new file cannot
-// take the name. *replaced tells whether the new file took the name (also when only
-// the directory sync after the rename failed).
+// take the name. *replaced tells whether the new file took the name.
 CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, CDFstatus renameFailure,
                   PagedFileStats *oldStats, bool *replaced) {
   *replaced = false;
