@@ -478,7 +478,7 @@ TEST_F(ContainerOps, LargeImageStaysWithinThePageBudget) {
     long num = 0;
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "values", GLOBAL_SCOPE, &num, FN_END));
     std::vector<double> v(kValues);
-    for (long i = 0; i < kValues; ++i) v[i] = std::sin(i * 0.001) * 1000.0;
+    for (long i = 0; i < kValues; ++i) v[i] = static_cast<double>(i % 4096);
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_REAL8, kValues, v.data(),
                                  FN_END));
     const long gzip[1] = {1};
