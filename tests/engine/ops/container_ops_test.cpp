@@ -425,6 +425,32 @@ TEST_F(ContainerOps, FailedRewriteNeverLosesTheFile) {
   }
 }
 
+// The new file gets the old one's permission bits; when it cannot be made at all (its
+// directory gone), the status is CDF_CREATE_ERROR and the old file stays.
+TEST_F(ContainerOps, ReplacementKeepsTheModeAndAFailedCreateKeepsTheFile) {
+  const Bytes_t packed = Pack(MakePlain("plain"));
+  Write("packed", packed);
+  ASSERT_EQ(0, chmod(File("packed").c_str(), 0604));
+  ASSERT_NE(nullptr, Open("packed"));
+  ASSERT_EQ(CDF_OK, PutEntry(3));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  struct stat st;
+  ASSERT_EQ(0, stat(File("packed").c_str(), &st));
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+
+  Write("packed", packed);
+  ASSERT_NE(nullptr, Open("packed"));
+  ASSERT_EQ(CDF_OK, PutEntry(3));
+  const std::string moved = dir_ + ".moved";
+  ASSERT_EQ(0, rename(dir_.c_str(), moved.c_str()));
+  const CDFstatus status = CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  ASSERT_EQ(0, rename(moved.c_str(), dir_.c_str()));
+  EXPECT_EQ(status, CDF_CREATE_ERROR);
+  EXPECT_EQ(nullptr, Current());
+  EXPECT_EQ(Bytes(File("packed")), packed);
+  EXPECT_TRUE(Strays().empty());
+}
+
 // A file-size limit that the new container crosses: the write fails, the old file stays.
 TEST_F(ContainerOps, FileSizeLimitLeavesTheOldFile) {
   const Bytes_t packed = Pack(MakePlain("plain"));
