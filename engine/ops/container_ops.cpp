@@ -56,7 +56,9 @@ CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, 
                   PagedFileStats *oldStats, bool *replaced) {
   *replaced = false;
   ReplaceRequest request;
-  if (!CdfFilePath(cdf, kCdfFileName, 0, &request.path)) return CDF_CREATE_ERROR;
+  char path[CDF_PATHNAME_LEN + 1];
+  if (!CdfFilePath(cdf, kCdfFileName, 0, path)) return CDF_CREATE_ERROR;
+  request.path = path;
   request.legacyFamily = !cdf->wideOffsets;
   request.renameFailure = renameFailure;
   PagedFile *replacement = nullptr;
