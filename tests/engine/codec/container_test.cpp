@@ -153,6 +153,36 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
     V_close(file, nullptr, nullptr);
     V_delete64(copy, nullptr);
   }
+  // Rewritten from an expanded copy with another CPR (run-length), it expands to the
+  // same image again.
+  {
+    const long zero[1] = {0};
+    const CPRrecord32 rle = MakeContainerCPR(1, zero);
+    cdf.cdfFile = V_open(path.c_str(), "w+");
+    ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&cdf, &cpr, 0));
+    ASSERT_EQ(0, V_close(cdf.cdfFile, nullptr, nullptr));
+    PagedFile *file = V_open(path.c_str(), "r");
+    OpenCDF again;
+    again.wideOffsets = 0;
+    again.uncompressedCopy = Holding({}, true);
+    ASSERT_EQ(CDF_OK, legacy.DecompressCDF(file, again.uncompressedCopy));
+    V_close(file, nullptr, nullptr);
+    const std::string second = dir_ + "/rewritten.cdf";
+    again.cdfFile = V_open(second.c_str(), "w+");
+    ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&again, &rle, 0));
+    ASSERT_EQ(0, V_close(again.cdfFile, nullptr, nullptr));
+    const Bytes f = FileBytes(second);
+    const auto p = static_cast<std::size_t>(BE4(f, 16));
+    EXPECT_EQ(BE4(f, p + 8), 1);
+    file = V_open(second.c_str(), "r");
+    PagedFile *copy = Holding({}, true);
+    EXPECT_EQ(CDF_OK, legacy.DecompressCDF(file, copy));
+    EXPECT_EQ(Content(copy, true), image);
+    V_close(file, nullptr, nullptr);
+    V_delete64(copy, nullptr);
+    V_delete64(again.uncompressedCopy, nullptr);
+    again.uncompressedCopy = again.cdfFile = nullptr;
+  }
   // A legacy container cut inside its image is the legacy "corrupted" status.
   cdf.cdfFile = V_open(path.c_str(), "w+");
   ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&cdf, &cpr, 0));
