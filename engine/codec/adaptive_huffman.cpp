@@ -1,11 +1,9 @@
 // Adaptive Huffman coding: a bare bit stream. Encoder and decoder start from the same
 // three-node tree and update it identically after every byte; a byte not seen before
 // is sent as the escape code and its 8 bits, and then gets a leaf of its own.
-#include <new>
 #include <utility>
 
 #include "engine/codec/codec_impl.h"
-#include "engine/codec/codec_memory.h"
 
 namespace cdf::codec {
 namespace {
@@ -148,14 +146,12 @@ bool EncodeSymbol(Tree &t, int c, BitWriter<Fam> &bits) {
 
 template <class Fam>
 CDFstatus AhuffCompress(const CompressJob &job, std::int64_t *size) {
-  Buffer treeMem(sizeof(Tree));
-  if (!treeMem) return BAD_MALLOC;
-  Buffer io(2 * kChunkBytes);
-  if (!io) return BAD_MALLOC;
-  Tree &t = *new (treeMem.get()) Tree{};
+  Workspace<Tree> work;
+  if (!work.Ready()) return BAD_MALLOC;
+  Tree &t = work.tables();
   t.Init();
-  Source<Fam> in(job.src, job.srcOffset, job.srcSize, io.get(), kChunkBytes);
-  Sink<Fam> out(job.dst, job.dstOffset, Fam::kMaxEnd, io.get() + kChunkBytes, kChunkBytes);
+  Source<Fam> in(job.src, job.srcOffset, job.srcSize, work.input(), kChunkBytes);
+  Sink<Fam> out(job.dst, job.dstOffset, Fam::kMaxEnd, work.output(), kChunkBytes);
   if (!in.Open()) return job.readFail;
   if (!out.Open()) return job.writeFail;
   BitWriter<Fam> bits(&out);
@@ -174,14 +170,12 @@ CDFstatus AhuffCompress(const CompressJob &job, std::int64_t *size) {
 
 template <class Fam>
 CDFstatus AhuffExpand(const ExpandJob &job) {
-  Buffer treeMem(sizeof(Tree));
-  if (!treeMem) return BAD_MALLOC;
-  Buffer io(2 * kChunkBytes);
-  if (!io) return BAD_MALLOC;
-  Tree &t = *new (treeMem.get()) Tree{};
+  Workspace<Tree> work;
+  if (!work.Ready()) return BAD_MALLOC;
+  Tree &t = work.tables();
   t.Init();
-  Source<Fam> in(job.src, job.srcOffset, job.compressedSize, io.get(), kChunkBytes);
-  Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, io.get() + kChunkBytes, kChunkBytes);
+  Source<Fam> in(job.src, job.srcOffset, job.compressedSize, work.input(), kChunkBytes);
+  Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, work.output(), kChunkBytes);
   if (!in.Open()) return job.readFail;
   if (job.expectedSize < 0) return DECOMPRESSION_ERROR;
   if (!out.Open() || !RangeValid<Fam>(job.dstOffset, job.expectedSize)) return job.writeFail;

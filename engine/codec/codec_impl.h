@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "cdf.h"
+#include "engine/codec/codec_memory.h"
 #include "engine/codec/codec_stream.h"
 
 namespace cdf::codec {
@@ -102,10 +104,29 @@ class BitReader {
   unsigned rack_ = 0;
 };
 
-// The legacy entries' out size: the sink keeps every legacy range below 2^31, so the
-// size always fits.
-inline void NarrowSize(CDFstatus status, std::int64_t size, std::int32_t *out) {
-  if (status == CDF_OK && out != nullptr) *out = static_cast<std::int32_t>(size);
+// Hands a compressor's size to the caller's out size (64 or 32 bits) on success. The
+// sink keeps every legacy range below 2^31, so a 32-bit size always fits.
+template <class Size>
+void StoreSize(CDFstatus status, std::int64_t size, Size *out) {
+  if (status == CDF_OK && out != nullptr) *out = static_cast<Size>(size);
 }
+
+// The working memory of a Huffman codec: its tables (zeroed) and an input and an
+// output chunk, allocated separately so each allocation can fail on its own.
+template <class Tables>
+class Workspace {
+ public:
+  Workspace() : tables_(sizeof(Tables)), io_(2 * kChunkBytes) {
+    if (tables_) new (tables_.get()) Tables{};
+  }
+  bool Ready() const { return static_cast<bool>(tables_) && static_cast<bool>(io_); }
+  Tables &tables() { return *reinterpret_cast<Tables *>(tables_.get()); }
+  unsigned char *input() { return io_.get(); }
+  unsigned char *output() { return io_.get() + kChunkBytes; }
+
+ private:
+  Buffer tables_;
+  Buffer io_;
+};
 
 }  // namespace cdf::codec

@@ -43,6 +43,16 @@ CDFstatus CompressBy(const CompressJob &job, std::int32_t cType, const std::int3
   }
 }
 
+// CompressBy, handing the size to the caller's out size of either width.
+template <class Fam, class Size>
+CDFstatus CompressInto(const CompressJob &job, std::int32_t cType, const std::int32_t *cParms,
+                       Size *compressedSize) {
+  std::int64_t size = 0;
+  CDFstatus status = CompressBy<Fam>(job, cType, cParms, &size);
+  codec::StoreSize(status, size, compressedSize);
+  return status;
+}
+
 template <class Fam>
 CDFstatus ExpandBy(const ExpandJob &job, std::int32_t cType, const std::int32_t *cParms) {
   if (!ParameterValid(cType, cParms)) return UNKNOWN_COMPRESSION;
@@ -60,12 +70,9 @@ CDFstatus Compress64(PagedFile *src, std::int64_t srcOffset, std::int64_t srcSiz
                      CDFstatus readFail, std::int32_t cType, const std::int32_t *cParms,
                      PagedFile *dst, std::int64_t dstOffset, std::int64_t *compressedSize,
                      CDFstatus writeFail) {
-  std::int64_t size = 0;
-  CDFstatus status = CompressBy<CurrentFamily>(
+  return CompressInto<CurrentFamily>(
       CompressJob{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail}, cType, cParms,
-      &size);
-  if (status == CDF_OK && compressedSize != nullptr) *compressedSize = size;
-  return status;
+      compressedSize);
 }
 
 CDFstatus Decompress64(PagedFile *src, std::int64_t srcOffset, std::int64_t compressedSize,
@@ -81,12 +88,9 @@ CDFstatus Compress(PagedFile *src, std::int32_t srcOffset, std::int32_t srcSize,
                    CDFstatus readFail, std::int32_t cType, const std::int32_t *cParms,
                    PagedFile *dst, std::int32_t dstOffset, std::int32_t *compressedSize,
                    CDFstatus writeFail) {
-  std::int64_t size = 0;
-  CDFstatus status = CompressBy<LegacyFamily>(
+  return CompressInto<LegacyFamily>(
       CompressJob{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail}, cType, cParms,
-      &size);
-  codec::NarrowSize(status, size, compressedSize);
-  return status;
+      compressedSize);
 }
 
 CDFstatus Decompress(PagedFile *src, std::int32_t srcOffset, std::int32_t compressedSize,

@@ -11,54 +11,47 @@ using codec::CurrentFamily;
 using codec::ExpandJob;
 using codec::LegacyFamily;
 
-template <class Run>
-CDFstatus Compress64With(Run run, std::int64_t *compressedSize) {
+// Runs a compressor and hands its size to the caller's out size of either width.
+template <class Run, class Size>
+CDFstatus CompressWith(Run run, Size *compressedSize) {
   std::int64_t size = 0;
   CDFstatus status = run(&size);
-  if (status == CDF_OK && compressedSize != nullptr) *compressedSize = size;
-  return status;
-}
-
-template <class Run>
-CDFstatus Compress32With(Run run, std::int32_t *compressedSize) {
-  std::int64_t size = 0;
-  CDFstatus status = run(&size);
-  codec::NarrowSize(status, size, compressedSize);
+  codec::StoreSize(status, size, compressedSize);
   return status;
 }
 
 }  // namespace
 
-#define CDF_CODEC_ENTRIES(NAME, IMPL)                                                         \
-  CDFstatus Compress##NAME##0_64(PagedFile *src, std::int64_t srcOffset, std::int64_t srcSize,  \
-                                 CDFstatus readFail, PagedFile *dst, std::int64_t dstOffset,  \
-                                 std::int64_t *compressedSize, CDFstatus writeFail) {         \
-    CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};            \
-    return Compress64With(                                                                    \
-        [&](std::int64_t *size) { return codec::IMPL##Compress<CurrentFamily>(job, size); },  \
-        compressedSize);                                                                      \
-  }                                                                                           \
-  CDFstatus Decompress##NAME##0_64(PagedFile *src, std::int64_t srcOffset,                    \
-                                   std::int64_t compressedSize, CDFstatus readFail,           \
-                                   PagedFile *dst, std::int64_t dstOffset,                    \
-                                   std::int64_t expectedSize, CDFstatus writeFail) {          \
-    return codec::IMPL##Expand<CurrentFamily>(ExpandJob{                                      \
-        src, srcOffset, compressedSize, readFail, dst, dstOffset, expectedSize, writeFail});  \
-  }                                                                                           \
-  CDFstatus Compress##NAME##0(PagedFile *src, std::int32_t srcOffset, std::int32_t srcSize,   \
-                              CDFstatus readFail, PagedFile *dst, std::int32_t dstOffset,     \
-                              std::int32_t *compressedSize, CDFstatus writeFail) {            \
-    CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};            \
-    return Compress32With(                                                                    \
-        [&](std::int64_t *size) { return codec::IMPL##Compress<LegacyFamily>(job, size); },   \
-        compressedSize);                                                                      \
-  }                                                                                           \
-  CDFstatus Decompress##NAME##0(PagedFile *src, std::int32_t srcOffset,                       \
-                                std::int32_t compressedSize, CDFstatus readFail,              \
-                                PagedFile *dst, std::int32_t dstOffset,                       \
-                                std::int32_t expectedSize, CDFstatus writeFail) {             \
-    return codec::IMPL##Expand<LegacyFamily>(ExpandJob{                                       \
-        src, srcOffset, compressedSize, readFail, dst, dstOffset, expectedSize, writeFail});  \
+#define CDF_CODEC_ENTRIES(NAME, IMPL)                                                          \
+  CDFstatus Compress##NAME##0_64(PagedFile *src, std::int64_t srcOffset, std::int64_t srcSize, \
+                                 CDFstatus readFail, PagedFile *dst, std::int64_t dstOffset,   \
+                                 std::int64_t *compressedSize, CDFstatus writeFail) {          \
+    CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};             \
+    return CompressWith(                                                                       \
+        [&](std::int64_t *size) { return codec::IMPL##Compress<CurrentFamily>(job, size); },   \
+        compressedSize);                                                                       \
+  }                                                                                            \
+  CDFstatus Decompress##NAME##0_64(PagedFile *src, std::int64_t srcOffset,                     \
+                                   std::int64_t compressedSize, CDFstatus readFail,            \
+                                   PagedFile *dst, std::int64_t dstOffset,                     \
+                                   std::int64_t expectedSize, CDFstatus writeFail) {           \
+    return codec::IMPL##Expand<CurrentFamily>(ExpandJob{                                       \
+        src, srcOffset, compressedSize, readFail, dst, dstOffset, expectedSize, writeFail});   \
+  }                                                                                            \
+  CDFstatus Compress##NAME##0(PagedFile *src, std::int32_t srcOffset, std::int32_t srcSize,    \
+                              CDFstatus readFail, PagedFile *dst, std::int32_t dstOffset,      \
+                              std::int32_t *compressedSize, CDFstatus writeFail) {             \
+    CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};             \
+    return CompressWith(                                                                       \
+        [&](std::int64_t *size) { return codec::IMPL##Compress<LegacyFamily>(job, size); },    \
+        compressedSize);                                                                       \
+  }                                                                                            \
+  CDFstatus Decompress##NAME##0(PagedFile *src, std::int32_t srcOffset,                        \
+                                std::int32_t compressedSize, CDFstatus readFail,               \
+                                PagedFile *dst, std::int32_t dstOffset,                        \
+                                std::int32_t expectedSize, CDFstatus writeFail) {              \
+    return codec::IMPL##Expand<LegacyFamily>(ExpandJob{                                        \
+        src, srcOffset, compressedSize, readFail, dst, dstOffset, expectedSize, writeFail});   \
   }
 
 CDF_CODEC_ENTRIES(RLE, Rle)
@@ -70,7 +63,7 @@ CDFstatus CompressGZIP_64(PagedFile *src, std::int64_t srcOffset, std::int64_t s
                           CDFstatus readFail, PagedFile *dst, std::int64_t dstOffset,
                           std::int64_t *compressedSize, CDFstatus writeFail, std::int32_t level) {
   CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};
-  return Compress64With(
+  return CompressWith(
       [&](std::int64_t *size) { return codec::GzipCompress<CurrentFamily>(job, level, size); },
       compressedSize);
 }
@@ -86,7 +79,7 @@ CDFstatus CompressGZIP(PagedFile *src, std::int32_t srcOffset, std::int32_t srcS
                        CDFstatus readFail, PagedFile *dst, std::int32_t dstOffset,
                        std::int32_t *compressedSize, CDFstatus writeFail, std::int32_t level) {
   CompressJob job{src, srcOffset, srcSize, readFail, dst, dstOffset, writeFail};
-  return Compress32With(
+  return CompressWith(
       [&](std::int64_t *size) { return codec::GzipCompress<LegacyFamily>(job, level, size); },
       compressedSize);
 }

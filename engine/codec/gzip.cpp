@@ -10,8 +10,12 @@ namespace {
 
 // Chunk of source bytes, and output space, of one deflate step.
 constexpr std::size_t kDeflateChunk = 65792;
-// Chunk of compressed bytes, and output space, of one inflate step.
+// Compressed bytes read for one inflate step.
 constexpr std::size_t kInflateChunk = 65536;
+// Output space of the inflate steps. Larger than the input chunk: at every edge of
+// its output space inflate must copy matches out of its window instead of the output,
+// which at 64 KiB costs up to a tenth of its speed on text; 1 MiB keeps it within a few percent.
+constexpr std::size_t kInflateOutput = 1048576;
 // Window bits that select the gzip wrapper (15 bits of window + 16).
 constexpr int kGzipWindowBits = 31;
 constexpr int kMemoryLevel = 8;
@@ -98,11 +102,11 @@ CDFstatus GzipCompress(const CompressJob &job, std::int32_t level, std::int64_t 
 
 template <class Fam>
 CDFstatus GzipExpand(const ExpandJob &job) {
-  Buffer mem(2 * kInflateChunk);
+  Buffer mem(kInflateChunk + kInflateOutput);
   if (!mem) return BAD_MALLOC;
   Source<Fam> in(job.src, job.srcOffset, job.compressedSize, mem.get(), kInflateChunk);
   Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, mem.get() + kInflateChunk,
-                kInflateChunk);
+                kInflateOutput);
   if (!in.Open()) return job.readFail;
   if (job.expectedSize < 0) return ZLIB_DECOMPRESSION_ERROR;
   if (!out.Open() || !RangeValid<Fam>(job.dstOffset, job.expectedSize)) return job.writeFail;
@@ -110,13 +114,16 @@ CDFstatus GzipExpand(const ExpandJob &job) {
   if (!stream.Init()) return ZLIB_DECOMPRESSION_ERROR;
   z_stream &z = stream.z;
   unsigned char probe = 0;  // output space once the expected bytes are all out
+  bool inputDone = false;   // every compressed byte has been handed to inflate
   for (;;) {
-    if (z.avail_in == 0) {
-      // Only the compressed bytes are read; running out before the end mark means a
-      // stream cut short.
-      if (!in.Refill()) return ZLIB_DECOMPRESSION_ERROR;
-      z.next_in = const_cast<Bytef *>(in.cur);
-      z.avail_in = static_cast<uInt>(in.end - in.cur);
+    if (z.avail_in == 0 && !inputDone) {
+      // Only the compressed bytes are read.
+      if (in.Refill()) {
+        z.next_in = const_cast<Bytef *>(in.cur);
+        z.avail_in = static_cast<uInt>(in.end - in.cur);
+      } else {
+        inputDone = true;
+      }
     }
     std::int64_t remaining = out.Remaining();
     std::size_t room = 1;
@@ -131,13 +138,14 @@ CDFstatus GzipExpand(const ExpandJob &job) {
     uInt inBefore = z.avail_in;
     int ret = inflate(&z, Z_NO_FLUSH);
     std::size_t produced = room - z.avail_out;
-    // Every step consumes input or produces output, or the stream is refused.
-    if (ret == Z_BUF_ERROR && produced == 0 && z.avail_in == inBefore && inBefore != 0) {
-      return ZLIB_DECOMPRESSION_ERROR;
-    }
     if (remaining == 0 ? produced > 0 : !out.Commit(produced)) return ZLIB_DECOMPRESSION_ERROR;
     if (ret == Z_STREAM_END) break;
     if (ret != Z_OK && ret != Z_BUF_ERROR) return ZLIB_DECOMPRESSION_ERROR;
+    // Every step consumes input or produces output; a stream that can do neither is
+    // cut short (its compressed bytes, or the file, end before the end mark).
+    if (produced == 0 && z.avail_in == inBefore && (inputDone || inBefore != 0)) {
+      return ZLIB_DECOMPRESSION_ERROR;
+    }
   }
   // Bytes after the end mark are not part of the stream and are left alone.
   if (!out.Flush()) return ZLIB_DECOMPRESSION_ERROR;

@@ -2,10 +2,8 @@
 // and of the end-of-stream symbol, most significant bit first. The decoder builds the
 // same tree from the table.
 #include <algorithm>
-#include <new>
 
 #include "engine/codec/codec_impl.h"
-#include "engine/codec/codec_memory.h"
 
 namespace cdf::codec {
 namespace {
@@ -185,13 +183,11 @@ bool input_counts(Tables &t, Source<Fam> &in) {
 
 template <class Fam>
 CDFstatus HuffCompress(const CompressJob &job, std::int64_t *size) {
-  Buffer tableMem(sizeof(Tables));
-  if (!tableMem) return BAD_MALLOC;
-  Buffer io(2 * kChunkBytes);
-  if (!io) return BAD_MALLOC;
-  Tables &t = *new (tableMem.get()) Tables{};
-  Source<Fam> counting(job.src, job.srcOffset, job.srcSize, io.get(), kChunkBytes);
-  Sink<Fam> out(job.dst, job.dstOffset, Fam::kMaxEnd, io.get() + kChunkBytes, kChunkBytes);
+  Workspace<Tables> work;
+  if (!work.Ready()) return BAD_MALLOC;
+  Tables &t = work.tables();
+  Source<Fam> counting(job.src, job.srcOffset, job.srcSize, work.input(), kChunkBytes);
+  Sink<Fam> out(job.dst, job.dstOffset, Fam::kMaxEnd, work.output(), kChunkBytes);
   if (!counting.Open()) return job.readFail;
   if (!out.Open()) return job.writeFail;
   CountBytes(counting, t.counts);
@@ -199,7 +195,7 @@ CDFstatus HuffCompress(const CompressJob &job, std::int64_t *size) {
   scale_counts(t);
   if (!output_counts(t, out)) return job.writeFail;
   convert_tree_to_code(t, build_tree(t));  // symbol 256 and one byte at least: a root
-  Source<Fam> coding(job.src, job.srcOffset, job.srcSize, io.get(), kChunkBytes);
+  Source<Fam> coding(job.src, job.srcOffset, job.srcSize, work.input(), kChunkBytes);
   if (!coding.Open()) return job.readFail;
   BitWriter<Fam> bits(&out);
   if (!compress_data(t, coding, bits) || !bits.End()) return job.writeFail;
@@ -211,13 +207,11 @@ CDFstatus HuffCompress(const CompressJob &job, std::int64_t *size) {
 
 template <class Fam>
 CDFstatus HuffExpand(const ExpandJob &job) {
-  Buffer tableMem(sizeof(Tables));
-  if (!tableMem) return BAD_MALLOC;
-  Buffer io(2 * kChunkBytes);
-  if (!io) return BAD_MALLOC;
-  Tables &t = *new (tableMem.get()) Tables{};
-  Source<Fam> in(job.src, job.srcOffset, job.compressedSize, io.get(), kChunkBytes);
-  Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, io.get() + kChunkBytes, kChunkBytes);
+  Workspace<Tables> work;
+  if (!work.Ready()) return BAD_MALLOC;
+  Tables &t = work.tables();
+  Source<Fam> in(job.src, job.srcOffset, job.compressedSize, work.input(), kChunkBytes);
+  Sink<Fam> out(job.dst, job.dstOffset, job.expectedSize, work.output(), kChunkBytes);
   if (!in.Open()) return job.readFail;
   if (job.expectedSize < 0) return DECOMPRESSION_ERROR;
   if (!out.Open() || !RangeValid<Fam>(job.dstOffset, job.expectedSize)) return job.writeFail;

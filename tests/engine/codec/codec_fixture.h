@@ -3,8 +3,12 @@
 // model (codec_model.py), and MD5 digests as hex text.
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,32 @@ inline Bytes Unpack(long type, long parm, const Bytes &packed, std::int64_t expe
                        static_cast<std::int32_t>(type), parms, dst.f, 0, kWriteFail);
   return ReadBack(dst.f, 0, dst.f->length32, fam);
 }
+
+// A test with a directory of its own under /tmp, removed with what it holds.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/codectest.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    IoClearFailures();
+  }
+  void TearDown() override {
+    IoClearFailures();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // Writes data to a new file of the directory; its path.
+  std::string WriteFile(const std::string &leaf, const Bytes &data) {
+    std::string path = dir_ + "/" + leaf;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
+                                                static_cast<std::streamsize>(data.size()));
+    return path;
+  }
+
+  std::string dir_;
+};
 
 // The GZIP parameter used where a test does not care about the level.
 constexpr long kLevel6 = 6;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_fixture.h"
+#include "engine/codec/codecs.h"
 
 namespace cdf::codectest {
 namespace {
@@ -164,6 +165,62 @@ TEST(FamiliesTest, StreamsAreInterchangeable) {
     EXPECT_TRUE(Unpack(type, parm, current, 71000, &status, Fam::kLegacy) == input) << type;
     EXPECT_EQ(status, CDF_OK);
   }
+}
+
+// The codecs' own names, legacy and current: a stream made by one name decodes through
+// its twin of the other family, and both families make the same stream.
+struct NamedCodec {
+  const char *name;
+  CDFstatus (*pack32)(PagedFile *, std::int32_t, std::int32_t, CDFstatus, PagedFile *,
+                      std::int32_t, std::int32_t *, CDFstatus);
+  CDFstatus (*unpack32)(PagedFile *, std::int32_t, std::int32_t, CDFstatus, PagedFile *,
+                        std::int32_t, std::int32_t, CDFstatus);
+  CDFstatus (*pack64)(PagedFile *, std::int64_t, std::int64_t, CDFstatus, PagedFile *,
+                      std::int64_t, std::int64_t *, CDFstatus);
+  CDFstatus (*unpack64)(PagedFile *, std::int64_t, std::int64_t, CDFstatus, PagedFile *,
+                        std::int64_t, std::int64_t, CDFstatus);
+};
+
+const NamedCodec kNamed[] = {
+    {"rle", CompressRLE0, DecompressRLE0, CompressRLE0_64, DecompressRLE0_64},
+    {"huff", CompressHUFF0, DecompressHUFF0, CompressHUFF0_64, DecompressHUFF0_64},
+    {"ahuff", CompressAHUFF0, DecompressAHUFF0, CompressAHUFF0_64, DecompressAHUFF0_64},
+};
+
+TEST(FamiliesTest, LegacyNamesAndCurrentNamesShareTheirStreams) {
+  Bytes input = LcgBytes(30000, 13);
+  input.insert(input.begin() + 100, 700, 0);
+  auto n = static_cast<std::int32_t>(input.size());
+  for (const NamedCodec &c : kNamed) {
+    Stream src32(StreamWith(input, 0, Fam::kLegacy)), packed32(StreamWith({}, 0, Fam::kLegacy));
+    std::int32_t size32 = 0;
+    ASSERT_EQ(c.pack32(src32.f, 0, n, kReadFail, packed32.f, 0, &size32, kWriteFail), CDF_OK);
+    Bytes legacy = ReadBack(packed32.f, 0, size32, Fam::kLegacy);
+
+    Stream src64(StreamWith(input)), packed64(StreamWith(legacy)), out64(StreamWith({}));
+    ASSERT_EQ(c.unpack64(packed64.f, 0, size32, kReadFail, out64.f, 0, n, kWriteFail), CDF_OK)
+        << c.name;
+    EXPECT_TRUE(ReadBack(out64.f, 0, n) == input) << c.name;
+
+    Stream current(StreamWith({}));
+    std::int64_t size64 = 0;
+    ASSERT_EQ(c.pack64(src64.f, 0, n, kReadFail, current.f, 0, &size64, kWriteFail), CDF_OK);
+    Bytes packed = ReadBack(current.f, 0, size64);
+    EXPECT_TRUE(packed == legacy) << c.name;
+    Stream back32(StreamWith(packed, 0, Fam::kLegacy)), out32(StreamWith({}, 0, Fam::kLegacy));
+    ASSERT_EQ(c.unpack32(back32.f, 0, static_cast<std::int32_t>(size64), kReadFail, out32.f, 0, n,
+                         kWriteFail),
+              CDF_OK)
+        << c.name;
+    EXPECT_TRUE(ReadBack(out32.f, 0, n, Fam::kLegacy) == input) << c.name;
+  }
+  // GZIP's names carry the level last.
+  Stream src(StreamWith(input, 0, Fam::kLegacy)), packed(StreamWith({}, 0, Fam::kLegacy));
+  std::int32_t size32 = 0;
+  ASSERT_EQ(CompressGZIP(src.f, 0, n, kReadFail, packed.f, 0, &size32, kWriteFail, 9), CDF_OK);
+  Stream again(StreamWith(ReadBack(packed.f, 0, size32, Fam::kLegacy))), out(StreamWith({}));
+  ASSERT_EQ(DecompressGZIP_64(again.f, 0, size32, kReadFail, out.f, 0, n, kWriteFail), CDF_OK);
+  EXPECT_TRUE(ReadBack(out.f, 0, n) == input);
 }
 
 // A codec positions both streams itself: a block in the middle of one stream expands
