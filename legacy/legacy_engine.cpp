@@ -1,9 +1,11 @@
 // The legacy generation's entry points. Entries not built yet answer as the table's
 // header says: handlers UNSUPPORTED_OPERATION (no argument read) for the items their
 // function code serves and a hand-back for the others, readers and services
-// UNSUPPORTED_OPERATION, the 0/1 functions 0.
+// UNSUPPORTED_OPERATION, the 0/1 functions 0. The whole-file container is the
+// engine's (engine/codec/container.h), over the legacy layout.
 #include "legacy/legacy_engine.h"
 
+#include "engine/codec/container.h"
 #include "legacy/checksum.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
@@ -18,10 +20,6 @@ CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN
 CDFstatus CDFclo(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
 CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
-
-// ---- Whole-file compression ----
-CDFstatus DecompressCDF(PagedFile *, PagedFile *) { return UNSUPPORTED_OPERATION; }
-CDFstatus WriteCompressedCDF(OpenCDF *, const CPRRecord *, int) { return UNSUPPORTED_OPERATION; }
 
 // ---- Update, abort (validation and checksum: legacy/validate.h, legacy/checksum.h) ----
 CDFstatus UpdateDotCDF(OpenCDF *) { return UNSUPPORTED_OPERATION; }
@@ -41,7 +39,7 @@ LegacyEntryPoints &LegacyEngine() {
   static LegacyEntryPoints table = {
       CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, CDFget, CDFput1,
       static_cast<int (*)(PagedFile *, std::uint32_t *)>(Read32), ReadCDR, ReadGDR, ReadCCR, ReadCPR,
-      DecompressCDF, WriteCompressedCDF,
+      DecompressCDF, WriteCompressedCDF, CopyCDF,
       UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,
       CorrectV20eof, CorrectV20offsets, CorrectEPOCH, ShortenCDR, ShortenVDRs, CorrectScopes,
   };

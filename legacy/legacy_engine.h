@@ -12,11 +12,11 @@
 
 #include "cdf.h"
 #include "engine/ops/cdflib.h"
+#include "engine/records/record_images.h"
 
 namespace cdf {
 
 struct PagedFile;  // a file behind a cache of pages
-struct CPRRecord;  // host image of a legacy compression parameters record
 
 // The legacy generation's entry points.
 struct LegacyEntryPoints {
@@ -45,7 +45,9 @@ struct LegacyEntryPoints {
   // Decompresses a compressed legacy file into the scratch copy.
   CDFstatus (*DecompressCDF)(PagedFile *compressed, PagedFile *copy);
   // Writes the compressed form (or the empty form) of cdf's uncompressed copy.
-  CDFstatus (*WriteCompressedCDF)(OpenCDF *cdf, const CPRRecord *cpr, int empty);
+  CDFstatus (*WriteCompressedCDF)(OpenCDF *cdf, const CPRrecord32 *cpr, int empty);
+  // Copies one whole stream to the start of another.
+  CDFstatus (*CopyCDF)(PagedFile *source, PagedFile *destination);
 
   // ---- Update, abort, validation, checksum ----
   // Writes back staged blocks and pads allocated records of every variable.

@@ -1,6 +1,7 @@
 // Taking a current-generation CDF down after a severe error.
 #include "engine/ops/abort_access.h"
 
+#include "engine/ops/container_ops.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
@@ -38,7 +39,8 @@ void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles) {
     if (update && cdf->accessMode == ACCESS_READ_WRITE &&
         (cdf->workFile == cdf->cdfFile || cdf->workFile == cdf->uncompressedCopy))
       UpdateDotCDF64(cdf);
-    if (cdf->cdfFile) V_close64(cdf->cdfFile, update ? cdf : nullptr, nullptr);
+    // A compressed CDF's file is the container of its last save, and stays exactly that.
+    if (cdf->cdfFile) V_close64(cdf->cdfFile, update && DigestAtClose(cdf) ? cdf : nullptr, nullptr);
     cdf->cdfFile = nullptr;
     DropScratch(cdf->uncompressedCopy);
     CloseVariableFiles(cdf);

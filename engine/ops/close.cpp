@@ -3,6 +3,7 @@
 // own file of the current variable of a multi-file CDF.
 #include "core/status.h"
 #include "engine/ops/cdflib.h"
+#include "engine/ops/container_ops.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/records64.h"
@@ -39,13 +40,18 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats) {
     if (IsError(updated)) return TakeDown(cdf, cur, updated);
   }
   if (cdf->readOnlyMode) ResetReadOnlyState64(cdf);
-  PagedFileStats fileStats{};
-  const int closed = V_close64(cdf->cdfFile, cdf, &fileStats);
-  cdf->cdfFile = cdf->workFile = nullptr;
-  AddTOvStats(stats[0], &fileStats);
-  if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR);
-  const CDFstatus varClose = CloseVarFiles64(cdf);
-  if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose);
+  if (cdf->uncompressedCopy != nullptr) {
+    const CDFstatus closed = CloseCompressedFiles(cdf, stats[0]);
+    if (closed != CDF_OK) return TakeDown(cdf, cur, closed);
+  } else {
+    PagedFileStats fileStats{};
+    const int closed = V_close64(cdf->cdfFile, cdf, &fileStats);
+    cdf->cdfFile = cdf->workFile = nullptr;
+    AddTOvStats(stats[0], &fileStats);
+    if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR);
+    const CDFstatus varClose = CloseVarFiles64(cdf);
+    if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose);
+  }
   PagedFile **scratch[2] = {&cdf->stageFile, &cdf->compressScratch};
   for (int i = 0; i < 2; ++i) {
     if (*scratch[i] == nullptr) continue;

@@ -1,5 +1,5 @@
-// FN_OPEN (both generations: a legacy-generation or whole-file-compressed file is
-// refused until those engines are present), the names of a CDF's files, the
+// FN_OPEN (both generations: a legacy-generation file is refused until that engine is
+// present; a whole-file-compressed file opens on an expanded copy), the names of a CDF's files, the
 // generation probe and the TT2000 check made at open.
 #include <cstdio>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/integrity/validation.h"
+#include "engine/ops/container_ops.h"
 #include "engine/ops/build_file_path.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
@@ -226,25 +227,36 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
     return CDF_READ_ERROR;
   }
   const auto second = static_cast<std::uint32_t>(prefix[1]);
-  if (second == kMagicCompressed) {
-    V_close64(stream, nullptr, nullptr);
-    return UNSUPPORTED_OPERATION;  // the whole-file container is not built yet
-  }
-  if (second != kMagicUncompressed) {
+  const bool compressed = second == kMagicCompressed;
+  if (!compressed && second != kMagicUncompressed) {
     V_close64(stream, nullptr, nullptr);
     return NOT_A_CDF;
   }
-  if (V_setcache64(stream, kHeaderCachePages) != 0) {
+  if (!compressed && V_setcache64(stream, kHeaderCachePages) != 0) {
     V_close64(stream, nullptr, nullptr);
     return BAD_CACHE_SIZE;
   }
+  // 5., 7. A whole-file-compressed file is expanded into a scratch copy, through which
+  // everything after this reads and writes; a failure leaves no copy behind.
+  PagedFile *copy = nullptr;
+  if (compressed) {
+    const CDFstatus expandStatus = ExpandCompressedFile(stream, false, &copy);
+    if (expandStatus != CDF_OK) {
+      V_close64(stream, nullptr, nullptr);
+      return expandStatus;
+    }
+  }
+  auto closeFiles = [&] {
+    if (copy != nullptr) V_delete64(copy, nullptr);
+    V_close64(stream, nullptr, nullptr);
+  };
 
   // 6.-8. The record.
   OpenCDF *cdf = NewOpenCDF();
   char *pathCopy = cdf != nullptr ? static_cast<char *>(cdf_AllocateMemory(std::strlen(name) + 1)) : nullptr;
   if (pathCopy == nullptr) {
     DeleteOpenCDF(cdf);
-    V_close64(stream, nullptr, nullptr);
+    closeFiles();
     return BAD_MALLOC;
   }
   std::strcpy(pathCopy, name);
@@ -253,12 +265,15 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
     cdf->resolvedBase = expanded;
   } catch (...) {
     FreeCDFid(cdf, 0);
-    V_close64(stream, nullptr, nullptr);
+    closeFiles();
     return BAD_MALLOC;
   }
   cdf->magic = OPENCDF_MAGIC_VALID;
   cdf->wideOffsets = 1;
-  cdf->cdfFile = cdf->workFile = stream;
+  cdf->cdfFile = stream;
+  cdf->uncompressedCopy = copy;
+  cdf->workFile = copy != nullptr ? copy : stream;
+  PagedFile *work = cdf->workFile;
   cdf->nameAsGiven = asGiven;
   cdf->upperCaseExt = upper;
   cdf->versionSuffix = suffix;
@@ -270,14 +285,14 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   *outId = cdf;
   std::int64_t gdr = 0;
   std::int32_t encoding = 0, flags = 0, version = 0, release = 0, increment = 0;
-  CDFstatus step = ReadCDR64(stream, kCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &encoding,
+  CDFstatus step = ReadCDR64(work, kCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &encoding,
                              SEL_CDR_FLAGS, &flags, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                              SEL_CDR_INCREMENT, &increment, SEL_END);
   std::int64_t eof = 0;
   std::int32_t numR = 0, numZ = 0, rMaxRec = -1, rNumDims = 0;
   if (step == CDF_OK) {
     cdf->gdrOffset64 = gdr;
-    step = ReadGDR64(stream, gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &numR, SEL_GDR_NUM_ZVARS, &numZ,
+    step = ReadGDR64(work, gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &numR, SEL_GDR_NUM_ZVARS, &numZ,
                      SEL_GDR_RMAX_REC, &rMaxRec, SEL_END);
   }
   auto fail = [&](CDFstatus failure) {
@@ -290,10 +305,10 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   // inside the GDR would overwrite live records, one past the file's own end would grow
   // it without bound (and every checksum would read up to it).
   std::int64_t gdrSize = 0;
-  step = ReadGDR64(stream, gdr, SEL_GDR_RECORD_SIZE, &gdrSize, SEL_END);
+  step = ReadGDR64(work, gdr, SEL_GDR_RECORD_SIZE, &gdrSize, SEL_END);
   if (step != CDF_OK) return fail(step);
-  if (V_seek64(stream, 0, kSeekEnd) != 0) return fail(CDF_READ_ERROR);
-  const std::int64_t fileSize = V_tell64(stream);
+  if (V_seek64(work, 0, kSeekEnd) != 0) return fail(CDF_READ_ERROR);
+  const std::int64_t fileSize = V_tell64(work);
   if (gdrSize < 0 || gdrSize > eof || gdr > eof - gdrSize || eof > fileSize) return fail(CORRUPTED_V3_CDF);
   cdf->encoding = encoding;
   cdf->gdrEof64 = eof;
@@ -303,7 +318,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   cdf->singleFile = (flags >> 1) & 1;
   cdf->rowMajor = flags & 1;
   cdf->checksumMethod = PriorTo("3.0.0", version, release, increment) ? CHECKSUM_NONE : CDFChecksumMethod(flags);
-  cdf->workFileCache = cdf->singleFile ? kSingleFileCachePages : kMultiFileCachePages;
+  cdf->workFileCache = !cdf->singleFile ? kMultiFileCachePages : copy != nullptr ? kCompressedCachePages : kSingleFileCachePages;
   cdf->lastDataVarNum = -1;
   cdf->lastDataVarIsZ = 0;
 
@@ -316,14 +331,14 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   // The counts size the variable tables: each variable takes at least a VDR's fixed
   // part, so no file holds more variables than its length allows (checked whether
   // or not the file was validated).
-  const std::int64_t fileBytes = stream->length64 > 0 ? stream->length64 : 0;
+  const std::int64_t fileBytes = work->length64 > 0 ? work->length64 : 0;
   const std::int64_t mostVars = fileBytes / 340;
   if (numR < 0 || numZ < 0 || numR > mostVars || numZ > mostVars) return fail(CORRUPTED_V3_CDF);
 
   // 12. rDimensions and the work file's cache.
-  step = ReadGDR64(stream, gdr, SEL_GDR_RNUM_DIMS, &rNumDims, SEL_END);
+  step = ReadGDR64(work, gdr, SEL_GDR_RNUM_DIMS, &rNumDims, SEL_END);
   if (step == CDF_OK && (rNumDims < 0 || rNumDims > CDF_MAX_DIMS)) step = CORRUPTED_V3_CDF;
-  if (step == CDF_OK && rNumDims > 0) step = ReadGDR64(stream, gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
+  if (step == CDF_OK && rNumDims > 0) step = ReadGDR64(work, gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
   if (step != CDF_OK) return fail(step);
   cdf->rVarsNumDims = rNumDims;
   if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return fail(BAD_CACHE_SIZE);

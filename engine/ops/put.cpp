@@ -1,12 +1,13 @@
 // The current-generation FN_PUT handler: its two halves, the frame of every item, and
-// the items on the file. The variable definition, record and value items and the
-// whole-file compression changes answer UNSUPPORTED_OPERATION once their arguments are
-// consumed; they arrive with the values layer.
+// the items on the file. The variable definition, record and value items answer
+// UNSUPPORTED_OPERATION once their arguments are consumed; they arrive with the values
+// layer.
 #include <algorithm>
 
 #include "core/status.h"
 #include "core/types.h"
 #include "engine/ops/cdflib.h"
+#include "engine/ops/container_ops.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
 #include "engine/records/records64.h"
@@ -140,13 +141,15 @@ CDFstatus PutLeapSecondDate(OpenCDF *cdf, long value) {
   return CDF_OK;
 }
 
-// Whole-file compression: the checks and the cases that change nothing; a change of
-// the file's compression is not built yet.
+// Whole-file compression: switched on, changed or off (container_ops.h); a failure of
+// the switch leaves the file as it was and takes the CDF down.
 CDFstatus PutCompression(OpenCDF *cdf, long type, const long *parms) {
   if (CDFstatus s = ValidateCompression64(type, parms); s != CDF_OK) return s;
   if (!cdf->singleFile) return type == 0 ? CDF_OK : CANNOT_COMPRESS;
   if (type == 0 && cdf->uncompressedCopy == nullptr) return CDF_OK;
-  return UNSUPPORTED_OPERATION;
+  if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+  if (CDFstatus s = SwitchFileCompression(cdf, type, parms); s != CDF_OK) return AbortAfter(cdf, s);
+  return CDF_OK;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // MD5 digest is added; only close adds it).
 #include "core/status.h"
 #include "engine/ops/cdflib.h"
+#include "engine/ops/container_ops.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/stream/paged_file.h"
@@ -25,6 +26,12 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   };
   const CDFstatus updated = UpdateDotCDF64(cdf);
   if (IsError(updated)) return takeDown(updated);
+  if (cdf->uncompressedCopy != nullptr) {
+    bool keepOpen = false;
+    const CDFstatus saved = SaveCompressedFiles(cdf, &keepOpen);
+    if (saved == CDF_OK) return updated;
+    return keepOpen ? saved : takeDown(saved);
+  }
   // Cached pages that cannot be written leave the CDF open; a failing flush of the
   // file itself takes it down.
   if (FlushCache64(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;

@@ -69,17 +69,22 @@ int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
   }
   PagedFileStats stats{};
   if (V_close64(cdf->cdfFile, nullptr, &stats) != 0) {
-    cdf->cdfFile = cdf->workFile = nullptr;
+    cdf->cdfFile = nullptr;
+    if (cdf->uncompressedCopy == nullptr) cdf->workFile = nullptr;
     V_close64(reopened, nullptr, nullptr);
     return AbortWith(cdf, CDF_CLOSE_ERROR, status);
   }
   AddTOvStats(&cdf->cdfFileStats, &stats);
-  cdf->cdfFile = cdf->workFile = reopened;
+  // A compressed CDF keeps its uncompressed copy as the work file.
+  const bool compressed = cdf->uncompressedCopy != nullptr;
+  cdf->cdfFile = reopened;
+  if (!compressed) cdf->workFile = reopened;
   const CDFstatus varClose = CloseVarFiles64(cdf);
   if (varClose != CDF_OK) return AbortWith(cdf, varClose, status);
   cdf->accessMode = ACCESS_READ_WRITE;
   if (reopenOnly) return 1;
-  if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return AbortWith(cdf, BAD_CACHE_SIZE, status);
+  if (!compressed && V_setcache64(cdf->workFile, cdf->workFileCache) != 0)
+    return AbortWith(cdf, BAD_CACHE_SIZE, status);
   std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicCurrent), static_cast<std::int32_t>(kMagicUncompressed)};
   if (V_seek64(cdf->workFile, 0, 0) != 0 || !Write32s_64(cdf->workFile, prefix, 2))
     return AbortWith(cdf, CDF_WRITE_ERROR, status);

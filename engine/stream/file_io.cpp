@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace cdf {
 namespace {
 
-constexpr int kOps = 4;
+constexpr int kOps = 6;
 constexpr mode_t kPrivateFileMode = 0600;
 
 // Per kind of call: calls made, and the window [failFrom, failFrom + failTimes) of
@@ -75,6 +77,28 @@ bool IoExtend(std::FILE *stream, std::int64_t length) {
 bool IoClose(std::FILE *stream) { return std::fclose(stream) == 0; }
 
 bool IoRemove(const char *path) { return unlink(path) == 0; }
+
+bool IoRename(const char *from, const char *to) {
+  if (Injected(IoOp::kRename)) return false;
+  return rename(from, to) == 0;
+}
+
+bool IoSyncFile(std::FILE *stream) {
+  if (Injected(IoOp::kSync)) return false;
+  return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+}
+
+bool IoSyncDirOf(const char *path) {
+  if (Injected(IoOp::kSync)) return false;
+  std::string dir = path;
+  const std::size_t slash = dir.find_last_of('/');
+  dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
 
 // An unbuffered "w+" stream on a descriptor just created for path; on failure the
 // descriptor is closed and the file removed again.

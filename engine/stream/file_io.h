@@ -9,7 +9,7 @@
 namespace cdf {
 
 // The kinds of call the seam counts.
-enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3 };
+enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5 };
 
 // Opens path with a stdio mode, unbuffered (the page cache is the buffer); null on failure.
 std::FILE *IoOpen(const char *path, const char *mode);
@@ -30,6 +30,13 @@ bool IoExtend(std::FILE *stream, std::int64_t length);
 bool IoClose(std::FILE *stream);
 // Removes the file named by path; false on failure.
 bool IoRemove(const char *path);
+// Renames from over to (atomically replacing it); false on failure.
+bool IoRename(const char *from, const char *to);
+// Writes the stream's file to stable storage (fsync); false on failure.
+bool IoSyncFile(std::FILE *stream);
+// Writes the directory holding path to stable storage, so a rename in it lasts;
+// false on failure.
+bool IoSyncDirOf(const char *path);
 // Creates a new temporary file from a template ending in "XXXXXX" (mode 0600) and
 // opens it "w+"; the template receives the name. Null on failure.
 std::FILE *IoMakeTemp(char *pathTemplate);

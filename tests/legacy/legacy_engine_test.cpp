@@ -23,6 +23,7 @@ TEST(LegacyEngine, EveryEntryIsFilledIn) {
       reinterpret_cast<const void *>(e.ReadCDR),       reinterpret_cast<const void *>(e.ReadGDR),
       reinterpret_cast<const void *>(e.ReadCCR),       reinterpret_cast<const void *>(e.ReadCPR),
       reinterpret_cast<const void *>(e.DecompressCDF), reinterpret_cast<const void *>(e.WriteCompressedCDF),
+      reinterpret_cast<const void *>(e.CopyCDF),
       reinterpret_cast<const void *>(e.UpdateDotCDF),  reinterpret_cast<const void *>(e.AbortAccess),
       reinterpret_cast<const void *>(e.ValidateCDF),   reinterpret_cast<const void *>(e.VerifyChecksum),
       reinterpret_cast<const void *>(e.AddChecksum),   reinterpret_cast<const void *>(e.CorrectV20eof),
@@ -68,8 +69,9 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
 TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   const cdf::LegacyEntryPoints &e = LegacyEngine();
   // The record readers are built (tests/legacy/records_test.cpp).
-  EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.WriteCompressedCDF(nullptr, nullptr, 0), UNSUPPORTED_OPERATION);
+  // Built: the container routines refuse a missing stream.
+  EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), CDF_READ_ERROR);
+  EXPECT_EQ(e.CopyCDF(nullptr, nullptr), CDF_READ_ERROR);
   EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
   EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
   // Built: validation and checksum refuse a missing file or CDF.
