@@ -539,6 +539,7 @@ TEST_F(DamagedEntries, AnUnknownTypeEndsWithMessageSixNamingTheAttribute) {
     CallResult r = h().call(routine, {Value::i32(handle), Value::str("V"), Value::str("z"), h().var("out")});
     expect_stop(r, 6);
     EXPECT_EQ(r.stop->action, 3);
+    EXPECT_EQ(r.temporaries_freed, 0u);
     EXPECT_NE(r.stop->text.find("Attribute V has a unknown type"), std::string::npos) << r.stop->text;
   }
   close(handle);
@@ -549,6 +550,7 @@ TEST_F(DamagedEntries, AHugeCountIsRefusedWithoutAnOverrun) {
   int32_t handle = open("count");
   CallResult r = h().call("CDF_ATTGET", {Value::i32(handle), Value::str("V"), Value::str("z"), h().var("out")});
   expect_stop(r, 2);
+  EXPECT_EQ(r.temporaries_freed, 0u);
   zemhost::Variable &kind = h().var("kind"), &value = h().var("value"), &success = h().var("success");
   r = h().call("CDF_ATTGET_ENTRY", {Value::i32(handle), Value::str("V"), Value::str("z"), kind, value, success});
   EXPECT_FALSE(r.stopped) << (r.stop ? r.stop->text : "");

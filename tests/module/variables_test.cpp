@@ -177,6 +177,10 @@ TEST_F(Variables, RVariablesFollowTheFileRDimensions) {
     EXPECT_NE(bad.stop->text.find("vv"), std::string::npos) << bad.stop->text;
     expect_stop(h().call("CDF_VARCREATE", {Value::i32(handle), Value::str("S"), i32s({1})}), 15);
     expect_stop(h().call("CDF_VARCREATE", {Value::i32(handle), Value::str("S")}), 16);
+    // The same with DIMENSIONS: the vector made over its sizes goes with the stop.
+    bad = h().call("CDF_VARCREATE", {Value::i32(handle), Value::str("S")}, {Keyword("DIMENSIONS", i32s({2, 2}))});
+    expect_stop(bad, 16);
+    EXPECT_EQ(bad.temporaries_freed, 0u);
 
     r = ok("CDF_VARINQ", {Value::i32(handle), Value::i32(0)});
     EXPECT_EQ(r.result.tag_names,
