@@ -8,6 +8,7 @@
 
 #include "cdf.h"
 #include "demo_directory.h"
+#include "demo_variables_attributes.h"
 
 namespace {
 
@@ -32,6 +33,26 @@ const char *TypeName(long type) {
     case CDF_TIME_TT2000: return "CDF_TIME_TT2000";
     default: return "other";
   }
+}
+
+// The module's shared object beside this program (both are built into one folder).
+std::string ModulePath() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "libzemcdf.so";
+  std::string path(self, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + "libzemcdf.so";
+}
+
+// The module step: a session through the module's routines.
+int ModuleStep(const std::string &dir) {
+  zemhost::Harness h;
+  zemhost::LoadResult lr = h.load(ModulePath());
+  if (!lr.opened || lr.entry_result != 1) {
+    std::printf("module not loaded: %s\n", lr.error.c_str());
+    return 1;
+  }
+  return demo::RunVariablesAndAttributes(h, dir + "/module_demo") ? 0 : 1;
 }
 
 }  // namespace
@@ -100,5 +121,6 @@ int main(int argc, char **argv) {
   }
   Check(CDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
   std::printf("closed\n");
-  return 0;
+
+  return ModuleStep(dir);
 }

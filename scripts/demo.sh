@@ -12,7 +12,7 @@ gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
 # At most four jobs: the machines are shared.
 jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
 cmake -S . -B build "${gen[@]}" >/dev/null
-cmake --build build -j "$jobs" --target cdf_demo zem_demo
+cmake --build build -j "$jobs" --target cdf_demo zem_demo cdfzem
 ./build/cdf_demo "$@"
 echo
 ./build/zem_demo "$@"

@@ -16,22 +16,6 @@ struct PendingRow {
 };
 
 const PendingRow kPending[] = {
-    // attributes
-    {"CDF_ATTCREATE", 2, "VARIABLE_SCOPE", "ZVARIABLE"},
-    {"CDF_ATTEXISTS", 2, "ZVARIABLE", "GLOBAL_SCOPE"},
-    {"CDF_ATTNUM", 2, nullptr, nullptr},
-    {"CDF_ATTDELETE", 2, "ZVARIABLE", "CDF_TYPE"},
-    {"CDF_ATTGET", 4, "CDF_TYPE", "CDF_CHAR"},
-    {"CDF_ATTGET_ENTRY", 4, "ATTRIBUTE_NAME", "CDF_CHAR"},
-    {"CDF_ATTINQ", 5, nullptr, nullptr},
-    {"CDF_ATTPUT", 4, "CDF_UINT4", "CDF_TYPE"},
-    {"CDF_ATTRENAME", 3, nullptr, nullptr},
-    // variables
-    {"CDF_VARCREATE", 2, "REC_NOVARY", "CDF_TYPE"},
-    {"CDF_VARINQ", 2, "ZVARIABLE", "NUMELEM"},
-    {"CDF_VARNUM", 2, nullptr, nullptr},
-    {"CDF_VARDELETE", 2, "ZVARIABLE", "REC_VARY"},
-    {"CDF_VARRENAME", 3, "ZVARIABLE", "STRING"},
     // data
     {"CDF_VARPUT", 3, "REC_INTERVAL", "REC_COUNT"},
     {"CDF_VARGET", 3, "REC_COUNT", "VARS"},
@@ -63,7 +47,7 @@ const PendingRow kPending[] = {
 using Pending = ModuleTest;
 
 TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
-  ASSERT_EQ(std::size(kPending), 37u);
+  ASSERT_EQ(std::size(kPending), 23u);
   CallResult text = h().call("CDF_ERROR", {Value::i32(-2082)});
   ASSERT_FALSE(text.stopped);
   const std::string unsupported = "CDF file error. " + text.result.str_at();
