@@ -1,0 +1,378 @@
+// CDF_EPOCH_COMPARE, CDF_EPOCH_DIFF and the exported ZEM_cdf_epoch_add: element-wise
+// comparison, range test and difference of time values, large arrays split among
+// worker threads.
+#include <cmath>
+
+#include "keywords.h"
+#include "routines.h"
+#include "time_support.h"
+#include "work_split.h"
+
+namespace zemcdf {
+
+namespace {
+
+// The time type of an operand by its host type (0 for any other type).
+int kind_of_operand(int type) {
+  switch (type) {
+    case ZEM_TYP_FLOAT64: return KIND_EPOCH;
+    case ZEM_TYP_CPLX_FLOAT64: return KIND_EPOCH16;
+    case ZEM_TYP_INT64: return KIND_TT2000;
+    default: return 0;
+  }
+}
+
+// An operand: its elements in place (arrays) or a copy of its value (scalars).
+struct Operand {
+  ElementView view;
+  int kind = 0;
+  int64_t n = 0;
+  unsigned char scalar[16] = {};
+  const void *data = nullptr;
+  const double *d() const { return static_cast<const double *>(data); }
+  const long long *i() const { return static_cast<const long long *>(data); }
+};
+
+void load_operand(ZemVariable *v, Operand &op) {
+  ZEM_VarEnsureSimple(v);
+  op.view = view_of(v);
+  op.kind = kind_of_operand(v->type);
+  op.n = op.view.count;
+  if (op.view.is_array) {
+    op.data = op.view.data;
+  } else {
+    std::memcpy(op.scalar, op.view.data, op.kind == KIND_EPOCH16 ? 16 : 8);
+    op.data = op.scalar;
+  }
+}
+
+[[noreturn]] void stop_illegal(int kind) {
+  stop(kind == KIND_TT2000 ? M_ILLEGAL_TT2000_VALUE : M_ILLEGAL_EPOCH_VALUE);
+}
+
+// ---- Three-way order of two values, NaN counting as equal ----
+inline int order(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
+inline int order(long long a, long long b) { return a > b ? 1 : a < b ? -1 : 0; }
+inline int order_pair(const double *a, const double *b) {
+  const int s = order(a[0], b[0]);
+  if (s != 0 || a[0] != b[0]) return s;
+  return order(a[1], b[1]);
+}
+
+// The comparison of one operand pairing (e1 kind, partner layout).
+enum Pairing {
+  P_DOUBLE,     // EPOCH with EPOCH: doubles
+  P_PAIR,       // EPOCH16 with EPOCH16 pairs
+  P_MS_REM,     // EPOCH with EPOCH16 turned into milliseconds and a sub-millisecond rest
+  P_INTEGER,    // TT2000 with TT2000
+};
+
+struct CompareJob {
+  Pairing pairing;
+  int32_t *result;
+  const void *e1;
+  const void *lo, *lo_rem;  // partners (lo_rem: the rests of P_MS_REM)
+  const void *hi, *hi_rem;  // upper bounds, or null for a three-way comparison
+  int64_t n2;
+};
+
+// The order of e1[i] against partner j of `values` (and `rests`).
+template <Pairing P>
+inline int order_at(const CompareJob &job, int64_t i, const void *values, const void *rests, int64_t j) {
+  if constexpr (P == P_DOUBLE) {
+    return order(static_cast<const double *>(job.e1)[i], static_cast<const double *>(values)[j]);
+  } else if constexpr (P == P_PAIR) {
+    return order_pair(static_cast<const double *>(job.e1) + 2 * i, static_cast<const double *>(values) + 2 * j);
+  } else if constexpr (P == P_MS_REM) {
+    const double v = static_cast<const double *>(job.e1)[i];
+    const double ms = static_cast<const double *>(values)[j];
+    const int s = order(v, ms);
+    if (s != 0 || v != ms) return s;
+    // Same millisecond: a partner with picoseconds beyond it is later.
+    return static_cast<const double *>(rests)[j] > 0.0 ? -1 : 0;
+  } else {
+    return order(static_cast<const long long *>(job.e1)[i], static_cast<const long long *>(values)[j]);
+  }
+}
+
+template <Pairing P>
+void compare_range(const CompareJob &job, int64_t begin, int64_t end) {
+  for (int64_t i = begin; i < end; ++i) {
+    const int64_t j = job.n2 == 1 ? 0 : i;
+    if (j >= job.n2) {
+      job.result[i] = job.hi ? 0 : 1;
+    } else if (!job.hi) {
+      job.result[i] = order_at<P>(job, i, job.lo, job.lo_rem, j);
+    } else {
+      const bool outside =
+          order_at<P>(job, i, job.lo, job.lo_rem, j) < 0 || order_at<P>(job, i, job.hi, job.hi_rem, j) > 0;
+      job.result[i] = outside ? 0 : 1;
+    }
+  }
+}
+
+void compare_chunk(void *context, int64_t begin, int64_t end) {
+  const CompareJob &job = *static_cast<const CompareJob *>(context);
+  switch (job.pairing) {
+    case P_DOUBLE: return compare_range<P_DOUBLE>(job, begin, end);
+    case P_PAIR: return compare_range<P_PAIR>(job, begin, end);
+    case P_MS_REM: return compare_range<P_MS_REM>(job, begin, end);
+    default: return compare_range<P_INTEGER>(job, begin, end);
+  }
+}
+
+// ---- Conversions of the partners into e1's type, made once on the calling thread ----
+
+// TT2000 values of EPOCH or EPOCH16 values (picoseconds dropped).
+std::unique_ptr<long long[]> to_tt2000(const Operand &op) {
+  auto out = work_buffer<long long>(op.n);
+  for (int64_t j = 0; j < op.n; ++j) {
+    long f[10] = {};
+    breakdown_epoch(op.kind, op.d() + (op.kind == KIND_EPOCH16 ? 2 * j : j), 0, 0, f, nullptr);
+    double d[9];
+    for (int k = 0; k < 9; ++k) d[k] = static_cast<double>(f[k]);
+    out[j] = tt2000_of_nine(d);
+  }
+  return out;
+}
+
+// EPOCH (kind 1) or EPOCH16 (kind 2) values of TT2000 values (fields truncated).
+std::unique_ptr<double[]> from_tt2000(const Operand &op, int kind) {
+  const int per = kind == KIND_EPOCH16 ? 2 : 1;
+  if (op.n > INT64_MAX / 2) stop(M_MALLOC_ERROR);
+  auto out = work_buffer<double>(op.n * per);
+  for (int64_t j = 0; j < op.n; ++j) {
+    double d[9];
+    tt2000_to_nine(op.i()[j], d);
+    long f[9];
+    for (int k = 0; k < 9; ++k) f[k] = fits_long(d[k]) ? static_cast<long>(d[k]) : 0;
+    if (kind == KIND_EPOCH)
+      out[j] = computeEPOCH(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+    else
+      computeEPOCH16(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], 0, &out[2 * j]);
+  }
+  return out;
+}
+
+// EPOCH16 partners of an EPOCH e1: milliseconds and the picoseconds beyond them.
+void to_ms_rem(const Operand &op, std::unique_ptr<double[]> &ms, std::unique_ptr<double[]> &rem) {
+  ms = work_buffer<double>(op.n);
+  rem = work_buffer<double>(op.n);
+  for (int64_t j = 0; j < op.n; ++j) {
+    const double s = op.d()[2 * j], ps = op.d()[2 * j + 1];
+    const double whole = std::floor(ps / 1e9);
+    ms[j] = s * 1000.0 + whole;
+    rem[j] = ps - whole * 1e9;
+  }
+}
+
+// EPOCH partners of an EPOCH16 e1 as pairs.
+std::unique_ptr<double[]> to_pairs(const Operand &op) {
+  if (op.n > INT64_MAX / 2) stop(M_MALLOC_ERROR);
+  auto out = work_buffer<double>(op.n * 2);
+  for (int64_t j = 0; j < op.n; ++j) {
+    const double ms = op.d()[j];
+    const double s = std::floor(ms / 1000.0);
+    out[2 * j] = s;
+    out[2 * j + 1] = (ms - s * 1000.0) * 1e9;
+  }
+  return out;
+}
+
+// Lower bound above upper bound at any index (EPOCH16 by seconds, then picoseconds).
+bool bounds_unordered(const Operand &lo, const Operand &hi) {
+  for (int64_t j = 0; j < lo.n; ++j) {
+    int s;
+    if (lo.kind == KIND_TT2000)
+      s = order(lo.i()[j], hi.i()[j]);
+    else if (lo.kind == KIND_EPOCH16)
+      s = order_pair(lo.d() + 2 * j, hi.d() + 2 * j);
+    else
+      s = order(lo.d()[j], hi.d()[j]);
+    if (s > 0) return true;
+  }
+  return false;
+}
+
+// ---- Differences ----
+
+struct DiffJob {
+  int k1, k2;
+  bool micro;
+  const void *e1, *e2;
+  int64_t n2;
+  void *result;  // long long for TT2000, else double
+};
+
+constexpr double kSecondsTo1900 = 59958230400.0;
+
+inline double diff_double(const DiffJob &job, int64_t i, int64_t j, bool partner) {
+  const double *a = static_cast<const double *>(job.e1);
+  const double *b = static_cast<const double *>(job.e2);
+  const double U = job.micro ? 1e6 : 1000.0, D = job.micro ? 1e6 : 1e9;
+  if (job.k1 == KIND_EPOCH) {
+    const double e1 = a[i];
+    if (!partner) return job.micro ? e1 * 1000.0 : e1;
+    if (job.k2 == KIND_EPOCH) return job.micro ? (e1 - b[j]) * 1000.0 : e1 - b[j];
+    const double s2 = b[2 * j], p2 = b[2 * j + 1];
+    const double x = e1 - (s2 * 1000.0 + std::trunc(p2 / 1e9));
+    return job.micro ? x * 1000.0 - std::trunc((p2 - std::trunc(p2 / 1e9) * 1e9) / 1e6) : x;
+  }
+  const double s1 = a[2 * i], p1 = a[2 * i + 1];
+  if (job.k2 == KIND_EPOCH16) {
+    if (!partner) return s1 * U + p1 / D;
+    const double s2 = b[2 * j], p2 = b[2 * j + 1];
+    return ((s1 - kSecondsTo1900) * U + std::trunc(p1 / D)) - ((s2 - kSecondsTo1900) * U + std::trunc(p2 / D));
+  }
+  if (!partner) return job.micro ? s1 * 1e6 + p1 / 1e6 : s1 * 1000.0 + p1 / 1e9;
+  const double x = s1 * 1000.0 + std::trunc(p1 / 1e9) - b[j];
+  return job.micro ? x * 1000.0 + std::trunc((p1 - std::trunc(p1 / 1e9) * 1e9) / 1e6) : x;
+}
+
+void diff_chunk(void *context, int64_t begin, int64_t end) {
+  const DiffJob &job = *static_cast<const DiffJob *>(context);
+  if (job.k1 == KIND_TT2000) {
+    const auto *a = static_cast<const long long *>(job.e1);
+    const auto *b = static_cast<const long long *>(job.e2);
+    auto *r = static_cast<long long *>(job.result);
+    for (int64_t i = begin; i < end; ++i) {
+      const int64_t j = job.n2 == 1 ? 0 : i;
+      // Wrapping subtraction: fill and pad values lie at the ends of the range.
+      r[i] = j < job.n2 ? static_cast<long long>(static_cast<unsigned long long>(a[i]) -
+                                                 static_cast<unsigned long long>(b[j]))
+                        : a[i];
+    }
+    return;
+  }
+  auto *r = static_cast<double *>(job.result);
+  for (int64_t i = begin; i < end; ++i) {
+    const int64_t j = job.n2 == 1 ? 0 : i;
+    r[i] = diff_double(job, i, j, j < job.n2);
+  }
+}
+
+// A new host value of n results of `type` with e1's shape (a scalar for a scalar e1).
+ZemVariable *result_like(const Operand &e1, int type, const void *values, int64_t n) {
+  const size_t size = host_type_size(type);
+  OwnedTemp out;
+  char *data = make_array_like(type, e1.view, out);
+  std::memcpy(data, values, static_cast<size_t>(n) * size);
+  return out.release();
+}
+
+}  // namespace
+
+}  // namespace zemcdf
+
+using namespace zemcdf;
+
+extern "C" {
+
+ZemVariable *ZEM_cdf_epoch_compare(int argc, ZemVariable *argv[], const char *argk) {
+  KeywordParse kp(argc, argv, argk, nullptr);
+  Operand e1, e2, e3;
+  load_operand(kp.arg(0), e1);
+  load_operand(kp.arg(1), e2);
+  const bool range = kp.count() >= 3;
+  if (range) load_operand(kp.arg(2), e3);
+  if (!e1.kind || !e2.kind || (range && e3.kind != e2.kind)) stop(M_BADEPOCHDATATYPE);
+  if (e1.n < 1 || e2.n < 1) stop_illegal(e1.kind);
+  if (range) {
+    if (e3.n != e2.n) stop_illegal(e2.kind);
+    if (bounds_unordered(e2, e3)) stop_illegal(e2.kind);
+  }
+
+  CompareJob job{};
+  job.e1 = e1.data;
+  job.n2 = e2.n;
+  job.lo = e2.data;
+  job.hi = range ? e3.data : nullptr;
+  std::unique_ptr<long long[]> lo_i, hi_i;
+  std::unique_ptr<double[]> lo_d, hi_d, lo_r, hi_r;
+  const bool e1_integer = e1.kind == KIND_TT2000, e2_integer = e2.kind == KIND_TT2000;
+  if (e1_integer) {
+    job.pairing = P_INTEGER;
+    if (!e2_integer) {
+      lo_i = to_tt2000(e2);
+      job.lo = lo_i.get();
+      if (range) job.hi = (hi_i = to_tt2000(e3)).get();
+    }
+  } else {
+    if (e2_integer) {
+      lo_d = from_tt2000(e2, e1.kind);
+      job.lo = lo_d.get();
+      if (range) job.hi = (hi_d = from_tt2000(e3, e1.kind)).get();
+      job.pairing = e1.kind == KIND_EPOCH ? P_DOUBLE : P_PAIR;
+    } else if (e1.kind == e2.kind) {
+      job.pairing = e1.kind == KIND_EPOCH ? P_DOUBLE : P_PAIR;
+    } else if (e1.kind == KIND_EPOCH) {
+      // The EPOCH16 partners of an EPOCH, converted once and shared by every worker.
+      job.pairing = P_MS_REM;
+      to_ms_rem(e2, lo_d, lo_r);
+      job.lo = lo_d.get();
+      job.lo_rem = lo_r.get();
+      if (range) {
+        to_ms_rem(e3, hi_d, hi_r);
+        job.hi = hi_d.get();
+        job.hi_rem = hi_r.get();
+      }
+    } else {
+      job.pairing = P_PAIR;
+      lo_d = to_pairs(e2);
+      job.lo = lo_d.get();
+      if (range) job.hi = (hi_d = to_pairs(e3)).get();
+    }
+  }
+  auto result = work_buffer<int32_t>(e1.n);
+  job.result = result.get();
+  run_in_chunks(e1.n, compare_chunk, &job);
+  if (!e1.view.is_array) return ZEM_GettmpInt(static_cast<int16_t>(result[0]));
+  return result_like(e1, ZEM_TYP_INT32, result.get(), e1.n);
+}
+
+ZemVariable *ZEM_cdf_epoch_diff(int argc, ZemVariable *argv[], const char *argk) {
+  KeywordParse kp(argc, argv, argk, epoch_diff_kwd);
+  Operand e1, e2;
+  load_operand(kp.arg(0), e1);
+  load_operand(kp.arg(1), e2);
+  if (!e1.kind || !e2.kind || ((e1.kind == KIND_TT2000) != (e2.kind == KIND_TT2000))) stop(M_BADEPOCHDATATYPE);
+  if (e1.n < 1 || e2.n < 1) stop(M_ILLEGAL_EPOCH_VALUE);
+  DiffJob job{e1.kind, e2.kind, epoch_diff_slots.micro_seconds != 0, e1.data, e2.data, e2.n, nullptr};
+  const bool integer = e1.kind == KIND_TT2000;
+  std::unique_ptr<long long[]> ri;
+  std::unique_ptr<double[]> rd;
+  if (integer)
+    job.result = (ri = work_buffer<long long>(e1.n)).get();
+  else
+    job.result = (rd = work_buffer<double>(e1.n)).get();
+  run_in_chunks(e1.n, diff_chunk, &job);
+  if (!e1.view.is_array)
+    return integer ? ZEM_GettmpLong64(ri[0]) : ZEM_GettmpDouble(rd[0]);
+  return result_like(e1, integer ? ZEM_TYP_INT64 : ZEM_TYP_FLOAT64, job.result, e1.n);
+}
+
+ZemVariable *ZEM_cdf_epoch_add(int argc, ZemVariable *argv[]) {
+  if (argc < 2 || !argv) stop(M_ILLEGAL_EPOCH_VALUE);
+  double ms[2];
+  for (int k = 0; k < 2; ++k) {
+    ZemVariable *v = argv[k];
+    ZEM_VarEnsureSimple(v);
+    int64_t n = 0;
+    char *data = nullptr;
+    if (v->type == ZEM_TYP_CPLX_FLOAT64) {
+      Converted c(v, ZEM_CvtDComplex(1, &v));
+      ZEM_VarGetData(c.get(), &n, &data, 0);
+      const double *p = reinterpret_cast<const double *>(data);
+      ms[k] = p[0] * 1000.0 + p[1] / 1e9;
+    } else if (v->type == ZEM_TYP_FLOAT64) {
+      Converted c(v, ZEM_CvtDbl(1, &v));
+      ZEM_VarGetData(c.get(), &n, &data, 0);
+      ms[k] = *reinterpret_cast<const double *>(data);
+    } else {
+      stop(M_ILLEGAL_EPOCH_VALUE);
+    }
+  }
+  return ZEM_GettmpDouble(ms[0] + ms[1]);
+}
+
+}  // extern "C"
