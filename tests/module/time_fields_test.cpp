@@ -169,7 +169,9 @@ TEST_F(Fields, ComputeForms) {
     }
     ASSERT_EQ(got.type, c.type);
     EXPECT_EQ(got.is_array(), !c.dims.empty());
-    if (!c.dims.empty()) EXPECT_EQ(got.dims, c.dims);
+    if (!c.dims.empty()) {
+      EXPECT_EQ(got.dims, c.dims);
+    }
     if (c.type == ZEM_TYP_INT64) {
       ASSERT_EQ(got.count(), c.ints.size());
       for (size_t i = 0; i < c.ints.size(); ++i) EXPECT_EQ(got.as_int(i), c.ints[i]) << i;
