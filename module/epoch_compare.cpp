@@ -251,15 +251,6 @@ void diff_chunk(void *context, int64_t begin, int64_t end) {
   }
 }
 
-// A new host value of n results of `type` with e1's shape (a scalar for a scalar e1).
-ZemVariable *result_like(const Operand &e1, int type, const void *values, int64_t n) {
-  const size_t size = host_type_size(type);
-  OwnedTemp out;
-  char *data = make_array_like(type, e1.view, out);
-  std::memcpy(data, values, static_cast<size_t>(n) * size);
-  return out.release();
-}
-
 }  // namespace
 
 }  // namespace zemcdf
@@ -323,11 +314,13 @@ ZemVariable *ZEM_cdf_epoch_compare(int argc, ZemVariable *argv[], const char *ar
       if (range) job.hi = (hi_d = to_pairs(e3)).get();
     }
   }
-  auto result = work_buffer<int32_t>(e1.n);
-  job.result = result.get();
+  // An array result is written in place into the host array that is returned.
+  int32_t scalar = 0;
+  OwnedTemp out;
+  job.result = e1.view.is_array ? reinterpret_cast<int32_t *>(make_array_like(ZEM_TYP_INT32, e1.view, out)) : &scalar;
   run_in_chunks(e1.n, compare_chunk, &job);
-  if (!e1.view.is_array) return ZEM_GettmpInt(static_cast<int16_t>(result[0]));
-  return result_like(e1, ZEM_TYP_INT32, result.get(), e1.n);
+  if (!e1.view.is_array) return ZEM_GettmpInt(static_cast<int16_t>(scalar));
+  return out.release();
 }
 
 ZemVariable *ZEM_cdf_epoch_diff(int argc, ZemVariable *argv[], const char *argk) {
@@ -339,16 +332,18 @@ ZemVariable *ZEM_cdf_epoch_diff(int argc, ZemVariable *argv[], const char *argk)
   if (e1.n < 1 || e2.n < 1) stop(M_ILLEGAL_EPOCH_VALUE);
   DiffJob job{e1.kind, e2.kind, epoch_diff_slots.micro_seconds != 0, e1.data, e2.data, e2.n, nullptr};
   const bool integer = e1.kind == KIND_TT2000;
-  std::unique_ptr<long long[]> ri;
-  std::unique_ptr<double[]> rd;
-  if (integer)
-    job.result = (ri = work_buffer<long long>(e1.n)).get();
-  else
-    job.result = (rd = work_buffer<double>(e1.n)).get();
+  // An array result is written in place into the host array that is returned.
+  unsigned char scalar[8] = {};
+  OwnedTemp out;
+  job.result = e1.view.is_array ? make_array_like(integer ? ZEM_TYP_INT64 : ZEM_TYP_FLOAT64, e1.view, out)
+                                : static_cast<void *>(scalar);
   run_in_chunks(e1.n, diff_chunk, &job);
-  if (!e1.view.is_array)
-    return integer ? ZEM_GettmpLong64(ri[0]) : ZEM_GettmpDouble(rd[0]);
-  return result_like(e1, integer ? ZEM_TYP_INT64 : ZEM_TYP_FLOAT64, job.result, e1.n);
+  if (e1.view.is_array) return out.release();
+  long long i64;
+  double d;
+  std::memcpy(&i64, scalar, 8);
+  std::memcpy(&d, scalar, 8);
+  return integer ? ZEM_GettmpLong64(i64) : ZEM_GettmpDouble(d);
 }
 
 ZemVariable *ZEM_cdf_epoch_add(int argc, ZemVariable *argv[]) {

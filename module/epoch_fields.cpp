@@ -1,5 +1,6 @@
 // CDF_TT2000, CDF_EPOCH16 and CDF_EPOCH: time values computed from date fields
 // (scalars or arrays, element by element) and broken down into date fields.
+#include <algorithm>
 #include <cmath>
 
 #include "keywords.h"
