@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -47,7 +49,12 @@ Harness &host() {
 // switches (each given the int32 1), packed into the host's argument form.
 class Command {
  public:
-  explicit Command(const char *symbol) : fn_(host().symbol(symbol)) {}
+  // The routine as the module's tables register it.
+  explicit Command(const char *routine) {
+    auto def = host().routine(routine);
+    fn_ = def ? reinterpret_cast<void *>(def->funct_addr) : nullptr;
+    if (!fn_) std::abort();
+  }
   Command &arg(Variable &v) {
     argv_.push_back(v.raw());
     argk_.push_back('\0');
@@ -80,7 +87,7 @@ class Command {
   }
 
  private:
-  void *fn_;
+  void *fn_ = nullptr;
   std::vector<ZemVariable *> argv_;
   std::string argk_;
   bool keywords_ = false;
@@ -137,31 +144,39 @@ Variable &large_var(const char *name, int which) {
 }
 
 template <class Out, class Op>
-void large_pair(benchmark::State &state, const char *symbol, Op op, bool single) {
+void large_pair(benchmark::State &state, const char *routine, Op op, bool single) {
   Variable &a = large_var("bench_a", 0);
   Variable &b = large_var("bench_b", 1);
-  Command cmd(symbol);
+  Command cmd(routine);
   cmd.arg(a).arg(b);
   cmd.function();
   const int t = single ? 1 : threads_of_last_split();
-  std::vector<Out> out(kLarge);
   const int64_t *x = large(0).data(), *y = large(1).data();
-  Measure(state, [&] { cmd.function(); }, [&] {
+  // The plain loop makes a new result array, as the routine does; beside it the
+  // same loop into an array already in memory.
+  auto loop = [&](Out *out) {
     split_loop(t, kLarge, [&](int64_t begin, int64_t end) {
       for (int64_t i = begin; i < end; ++i) out[i] = op(x[i], y[i]);
     });
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out);
+  };
+  Measure(state, [&] { cmd.function(); }, [&] {
+    std::unique_ptr<Out[]> out(new Out[kLarge]);
+    loop(out.get());
   });
+  std::vector<Out> warm(kLarge);
+  loop(warm.data());
+  state.counters["baseline_warm_ms"] = ms_of([&] { loop(warm.data()); });
   state.counters["T"] = t;
 }
 
 auto compare_op = [](int64_t a, int64_t b) -> int32_t { return a > b ? 1 : a < b ? -1 : 0; };
 auto diff_op = [](int64_t a, int64_t b) -> int64_t { return a - b; };
 
-void BM_CompareTT2000_vs_SplitLoop(benchmark::State &s) { large_pair<int32_t>(s, "ZEM_cdf_epoch_compare", compare_op, false); }
-void BM_CompareTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int32_t>(s, "ZEM_cdf_epoch_compare", compare_op, true); }
-void BM_DiffTT2000_vs_SplitLoop(benchmark::State &s) { large_pair<int64_t>(s, "ZEM_cdf_epoch_diff", diff_op, false); }
-void BM_DiffTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int64_t>(s, "ZEM_cdf_epoch_diff", diff_op, true); }
+void BM_CompareTT2000_vs_SplitLoop(benchmark::State &s) { large_pair<int32_t>(s, "CDF_EPOCH_COMPARE", compare_op, false); }
+void BM_CompareTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int32_t>(s, "CDF_EPOCH_COMPARE", compare_op, true); }
+void BM_DiffTT2000_vs_SplitLoop(benchmark::State &s) { large_pair<int64_t>(s, "CDF_EPOCH_DIFF", diff_op, false); }
+void BM_DiffTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int64_t>(s, "CDF_EPOCH_DIFF", diff_op, true); }
 
 // EPOCH against EPOCH16 (the partners converted once), beside the TT2000 split loop.
 void BM_CompareEpochWithEpoch16(benchmark::State &state) {
@@ -175,7 +190,7 @@ void BM_CompareEpochWithEpoch16(benchmark::State &state) {
   a.set(Value::array(ZEM_TYP_FLOAT64, {kLarge}, e));
   Variable &b = host().var("bench_p");
   b.set(Value::array(ZEM_TYP_CPLX_FLOAT64, {kLarge}, p));
-  Command cmd("ZEM_cdf_epoch_compare");
+  Command cmd("CDF_EPOCH_COMPARE");
   cmd.arg(a).arg(b);
   cmd.function();
   const int t = threads_of_last_split();
@@ -211,7 +226,7 @@ Variable &tt2000_var() {
 
 void BM_UnixTimeTT2000(benchmark::State &state) {
   Variable &v = tt2000_var();
-  Command cmd("ZEM_cdf_epoch_unixtime");
+  Command cmd("CDF_EPOCH_UNIXTIME");
   cmd.arg(v);
   std::vector<double> out(kValues);
   Measure(state, [&] { cmd.function(); }, [&] {
@@ -222,7 +237,7 @@ void BM_UnixTimeTT2000(benchmark::State &state) {
 
 void BM_EncodeTT2000(benchmark::State &state) {
   Variable &v = tt2000_var();
-  Command cmd("ZEM_cdf_encode_tt2000");
+  Command cmd("CDF_ENCODE_TT2000");
   cmd.arg(v);
   std::vector<char> text(32);
   Measure(state, [&] { cmd.function(); }, [&] {
@@ -242,7 +257,7 @@ void BM_ParseTT2000(benchmark::State &state) {
   }
   Variable &v = host().var("bench_texts");
   v.set(Value::strings_array({kValues}, texts));
-  Command cmd("ZEM_cdf_parse_tt2000");
+  Command cmd("CDF_PARSE_TT2000");
   cmd.arg(v);
   std::vector<long long> out(kValues);
   Measure(state, [&] { cmd.function(); }, [&] {
@@ -260,7 +275,7 @@ void BM_ComputeTT2000ArrayFields(benchmark::State &state) {
     for (int k = 0; k < 6; ++k) f[k][i] = d[k];
   }
   Variable &t = host().var("bench_t");
-  Command cmd("ZEM_cdf_tt2000");
+  Command cmd("CDF_TT2000");
   cmd.arg(t);
   for (int k = 0; k < 6; ++k) {
     Variable &v = host().var("bench_f" + std::to_string(k));
@@ -278,7 +293,7 @@ void BM_ComputeTT2000ArrayFields(benchmark::State &state) {
 
 void BM_BreakdownTT2000(benchmark::State &state) {
   Variable &v = tt2000_var();
-  Command cmd("ZEM_cdf_tt2000");
+  Command cmd("CDF_TT2000");
   cmd.arg(v);
   for (int k = 0; k < 6; ++k) cmd.arg(host().var("bench_o" + std::to_string(k)));
   cmd.sw("BREAKDOWN_EPOCH");
@@ -294,7 +309,7 @@ void BM_BreakdownTT2000(benchmark::State &state) {
 
 void BM_ToJulianDaysTT2000(benchmark::State &state) {
   Variable &v = tt2000_var();
-  Command cmd("ZEM_cdf_epoch_tojuldays");
+  Command cmd("CDF_EPOCH_TOJULDAYS");
   cmd.arg(v);
   std::vector<double> out(9 * kValues);
   Measure(state, [&] { cmd.function(); }, [&] {

@@ -63,7 +63,7 @@ inline int order_pair(const double *a, const double *b) {
 enum Pairing {
   P_DOUBLE,     // EPOCH with EPOCH: doubles
   P_PAIR,       // EPOCH16 with EPOCH16 pairs
-  P_MS_REM,     // EPOCH with EPOCH16 turned into milliseconds and a sub-millisecond rest
+  P_MS_REM,     // EPOCH with EPOCH16 turned into pairs of milliseconds and the picoseconds beyond
   P_INTEGER,    // TT2000 with TT2000
 };
 
@@ -71,25 +71,25 @@ struct CompareJob {
   Pairing pairing;
   int32_t *result;
   const void *e1;
-  const void *lo, *lo_rem;  // partners (lo_rem: the rests of P_MS_REM)
-  const void *hi, *hi_rem;  // upper bounds, or null for a three-way comparison
+  const void *lo;  // partners
+  const void *hi;  // upper bounds, or null for a three-way comparison
   int64_t n2;
 };
 
-// The order of e1[i] against partner j of `values` (and `rests`).
+// The order of e1[i] against partner j of `values`.
 template <Pairing P>
-inline int order_at(const CompareJob &job, int64_t i, const void *values, const void *rests, int64_t j) {
+inline int order_at(const CompareJob &job, int64_t i, const void *values, int64_t j) {
   if constexpr (P == P_DOUBLE) {
     return order(static_cast<const double *>(job.e1)[i], static_cast<const double *>(values)[j]);
   } else if constexpr (P == P_PAIR) {
     return order_pair(static_cast<const double *>(job.e1) + 2 * i, static_cast<const double *>(values) + 2 * j);
   } else if constexpr (P == P_MS_REM) {
     const double v = static_cast<const double *>(job.e1)[i];
-    const double ms = static_cast<const double *>(values)[j];
+    const double ms = static_cast<const double *>(values)[2 * j];
     const int s = order(v, ms);
     if (s != 0 || v != ms) return s;
     // Same millisecond: a partner with picoseconds beyond it is later.
-    return static_cast<const double *>(rests)[j] > 0.0 ? -1 : 0;
+    return static_cast<const double *>(values)[2 * j + 1] > 0.0 ? -1 : 0;
   } else {
     return order(static_cast<const long long *>(job.e1)[i], static_cast<const long long *>(values)[j]);
   }
@@ -102,10 +102,10 @@ void compare_range(const CompareJob &job, int64_t begin, int64_t end) {
     if (j >= job.n2) {
       job.result[i] = job.hi ? 0 : 1;
     } else if (!job.hi) {
-      job.result[i] = order_at<P>(job, i, job.lo, job.lo_rem, j);
+      job.result[i] = order_at<P>(job, i, job.lo, j);
     } else {
       const bool outside =
-          order_at<P>(job, i, job.lo, job.lo_rem, j) < 0 || order_at<P>(job, i, job.hi, job.hi_rem, j) > 0;
+          order_at<P>(job, i, job.lo, j) < 0 || order_at<P>(job, i, job.hi, j) > 0;
       job.result[i] = outside ? 0 : 1;
     }
   }
@@ -154,16 +154,18 @@ std::unique_ptr<double[]> from_tt2000(const Operand &op, int kind) {
   return out;
 }
 
-// EPOCH16 partners of an EPOCH e1: milliseconds and the picoseconds beyond them.
-void to_ms_rem(const Operand &op, std::unique_ptr<double[]> &ms, std::unique_ptr<double[]> &rem) {
-  ms = work_buffer<double>(op.n);
-  rem = work_buffer<double>(op.n);
+// EPOCH16 partners of an EPOCH e1 in one buffer of pairs: the milliseconds and the
+// picoseconds beyond them.
+std::unique_ptr<double[]> to_ms_rem(const Operand &op) {
+  if (op.n > INT64_MAX / 2) stop(M_MALLOC_ERROR);
+  auto out = work_buffer<double>(op.n * 2);
   for (int64_t j = 0; j < op.n; ++j) {
     const double s = op.d()[2 * j], ps = op.d()[2 * j + 1];
     const double whole = std::floor(ps / 1e9);
-    ms[j] = s * 1000.0 + whole;
-    rem[j] = ps - whole * 1e9;
+    out[2 * j] = s * 1000.0 + whole;
+    out[2 * j + 1] = ps - whole * 1e9;
   }
+  return out;
 }
 
 // EPOCH partners of an EPOCH16 e1 as pairs.
@@ -279,7 +281,7 @@ ZemVariable *ZEM_cdf_epoch_compare(int argc, ZemVariable *argv[], const char *ar
   job.lo = e2.data;
   job.hi = range ? e3.data : nullptr;
   std::unique_ptr<long long[]> lo_i, hi_i;
-  std::unique_ptr<double[]> lo_d, hi_d, lo_r, hi_r;
+  std::unique_ptr<double[]> lo_d, hi_d;
   const bool e1_integer = e1.kind == KIND_TT2000, e2_integer = e2.kind == KIND_TT2000;
   if (e1_integer) {
     job.pairing = P_INTEGER;
@@ -299,14 +301,8 @@ ZemVariable *ZEM_cdf_epoch_compare(int argc, ZemVariable *argv[], const char *ar
     } else if (e1.kind == KIND_EPOCH) {
       // The EPOCH16 partners of an EPOCH, converted once and shared by every worker.
       job.pairing = P_MS_REM;
-      to_ms_rem(e2, lo_d, lo_r);
-      job.lo = lo_d.get();
-      job.lo_rem = lo_r.get();
-      if (range) {
-        to_ms_rem(e3, hi_d, hi_r);
-        job.hi = hi_d.get();
-        job.hi_rem = hi_r.get();
-      }
+      job.lo = (lo_d = to_ms_rem(e2)).get();
+      if (range) job.hi = (hi_d = to_ms_rem(e3)).get();
     } else {
       job.pairing = P_PAIR;
       lo_d = to_pairs(e2);
