@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module/module_fixture.h"
+#include "support/leap_table_rows.h"
 
 namespace cdfzem_test {
 namespace {
@@ -197,24 +198,10 @@ class LeapInfo : public Julian {
   }
   // Writes the first `rows` rows of the built-in table (1960 .. ) into a file.
   static void write_table(const std::string &path, int rows) {
-    static const char *const kRows[] = {
-        "1960 1 1 1.417818 37300 0.001296",  "1961 1 1 1.422818 37300 0.001296",
-        "1961 8 1 1.372818 37300 0.001296",  "1962 1 1 1.845858 37665 0.0011232",
-        "1963 11 1 1.945858 37665 0.0011232", "1964 1 1 3.24013 38761 0.001296",
-        "1964 4 1 3.34013 38761 0.001296",   "1964 9 1 3.44013 38761 0.001296",
-        "1965 1 1 3.54013 38761 0.001296",   "1965 3 1 3.64013 38761 0.001296",
-        "1965 7 1 3.74013 38761 0.001296",   "1965 9 1 3.84013 38761 0.001296",
-        "1966 1 1 4.31317 39126 0.002592",   "1968 2 1 4.21317 39126 0.002592",
-        "1972 1 1 10 0 0", "1972 7 1 11 0 0", "1973 1 1 12 0 0", "1974 1 1 13 0 0",
-        "1975 1 1 14 0 0", "1976 1 1 15 0 0", "1977 1 1 16 0 0", "1978 1 1 17 0 0",
-        "1979 1 1 18 0 0", "1980 1 1 19 0 0", "1981 7 1 20 0 0", "1982 7 1 21 0 0",
-        "1983 7 1 22 0 0", "1985 7 1 23 0 0", "1988 1 1 24 0 0", "1990 1 1 25 0 0",
-        "1991 1 1 26 0 0",
-    };
     std::FILE *f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fprintf(f, "; Year Month Day TAI-UTC drift-base drift-rate\n");
-    for (int i = 0; i < rows; ++i) std::fprintf(f, "%s\n", kRows[i]);
+    for (int i = 0; i < rows; ++i) std::fprintf(f, "%s\n", cdf::test::kBuiltInLeapRows[i]);
     std::fclose(f);
   }
   CallResult info() {
