@@ -186,6 +186,18 @@ TEST_F(Fields, ComputeForms) {
   }
 }
 
+// Keywords that the receiving routine's table lacks are the host's to refuse.
+TEST_F(Fields, HandOffReparsesTheKeywords) {
+  zemhost::Variable &y = h().var("y");
+  CallResult r = h().call("CDF_EPOCH",
+                          {Value::array(ZEM_TYP_CPLX_FLOAT64, {1}, std::vector<double>{kEpoch_20010101 / 1000, 3}),
+                           Arg(y)},
+                          {sw("BREAKDOWN_EPOCH"), sw("TOINTEGER")});
+  ASSERT_TRUE(r.stopped);
+  EXPECT_EQ(r.stop->block, "ZEM_MBLK_HOST");
+  EXPECT_EQ(r.parses_freed, 0u);
+}
+
 TEST_F(Fields, ComputeNeedsAVariableToStoreInto) {
   CallResult r = h().call("CDF_EPOCH", {Value::f64(0), Value::i32(2000)}, {sw("COMPUTE_EPOCH")});
   ASSERT_TRUE(r.stopped);
@@ -226,6 +238,10 @@ const std::vector<BreakdownCase> &breakdown_cases() {
        {"BREAKDOWN_EPOCH"}, -1, ZEM_TYP_INT32, {{2001}, {1}, {1}, {0}, {0}, {0}, {0}, {0}, {0}, {3}}},
       {"a TT2000, handed to CDF_TT2000", "CDF_EPOCH", Value::i64(kTT2000_20000101Noon), 3, {"BREAKDOWN_EPOCH"}, -1,
        ZEM_TYP_FLOAT64, {{2000}, {1}, {1.5}}},
+      {"a TT2000 with TOINTEGER, handed to CDF_TT2000", "CDF_EPOCH", Value::i64(kTT2000_20200115Noon), 1,
+       {"BREAKDOWN_EPOCH", "TOINTEGER"}, -1, ZEM_TYP_INT, {{2020}}},
+      {"TOINTEGER alone changes nothing", "CDF_EPOCH", Value::f64(kEpoch_20000101_010203_004), 2,
+       {"BREAKDOWN_EPOCH", "TOINTEGER"}, -1, ZEM_TYP_INT32, {{2000}, {1}}},
       {"a float EPOCH", "CDF_EPOCH", Value::array(ZEM_TYP_FLOAT32, {1}, std::vector<float>{6.31296e13f}), 1,
        {"BREAKDOWN_EPOCH"}, -1, ZEM_TYP_INT32, {{2000}}, {35}},
       {"a string", "CDF_EPOCH", Value::str("2000"), 1, {"BREAKDOWN_EPOCH"}, 34},
