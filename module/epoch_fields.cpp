@@ -151,14 +151,14 @@ void compute_form(Routine r, const KeywordParse &kp) {
     ZEM_StoreScalar(target, result_type, scalar);
 }
 
-// Stores broken-down field k (0-based) of a value into output argument k + 1.
+// The output arrays of an array breakdown: field k of every value goes to array k,
+// stored into output argument k + 1 at the end.
 struct BreakdownOutputs {
-  int count = 0;      // output arguments
-  int type = 0;       // their host type
   OwnedTemp arrays[10];
   char *data[10] = {};
 };
 
+// Writes one field as element i of an output of `type` (TOINTEGER: 16-bit, truncated).
 void put_field(int type, char *dst, int64_t i, double field) {
   if (type == ZEM_TYP_FLOAT64) {
     reinterpret_cast<double *>(dst)[i] = field;
