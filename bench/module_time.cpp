@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -178,7 +179,7 @@ void BM_CompareTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int32_t>(s
 void BM_DiffTT2000_vs_SplitLoop(benchmark::State &s) { large_pair<int64_t>(s, "CDF_EPOCH_DIFF", diff_op, false); }
 void BM_DiffTT2000_vs_SingleLoop(benchmark::State &s) { large_pair<int64_t>(s, "CDF_EPOCH_DIFF", diff_op, true); }
 
-// EPOCH against EPOCH16 (the partners converted once), beside the TT2000 split loop.
+// EPOCH against EPOCH16, beside a plain split loop making the same comparison.
 void BM_CompareEpochWithEpoch16(benchmark::State &state) {
   std::vector<double> e(kLarge), p(2 * kLarge);
   for (int64_t i = 0; i < kLarge; ++i) {
@@ -194,12 +195,15 @@ void BM_CompareEpochWithEpoch16(benchmark::State &state) {
   cmd.arg(a).arg(b);
   cmd.function();
   const int t = threads_of_last_split();
-  std::vector<int32_t> out(kLarge);
   Measure(state, [&] { cmd.function(); }, [&] {
+    std::unique_ptr<int32_t[]> out(new int32_t[kLarge]);
     split_loop(t, kLarge, [&](int64_t begin, int64_t end) {
-      for (int64_t i = begin; i < end; ++i) out[i] = e[i] > p[2 * i] ? 1 : e[i] < p[2 * i] ? -1 : 0;
+      for (int64_t i = begin; i < end; ++i) {
+        const double ms = p[2 * i] * 1000.0 + std::floor(p[2 * i + 1] / 1e9);
+        out[i] = static_cast<int32_t>(e[i] > ms) - static_cast<int32_t>(e[i] < ms);
+      }
     });
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out.get());
   });
   state.counters["T"] = t;
 }

@@ -51,19 +51,20 @@ void load_operand(ZemVariable *v, Operand &op) {
 }
 
 // ---- Three-way order of two values, NaN counting as equal ----
-inline int order(double a, double b) { return a > b ? 1 : a < b ? -1 : 0; }
-inline int order(long long a, long long b) { return a > b ? 1 : a < b ? -1 : 0; }
+// Written without branches: the orders of unsorted data are not predictable.
+inline int order(double a, double b) { return static_cast<int>(a > b) - static_cast<int>(a < b); }
+inline int order(long long a, long long b) { return static_cast<int>(a > b) - static_cast<int>(a < b); }
 inline int order_pair(const double *a, const double *b) {
   const int s = order(a[0], b[0]);
-  if (s != 0 || a[0] != b[0]) return s;
-  return order(a[1], b[1]);
+  return a[0] == b[0] ? order(a[1], b[1]) : s;
 }
 
 // The comparison of one operand pairing (e1 kind, partner layout).
 enum Pairing {
   P_DOUBLE,     // EPOCH with EPOCH: doubles
   P_PAIR,       // EPOCH16 with EPOCH16 pairs
-  P_MS_REM,     // EPOCH with EPOCH16 turned into pairs of milliseconds and the picoseconds beyond
+  P_EPOCH_E16,  // EPOCH with EPOCH16: the pair as milliseconds and the picoseconds beyond
+  P_E16_EPOCH,  // EPOCH16 with EPOCH: the milliseconds as a pair
   P_INTEGER,    // TT2000 with TT2000
 };
 
@@ -83,13 +84,19 @@ inline int order_at(const CompareJob &job, int64_t i, const void *values, int64_
     return order(static_cast<const double *>(job.e1)[i], static_cast<const double *>(values)[j]);
   } else if constexpr (P == P_PAIR) {
     return order_pair(static_cast<const double *>(job.e1) + 2 * i, static_cast<const double *>(values) + 2 * j);
-  } else if constexpr (P == P_MS_REM) {
+  } else if constexpr (P == P_EPOCH_E16) {
     const double v = static_cast<const double *>(job.e1)[i];
-    const double ms = static_cast<const double *>(values)[2 * j];
-    const int s = order(v, ms);
-    if (s != 0 || v != ms) return s;
-    // Same millisecond: a partner with picoseconds beyond it is later.
-    return static_cast<const double *>(values)[2 * j + 1] > 0.0 ? -1 : 0;
+    const double s = static_cast<const double *>(values)[2 * j], ps = static_cast<const double *>(values)[2 * j + 1];
+    const double whole = std::floor(ps / 1e9);
+    const double ms = s * 1000.0 + whole;
+    // On the same millisecond a partner with picoseconds beyond it is later.
+    const int later = -static_cast<int>(ps - whole * 1e9 > 0.0);
+    return v == ms ? later : order(v, ms);
+  } else if constexpr (P == P_E16_EPOCH) {
+    const double ms = static_cast<const double *>(values)[j];
+    const double s = std::floor(ms / 1000.0);
+    const double pair[2] = {s, (ms - s * 1000.0) * 1e9};
+    return order_pair(static_cast<const double *>(job.e1) + 2 * i, pair);
   } else {
     return order(static_cast<const long long *>(job.e1)[i], static_cast<const long long *>(values)[j]);
   }
@@ -104,9 +111,8 @@ void compare_range(const CompareJob &job, int64_t begin, int64_t end) {
     } else if (!job.hi) {
       job.result[i] = order_at<P>(job, i, job.lo, j);
     } else {
-      const bool outside =
-          order_at<P>(job, i, job.lo, j) < 0 || order_at<P>(job, i, job.hi, j) > 0;
-      job.result[i] = outside ? 0 : 1;
+      const int below = order_at<P>(job, i, job.lo, j) < 0, above = order_at<P>(job, i, job.hi, j) > 0;
+      job.result[i] = 1 - (below | above);
     }
   }
 }
@@ -116,7 +122,8 @@ void compare_chunk(void *context, int64_t begin, int64_t end) {
   switch (job.pairing) {
     case P_DOUBLE: return compare_range<P_DOUBLE>(job, begin, end);
     case P_PAIR: return compare_range<P_PAIR>(job, begin, end);
-    case P_MS_REM: return compare_range<P_MS_REM>(job, begin, end);
+    case P_EPOCH_E16: return compare_range<P_EPOCH_E16>(job, begin, end);
+    case P_E16_EPOCH: return compare_range<P_E16_EPOCH>(job, begin, end);
     default: return compare_range<P_INTEGER>(job, begin, end);
   }
 }
@@ -150,33 +157,6 @@ std::unique_ptr<double[]> from_tt2000(const Operand &op, int kind) {
       out[j] = computeEPOCH(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
     else
       computeEPOCH16(f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], 0, &out[2 * j]);
-  }
-  return out;
-}
-
-// EPOCH16 partners of an EPOCH e1 in one buffer of pairs: the milliseconds and the
-// picoseconds beyond them.
-std::unique_ptr<double[]> to_ms_rem(const Operand &op) {
-  if (op.n > INT64_MAX / 2) stop(M_MALLOC_ERROR);
-  auto out = work_buffer<double>(op.n * 2);
-  for (int64_t j = 0; j < op.n; ++j) {
-    const double s = op.d()[2 * j], ps = op.d()[2 * j + 1];
-    const double whole = std::floor(ps / 1e9);
-    out[2 * j] = s * 1000.0 + whole;
-    out[2 * j + 1] = ps - whole * 1e9;
-  }
-  return out;
-}
-
-// EPOCH partners of an EPOCH16 e1 as pairs.
-std::unique_ptr<double[]> to_pairs(const Operand &op) {
-  if (op.n > INT64_MAX / 2) stop(M_MALLOC_ERROR);
-  auto out = work_buffer<double>(op.n * 2);
-  for (int64_t j = 0; j < op.n; ++j) {
-    const double ms = op.d()[j];
-    const double s = std::floor(ms / 1000.0);
-    out[2 * j] = s;
-    out[2 * j + 1] = (ms - s * 1000.0) * 1e9;
   }
   return out;
 }
@@ -298,16 +278,10 @@ ZemVariable *ZEM_cdf_epoch_compare(int argc, ZemVariable *argv[], const char *ar
       job.pairing = e1.kind == KIND_EPOCH ? P_DOUBLE : P_PAIR;
     } else if (e1.kind == e2.kind) {
       job.pairing = e1.kind == KIND_EPOCH ? P_DOUBLE : P_PAIR;
-    } else if (e1.kind == KIND_EPOCH) {
-      // The EPOCH16 partners of an EPOCH, converted once and shared by every worker.
-      job.pairing = P_MS_REM;
-      job.lo = (lo_d = to_ms_rem(e2)).get();
-      if (range) job.hi = (hi_d = to_ms_rem(e3)).get();
     } else {
-      job.pairing = P_PAIR;
-      lo_d = to_pairs(e2);
-      job.lo = lo_d.get();
-      if (range) job.hi = (hi_d = to_pairs(e3)).get();
+      // EPOCH with EPOCH16: each partner is converted where it is compared, by the
+      // same arithmetic for every element, so no copy of the partners is made.
+      job.pairing = e1.kind == KIND_EPOCH ? P_EPOCH_E16 : P_E16_EPOCH;
     }
   }
   // An array result is written in place into the host array that is returned.
