@@ -20,22 +20,6 @@ const PendingRow kPending[] = {
     {"CDF_VARPUT", 3, "REC_INTERVAL", "REC_COUNT"},
     {"CDF_VARGET", 3, "REC_COUNT", "VARS"},
     {"CDF_VARGET1", 3, "STRING", "COUNT"},
-    // time
-    {"CDF_ENCODE_EPOCH", 1, "EPOCH", "STRING"},
-    {"CDF_ENCODE_EPOCH16", 1, "EPOCH", "TT2000"},
-    {"CDF_ENCODE_TT2000", 1, "EPOCH", "TOINTEGER"},
-    {"CDF_PARSE_EPOCH", 1, nullptr, nullptr},
-    {"CDF_PARSE_EPOCH16", 1, nullptr, nullptr},
-    {"CDF_PARSE_TT2000", 1, nullptr, nullptr},
-    {"CDF_TT2000", 2, "TOINTEGER", "EPOCH"},
-    {"CDF_EPOCH16", 2, "COMPUTE_EPOCH", "TOINTEGER"},
-    {"CDF_EPOCH", 2, "TT2000", "LONGEPOCH"},
-    {"CDF_EPOCH_COMPARE", 2, nullptr, nullptr},
-    {"CDF_EPOCH_DIFF", 2, "MICRO_SECONDS", "EPOCH"},
-    {"CDF_EPOCH_UNIXTIME", 1, "LONGEPOCH", "STRING"},
-    {"CDF_EPOCH_TOJULDAYS", 1, "STRING", "EPOCH"},
-    {"CDF_EPOCH_FROMJULDAYS", 1, "LONGEPOCH", "MICRO_SECONDS"},
-    {"CDF_LEAPSECONDS_INFO", 0, nullptr, nullptr},
     // control
     {"CDF_COMPRESSION", 1, "GET_GZIP_LEVEL", "GET_ZMODE"},
     {"CDF_CONTROL", 1, "GET_ZMODE", "GET_GZIP_LEVEL"},
@@ -47,7 +31,7 @@ const PendingRow kPending[] = {
 using Pending = ModuleTest;
 
 TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
-  ASSERT_EQ(std::size(kPending), 23u);
+  ASSERT_EQ(std::size(kPending), 8u);
   CallResult text = h().call("CDF_ERROR", {Value::i32(-2082)});
   ASSERT_FALSE(text.stopped);
   const std::string unsupported = "CDF file error. " + text.result.str_at();
@@ -68,11 +52,6 @@ TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
     ASSERT_TRUE(r.stopped);
     EXPECT_EQ(r.stop->block, "ZEM_MBLK_HOST") << r.stop->text;
   }
-}
-
-TEST_F(Pending, TheExportedEpochAdditionIsUnsupportedToo) {
-  CallResult r = h().call_export("ZEM_cdf_epoch_add", {Value::f64(0.0), Value::f64(1.0)});
-  expect_stop(r, 2);
 }
 
 }  // namespace

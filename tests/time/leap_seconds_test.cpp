@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/leap_table_rows.h"
 #include "support/time_call.h"
 #include "time/leap_seconds.h"
 
@@ -17,23 +18,8 @@ using cdftest::ComputeTT2000;
 
 // The 42 rows of the built-in table as a table file gives them: the drift rows of
 // 1960-1968 (as ERFA's eraDat lists them) and the whole-second rows from 1972.
-const char *const kBuiltInRowsText[] = {
-    "1960 1 1 1.417818 37300 0.001296",  "1961 1 1 1.422818 37300 0.001296",
-    "1961 8 1 1.372818 37300 0.001296",  "1962 1 1 1.845858 37665 0.0011232",
-    "1963 11 1 1.945858 37665 0.0011232", "1964 1 1 3.24013 38761 0.001296",
-    "1964 4 1 3.34013 38761 0.001296",   "1964 9 1 3.44013 38761 0.001296",
-    "1965 1 1 3.54013 38761 0.001296",   "1965 3 1 3.64013 38761 0.001296",
-    "1965 7 1 3.74013 38761 0.001296",   "1965 9 1 3.84013 38761 0.001296",
-    "1966 1 1 4.31317 39126 0.002592",   "1968 2 1 4.21317 39126 0.002592",
-    "1972 1 1 10 0 0", "1972 7 1 11 0 0", "1973 1 1 12 0 0", "1974 1 1 13 0 0",
-    "1975 1 1 14 0 0", "1976 1 1 15 0 0", "1977 1 1 16 0 0", "1978 1 1 17 0 0",
-    "1979 1 1 18 0 0", "1980 1 1 19 0 0", "1981 7 1 20 0 0", "1982 7 1 21 0 0",
-    "1983 7 1 22 0 0", "1985 7 1 23 0 0", "1988 1 1 24 0 0", "1990 1 1 25 0 0",
-    "1991 1 1 26 0 0", "1992 7 1 27 0 0", "1993 7 1 28 0 0", "1994 7 1 29 0 0",
-    "1996 1 1 30 0 0", "1997 7 1 31 0 0", "1999 1 1 32 0 0", "2006 1 1 33 0 0",
-    "2009 1 1 34 0 0", "2012 7 1 35 0 0", "2015 7 1 36 0 0", "2017 1 1 37 0 0",
-};
-constexpr int kBuiltIn = 42;
+const char *const *const kBuiltInRowsText = cdf::test::kBuiltInLeapRows;
+constexpr int kBuiltIn = cdf::test::kBuiltInLeapRowCount;
 
 // Rows 14-41 against /usr/share/zoneinfo/leap-seconds.list: its NTP seconds (since
 // 1900-01-01) and TAI-UTC as the file lists them, and the date that Python's
