@@ -1,0 +1,235 @@
+// Values of standard (kind 1) and multi-file (kind 7) variables through CDFlib: the
+// blocks and pads they leave in the file, conversions, and the value items.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/vars/values_fixture.h"
+
+namespace cdf::test {
+namespace {
+
+// The pad a created CDF_INT4 variable carries in its VDR: -2147483647, the default
+// pad of CDF_INT4 (struct.pack('<i', -2147483647) = 01 00 00 80).
+constexpr std::int32_t kInt4Pad = -2147483647;
+
+class StandardValues : public ValuesTest {};
+
+TEST_F(StandardValues, BlockingFactorEightRecordFiveThenTwenty) {
+  CreateWith("bf8", HOST_ENCODING, {{"v", CDF_INT4}, {"w", CDF_INT4}});
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 8);
+  const std::int32_t five = 5, twenty = 20;
+  ASSERT_EQ(CDF_OK, PutRecord(0, 5, &five));
+  Var *var = ZVarOf(0);
+  ASSERT_NE(var, nullptr);
+  EXPECT_EQ(var->lastWrittenRecord, 5);
+  EXPECT_EQ(var->maxRecord, 5);
+  EXPECT_EQ(var->lastAllocatedRecord, 7);
+  // Another variable's block after it, so that the block of 0-7 cannot grow in place.
+  ASSERT_EQ(CDF_OK, PutRecord(1, 0, &five));
+  ASSERT_EQ(CDF_OK, PutRecord(0, 20, &twenty));
+  EXPECT_EQ(var->lastAllocatedRecord, 20);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+
+  const auto b = Bytes(Path("bf8.cdf"));
+  const std::int64_t vdr = ZVdrIn(b, 0);
+  const auto index = Index(b, vdr);
+  ASSERT_EQ(index.size(), 2u);
+  EXPECT_EQ(index[0].first, 0);
+  EXPECT_EQ(index[0].last, 7);
+  EXPECT_EQ(index[1].first, 8);
+  EXPECT_EQ(index[1].last, 20);
+  // VVR headers: 12 + records x 4 bytes, type 7.
+  EXPECT_EQ(BE(b, index[0].offset, 8), 12 + 8 * 4);
+  EXPECT_EQ(BE(b, index[0].offset + 8, 4), 7);
+  EXPECT_EQ(BE(b, index[1].offset, 8), 12 + 13 * 4);
+  auto recordAt = [&](std::int32_t r) {
+    for (const IndexEntry &e : index)
+      if (r >= e.first && r <= e.last) {
+        std::int32_t v = 0;
+        std::memcpy(&v, b.data() + e.offset + 12 + 4 * (r - e.first), 4);
+        return v;
+      }
+    return 0;
+  };
+  // Pads 0-4 and 6-19 (written by the first write, the second, and close), the values.
+  for (std::int32_t r = 0; r <= 20; ++r) {
+    const std::int32_t want = r == 5 ? 5 : r == 20 ? 20 : kInt4Pad;
+    EXPECT_EQ(recordAt(r), want) << r;
+  }
+  EXPECT_EQ(BE(b, vdr + 24, 4), 20);  // highest record
+}
+
+TEST_F(StandardValues, TheLastBlockGrowsInPlaceAtTheEndOfTheFile) {
+  CreateWith("grow", HOST_ENCODING, {{"v", CDF_INT4}});
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 8);
+  const std::int32_t five = 5, twenty = 20;
+  ASSERT_EQ(CDF_OK, PutRecord(0, 5, &five));
+  ASSERT_EQ(CDF_OK, PutRecord(0, 20, &twenty));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto b = Bytes(Path("grow.cdf"));
+  const auto index = Index(b, ZVdrIn(b, 0));
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(index[0].last, 20);
+  EXPECT_EQ(BE(b, index[0].offset, 8), 12 + 21 * 4);
+  for (std::int32_t r = 0; r <= 20; ++r) {
+    std::int32_t v = 0;
+    std::memcpy(&v, b.data() + index[0].offset + 12 + 4 * r, 4);
+    EXPECT_EQ(v, r == 5 ? 5 : r == 20 ? 20 : kInt4Pad) << r;
+  }
+}
+
+TEST_F(StandardValues, PartWriteIntoANewRecordPadsItFirst) {
+  CreateWith("part", HOST_ENCODING, {{"v", CDF_INT4, 1, {4}}});
+  const std::int32_t seven = 7;
+  ASSERT_EQ(CDF_OK, PutValue(0, 3, 2, &seven));  // byte offset 8 of record 3
+  std::int32_t record[4] = {0};
+  ASSERT_EQ(CDF_OK, GetRecord(0, 3, record));
+  EXPECT_EQ(record[0], kInt4Pad);
+  EXPECT_EQ(record[1], kInt4Pad);
+  EXPECT_EQ(record[2], 7);
+  EXPECT_EQ(record[3], kInt4Pad);
+  // Records 0-2 were padded too and read as written pads (no virtual data).
+  EXPECT_EQ(CDF_OK, GetRecord(0, 1, record));
+  EXPECT_EQ(record[0], kInt4Pad);
+  // Record 4 was never written: pads, and the status says so.
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 4, record));
+  EXPECT_EQ(record[3], kInt4Pad);
+}
+
+TEST_F(StandardValues, WholeRecordsPastTheLastReadAsPadsOrAsRecordZero) {
+  CreateWith("tail", HOST_ENCODING, {{"v", CDF_INT4}, {"nrv", CDF_INT4, 1, {}, NOVARY}});
+  for (std::int32_t r = 0; r <= 4; ++r) ASSERT_EQ(CDF_OK, PutRecord(0, r, &r));
+  const std::int32_t once = 42;
+  ASSERT_EQ(CDF_OK, PutRecord(1, 0, &once));
+  OpenCDF *cdf = Current();
+  std::int32_t got[10] = {0};
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, ReadVarValues64(cdf, ZVarOf(0), 0, 0, 10, got));
+  for (std::int32_t r = 0; r < 10; ++r) EXPECT_EQ(got[r], r <= 4 ? r : kInt4Pad) << r;
+  std::int32_t same[10] = {0};
+  EXPECT_EQ(CDF_OK, ReadVarValues64(cdf, ZVarOf(1), 0, 0, 10, same));
+  for (std::int32_t r = 0; r < 10; ++r) EXPECT_EQ(same[r], 42) << r;
+  // A record-data list contributes record 0 of a variable that does not vary.
+  const long nums[2] = {1, 0};
+  std::int32_t both[2] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 3L, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 2L, nums, both, FN_END));
+  EXPECT_EQ(both[0], 42);
+  EXPECT_EQ(both[1], 3);
+}
+
+TEST_F(StandardValues, NetworkEncodingStoresBigEndianAndReadsInTheDecoding) {
+  CreateWith("net", NETWORK_ENCODING, {{"d", CDF_REAL8}});
+  const double value = 3.5;
+  ASSERT_EQ(CDF_OK, PutRecord(0, 0, &value));
+  double back = 0;
+  ASSERT_EQ(CDF_OK, GetRecord(0, 0, &back));
+  EXPECT_EQ(back, 3.5);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, NETWORK_DECODING, FN_END));
+  unsigned char raw[8] = {0};
+  ASSERT_EQ(CDF_OK, GetRecord(0, 0, raw));
+  // struct.pack('>d', 3.5) = 40 0c 00 00 00 00 00 00
+  const unsigned char be[8] = {0x40, 0x0c, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(raw, be, 8));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto b = Bytes(Path("net.cdf"));
+  const auto index = Index(b, ZVdrIn(b, 0));
+  ASSERT_EQ(index.size(), 1u);
+  EXPECT_EQ(0, std::memcmp(b.data() + index[0].offset + 12, be, 8));
+}
+
+TEST_F(StandardValues, RecordDataItems) {
+  // Variable 2: 12-byte records (3 INT4), variable 0: 8-byte records (1 REAL8).
+  CreateWith("items", HOST_ENCODING, {{"a", CDF_REAL8}, {"b", CDF_INT1}, {"c", CDF_INT4, 1, {3}}});
+  const long none[1] = {0};
+  unsigned char buffer[20] = {0};
+  EXPECT_EQ(BAD_NUM_VARS, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 0L, none, buffer, FN_END));
+  EXPECT_EQ(BAD_NUM_VARS, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 0L, none, buffer, FN_END));
+  // A list whose third variable does not exist writes nothing.
+  const long bad[3] = {0, 2, 7};
+  EXPECT_EQ(NO_SUCH_VAR, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 3L, bad, buffer, FN_END));
+  EXPECT_EQ(-1, ZItem(0, IT_ZVAR_MAX_REC));
+  EXPECT_EQ(-1, ZItem(2, IT_ZVAR_MAX_REC));
+  // Numbers 2 and 0 fill 20 bytes, variable 2's record first.
+  const std::int32_t c[3] = {1, 2, 3};
+  const double a = -2.25;
+  std::memcpy(buffer, c, 12);
+  std::memcpy(buffer + 12, &a, 8);
+  const long list[2] = {2, 0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 0L, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 2L, list, buffer, FN_END));
+  unsigned char back[21];
+  std::memset(back, 0xEE, sizeof back);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 2L, list, back, FN_END));
+  EXPECT_EQ(0, std::memcmp(back, buffer, 20));
+  EXPECT_EQ(back[20], 0xEE);
+  // Item 28 is refused in zMode 1, for get and put.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_END));
+  EXPECT_EQ(ILLEGAL_IN_zMODE, CallCDFlib(FN_GET, IT_RVARS_RECORD_DATA, 1L, none, buffer, FN_END));
+  EXPECT_EQ(ILLEGAL_IN_zMODE, CallCDFlib(FN_PUT, IT_RVARS_RECORD_DATA, 1L, none, buffer, FN_END));
+}
+
+TEST_F(StandardValues, SequentialValuesAndEndOfVar) {
+  CreateWith("seq", HOST_ENCODING, {{"v", CDF_INT4, 1, {3}}, {"n", CDF_INT4, 1, {2}, NOVARY}});
+  const long origin[1] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_SEQ_POSITION, 0L, origin, FN_END));
+  for (std::int32_t v = 10; v < 13; ++v) ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &v, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_SEQ_POSITION, 0L, origin, FN_END));
+  for (std::int32_t want = 10; want < 13; ++want) {
+    std::int32_t got = 0;
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_SEQ_VALUE, &got, FN_END));
+    EXPECT_EQ(got, want);
+  }
+  std::int32_t got = 0;
+  EXPECT_EQ(END_OF_VAR, CallCDFlib(FN_GET, IT_ZVAR_SEQ_VALUE, &got, FN_END));
+  // A variable that does not vary by record takes one record's values, then refuses.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_SEQ_POSITION, 0L, origin, FN_END));
+  const std::int32_t v = 5;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &v, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &v, FN_END));
+  EXPECT_EQ(END_OF_VAR, CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &v, FN_END));
+}
+
+TEST_F(StandardValues, NegativeSelectedRecordIsRefusedAndWritesNothing) {
+  CreateWith("neg", HOST_ENCODING, {{"v", CDF_INT4}});
+  const std::int32_t one = 1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, -5L, FN_END));
+  const long nums[1] = {0};
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, &one, FN_END));
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVAR_VALUE, &one, FN_END));
+  std::int32_t got = 0;
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_GET, IT_ZVAR_VALUE, &got, FN_END));
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, &got, FN_END));
+  // No abort, nothing allocated.
+  EXPECT_EQ(-1, ZItem(0, IT_ZVAR_MAX_REC));
+  EXPECT_EQ(0, ZItem(0, IT_ZVAR_NUM_INDEX_ENTRIES));
+  ASSERT_EQ(CDF_OK, PutRecord(0, 0, &one));
+}
+
+TEST_F(StandardValues, RequestsOutsideTheRecordRangeAreRefused) {
+  CreateWith("range", HOST_ENCODING, {{"v", CDF_INT4, 1, {2}}});
+  const std::int32_t values[4] = {1, 2, 3, 4};
+  std::int32_t got[4] = {0};
+  ASSERT_EQ(CDF_OK, PutRecord(0, 0, values));
+  OpenCDF *cdf = Current();
+  Var *var = ZVarOf(0);
+  // Last record above 2^31 - 1.
+  EXPECT_EQ(BAD_REC_NUM, WriteVarValues64(cdf, var, 2147483647, 0, 4, values));
+  EXPECT_EQ(BAD_REC_NUM, ReadVarValues64(cdf, var, 2147483647, 0, 4, got));
+  EXPECT_EQ(BAD_REC_NUM, WriteVarValues64(cdf, var, -1, 0, 1, values));
+  // A value offset outside the stored record (8 bytes).
+  EXPECT_EQ(BAD_DIM_INDEX, WriteVarValues64(cdf, var, 1, 8, 1, values));
+  EXPECT_EQ(BAD_DIM_INDEX, ReadVarValues64(cdf, var, 0, 8, 1, got));
+  EXPECT_EQ(BAD_DIM_INDEX, ReadVarValues64(cdf, var, 0, -4, 1, got));
+  EXPECT_EQ(0, var->maxRecord);
+  // A count that is not whole records: the rest lands in the next record, nothing more.
+  std::int32_t three[3] = {0};
+  ASSERT_EQ(VIRTUAL_RECORD_DATA, ReadVarValues64(cdf, var, 0, 0, 3, three));
+  EXPECT_EQ(three[0], 1);
+  EXPECT_EQ(three[1], 2);
+  EXPECT_EQ(three[2], kInt4Pad);
+}
+
+}  // namespace
+}  // namespace cdf::test
