@@ -443,7 +443,7 @@ CDFstatus FlushCompressed(OpenCDF *cdf, Var *var) {
   constexpr std::int64_t kCvvrHeader = rec::Positions<G>::kCvvrHeader;
   CDFstatus merged = CDF_OK;
   const std::int64_t blockAt = Twins<G>::StageBlockOffset(*var);
-  std::int64_t at = -1;
+  std::int64_t at = -1, oldSize = 0;  // oldSize: the block moved away from blockAt
   bool compressed = true;
   ForgetWindow(var);
   if (blockAt < 0) {
@@ -480,15 +480,20 @@ CDFstatus FlushCompressed(OpenCDF *cdf, Var *var) {
     } else {
       compressed = c + kCvvrHeader < u + kVvrHeader;
       newSize = compressed ? c + kCvvrHeader : u + kVvrHeader;
-      int done = 0;
-      if (CDFstatus s = rec::ResizeIrOf<G>(cdf, blockAt, newSize, &at, 1, &done); IsError(s)) return s;
-      if (CDFstatus s = rec::ModIndexOffsetOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, first, last, at);
-          s != CDF_OK)
-        return s;
+      // The new place is taken and filled before the index moves to it and the old
+      // block is given back: until then the old block stays whole and indexed.
+      if (CDFstatus s = rec::AllocateIrOf<G>(cdf, newSize, &at); IsError(s)) return s;
+      oldSize = size;
     }
     if (CDFstatus s = WriteBlockHeader<G>(cdf, at, newSize, compressed, c); s != CDF_OK) return s;
   }
   if (CDFstatus s = WriteBlockBody<G>(cdf, var, at, compressed, compressed ? c : u); s != CDF_OK) return s;
+  if (oldSize > 0) {
+    if (CDFstatus s = rec::ModIndexOffsetOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, first, last, at);
+        s != CDF_OK)
+      return s;
+    if (CDFstatus s = rec::WasteIrOf<G>(cdf, blockAt, oldSize); IsError(s)) return s;
+  }
   if (!compressed) sX(DID_NOT_COMPRESS, &merged);
   Twins<G>::SetStageBlockOffset(*var, at);
   var->stageModified = 0;
