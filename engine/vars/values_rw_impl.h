@@ -253,12 +253,20 @@ class ValueIo {
     }
     std::int64_t next = kMaxRecordNumber + 1;
     if (!IsCompressedKind(var_->kind) && e <= var_->maxRecord) {
-      std::int32_t first = -1, blockLast = -1, found = 0;
-      std::int64_t vvr = -1;
-      if (CDFstatus s = rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, rec, &first,
-                                                  &blockLast, &vvr, &found);
-          s != CDF_OK)
-        return s;
+      std::int32_t first = var_->cachedVvrFirst, blockLast = var_->cachedVvrLast, found = 1;
+      std::int64_t vvr = Twins<G>::CachedVvrOffset(*var_);
+      // The values record found last answers without a search when it holds e.
+      if (first < 0 || e < first || e > blockLast) {
+        if (CDFstatus s = rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, rec, &first,
+                                                    &blockLast, &vvr, &found);
+            s != CDF_OK)
+          return s;
+        if (found) {
+          var_->cachedVvrFirst = first;
+          var_->cachedVvrLast = blockLast;
+          Twins<G>::SetCachedVvrOffset(*var_, vvr);
+        }
+      }
       if (found) {
         if (blockLast < e || first > e) return G::kCorrupted;
         *place = RecordPlace{true, cdf_->workFile, vvr + rec::Positions<G>::kVvrHeader + RecordsBytes(e - first),
@@ -266,7 +274,8 @@ class ValueIo {
         return CDF_OK;
       }
     }
-    if (e <= var_->maxRecord)
+    // The end of the gap matters only to whole records after e.
+    if (e <= var_->maxRecord && e < last)
       if (CDFstatus s = NextInFile<G>(cdf_, var_, rec, &next); s != CDF_OK) return s;
     if (var_->stageFirstRecord > e) next = std::min<std::int64_t>(next, var_->stageFirstRecord);
     place->runLast = std::min(last, next - 1);
