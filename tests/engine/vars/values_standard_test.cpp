@@ -5,7 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/stream/file_io.h"
 #include "engine/vars/values_fixture.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf::test {
 namespace {
@@ -229,6 +234,60 @@ TEST_F(StandardValues, RequestsOutsideTheRecordRangeAreRefused) {
   EXPECT_EQ(three[0], 1);
   EXPECT_EQ(three[1], 2);
   EXPECT_EQ(three[2], kInt4Pad);
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// Character values read the same whatever the size of the read: every byte after a
+// value's first NUL reads as NUL, in small reads and in reads beyond 8 MiB alike.
+TEST_F(StandardValues, CharacterValuesAreCleanedInReadsOfEverySize) {
+  CreateWith("chars", HOST_ENCODING, {{"c", CDF_CHAR, 6}});
+  OpenCDF *cdf = Current();
+  Var *var = nullptr;
+  ASSERT_EQ(CDF_OK, InitVar64(cdf, 0, 1, &var));
+  const std::int64_t records = (std::int64_t{8} << 20) / 6 + 100;  // more than 8 MiB
+  std::vector<char> all(static_cast<std::size_t>(records * 6));
+  for (std::int64_t r = 0; r < records; ++r) std::memcpy(all.data() + r * 6, "ab\0cd!", 6);
+  ASSERT_EQ(CDF_OK, WriteVarValues64(cdf, var, 0, 0, records, all.data()));
+  char one[6];
+  ASSERT_EQ(CDF_OK, ReadVarValues64(cdf, var, 7, 0, 1, one));
+  EXPECT_EQ(0, std::memcmp(one, "ab\0\0\0\0", 6));
+  std::vector<char> back(all.size(), 'x');
+  ASSERT_EQ(CDF_OK, ReadVarValues64(cdf, var, 0, 0, records, back.data()));
+  for (std::int64_t r = 0; r < records; r += 99991)
+    EXPECT_EQ(0, std::memcmp(back.data() + r * 6, "ab\0\0\0\0", 6)) << r;
+  EXPECT_EQ(0, std::memcmp(back.data() + (records - 1) * 6, "ab\0\0\0\0", 6));
+}
+
+// A failed transfer takes the CDF down; what was saved before stays readable.
+TEST_F(StandardValues, AFailedTransferLeavesEarlierRecordsIntact) {
+  CreateWith("fail", HOST_ENCODING, {{"v", CDF_INT4, 1, {1024}}});
+  std::vector<std::int32_t> record(1024);
+  for (std::int32_t r = 0; r < 10; ++r) {
+    std::fill(record.begin(), record.end(), r);
+    ASSERT_EQ(CDF_OK, PutRecord(0, r, record.data()));
+  }
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SAVE, IT_CDF, FN_END));
+  IoFailNth(IoOp::kWrite, 1, 1000000);
+  CDFstatus failed = CDF_OK;
+  for (std::int32_t r = 10; r < 400 && failed == CDF_OK; ++r) {
+    std::fill(record.begin(), record.end(), r);
+    failed = PutRecord(0, r, record.data());
+  }
+  if (failed == CDF_OK) failed = CallCDFlib(FN_SAVE, IT_CDF, FN_END);
+  EXPECT_TRUE(failed == VAR_WRITE_ERROR || failed == CDF_WRITE_ERROR) << failed;
+  IoClearFailures();
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  CDFid id = nullptr;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path("fail").c_str(), &id, FN_END));
+  for (std::int32_t r = 0; r < 10; ++r) {
+    ASSERT_EQ(CDF_OK, GetRecord(0, r, record.data())) << r;
+    EXPECT_EQ(record[1023], r);
+  }
 }
 
 }  // namespace
