@@ -292,3 +292,49 @@ TEST_F(StandardValues, AFailedTransferLeavesEarlierRecordsIntact) {
 
 }  // namespace
 }  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// rVariables share the rVariables' selection in zMode 0; in zMode 1 the same values are
+// reached as zVariables numbered before the zVariables.
+TEST_F(StandardValues, RVariablesThroughTheirOwnItemsAndInZModeOne) {
+  ASSERT_NE(nullptr, Create("rvars", {3}));
+  long varys[1] = {VARY}, num = -1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "a", CDF_INT4, 1L, VARY, varys, &num, FN_END));
+  long zdims[1] = {2};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "z", CDF_INT2, 1L, 1L, zdims, VARY, varys, &num, FN_END));
+  const std::int32_t rec[3] = {7, 8, 9};
+  const long nums[1] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVARS_REC_NUMBER, 4L, FN_PUT, IT_RVARS_RECORD_DATA, 1L, nums, rec, FN_END));
+  const long at[1] = {1};
+  const std::int32_t one = 80;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 0L, IT_RVARS_DIM_INDICES, at, FN_PUT, IT_RVAR_VALUE, &one, FN_END));
+  std::int32_t got = 0;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_RVAR_VALUE, &got, FN_END));
+  EXPECT_EQ(got, 80);
+  long maxRec = 0;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_RVARS_MAX_REC, &maxRec, FN_END));
+  EXPECT_EQ(maxRec, 4);
+  // zMode 1: rVariable 0 is zVariable 0, the zVariable is number 1.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_END));
+  const std::int16_t z[2] = {-1, -2};
+  const long both[2] = {1, 0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 4L, FN_END));
+  unsigned char buffer[16] = {0};
+  std::memcpy(buffer, z, 4);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, &both[1], buffer + 4, FN_END));
+  std::int32_t r4[3] = {0};
+  std::memcpy(r4, buffer + 4, 12);
+  EXPECT_EQ(r4[0], 7);
+  EXPECT_EQ(r4[1], 80);
+  EXPECT_EQ(r4[2], 9);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 2L, both, buffer, FN_END));
+  std::int16_t zBack[2] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 0L, FN_END));
+  ASSERT_EQ(CDF_OK, GetRecord(0, 4, zBack));
+  EXPECT_EQ(zBack[1], -2);
+}
+
+}  // namespace
+}  // namespace cdf::test
