@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "engine/stream/file_io.h"
@@ -334,6 +335,44 @@ TEST_F(StandardValues, RVariablesThroughTheirOwnItemsAndInZModeOne) {
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 0L, FN_END));
   ASSERT_EQ(CDF_OK, GetRecord(0, 4, zBack));
   EXPECT_EQ(zBack[1], -2);
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// A values record smaller than the records its index entry claims: reads and writes
+// give the corrupted status, and the record after it is never written.
+TEST_F(StandardValues, AValuesRecordSmallerThanItsEntryIsCorruption) {
+  CreateWith("vvr", HOST_ENCODING, {{"v", CDF_INT4}, {"w", CDF_INT4}});
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 4);
+  const std::int32_t one = 1;
+  ASSERT_EQ(CDF_OK, PutRecord(0, 0, &one));
+  ASSERT_EQ(CDF_OK, PutRecord(1, 0, &one));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  auto b = Bytes(Path("vvr.cdf"));
+  const auto index = Index(b, ZVdrIn(b, 0));
+  ASSERT_EQ(index.size(), 1u);
+  ASSERT_EQ(BE(b, index[0].offset, 8), 12 + 4 * 4);
+  b[static_cast<std::size_t>(index[0].offset + 7)] = 12 + 2 * 4;  // holds 2 of its 4 records
+  {
+    std::ofstream out(Path("vvr.cdf"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  CDFid id = nullptr;
+  const CDFstatus opened = CallCDFlib(FN_OPEN, IT_CDF, Path("vvr").c_str(), &id, FN_END);
+  if (opened != CDF_OK) {
+    EXPECT_EQ(CORRUPTED_V3_CDF, opened);
+    return;
+  }
+  const std::int32_t three = 3;
+  EXPECT_EQ(CORRUPTED_V3_CDF, PutRecord(0, 3, &three));
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  const auto after = Bytes(Path("vvr.cdf"));
+  // Nothing landed behind the shortened record.
+  EXPECT_EQ(0, std::memcmp(after.data() + index[0].offset + 20, b.data() + index[0].offset + 20, 8));
 }
 
 }  // namespace
