@@ -325,6 +325,12 @@ CDFstatus CopyBytesOf(PagedFile *src, std::int64_t srcOffset, CDFstatus readFail
 // kMaxRecordNumber + 1 when there is none.
 template <class G>
 CDFstatus NextInFile(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *next) {
+  // The file holds no record past the highest one written (blocks written back during
+  // the current request all lie before the record it has reached).
+  if (record > var->maxRecord) {
+    *next = kMaxRecordNumber + 1;
+    return CDF_OK;
+  }
   std::int32_t n = -1, found = 0;
   if (CDFstatus s = rec::NextRecordOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &n, &found);
       s != CDF_OK)
@@ -378,6 +384,12 @@ CDFstatus BringToStageOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int32
   if (!IsCompressedKind(var->kind)) return CDF_INTERNAL_ERROR;
   std::int32_t first = -1, last = -1, there = 0;
   std::int64_t block = -1;
+  if (record > var->maxRecord) {
+    // Past the highest record written: in no block of the file (appends ask no index).
+    if (found == nullptr) return NO_SUCH_RECORD;
+    *found = 0;
+    return CDF_OK;
+  }
   if (CDFstatus s = rec::SearchForRecordOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first, &last,
                                               &block, &there);
       s != CDF_OK)

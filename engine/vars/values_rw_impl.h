@@ -448,7 +448,8 @@ class ValueIo {
     for (std::int64_t e = q.r; e <= q.last;) {
       std::int32_t first = -1, blockLast = -1, found = 0;
       std::int64_t vvr = -1;
-      if (!sX(rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, static_cast<std::int32_t>(e),
+      if (e <= var_->maxRecord &&
+          !sX(rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, static_cast<std::int32_t>(e),
                                         &first, &blockLast, &vvr, &found),
               &merged))
         return merged;
