@@ -26,6 +26,7 @@
 #include "engine/records/records64.h"
 #include "engine/vars/open_cdf.h"
 #include "engine/vars/pads.h"
+#include "engine/vars/values.h"
 #include "engine/vars/var.h"
 
 namespace cdf {
@@ -47,6 +48,9 @@ constexpr std::int64_t kCprFixedBytes = 24;
 constexpr std::int64_t kCprParmBytes = 4;
 // Largest staging block of a compressed variable: 18,000 units of 64 KiB.
 constexpr std::int64_t kMaxCompressedBlockBytes = 18000LL * 65536;
+// Bytes of pads the initial-records item writes per call: a run that stays in the
+// processor caches between the fill and the write.
+constexpr std::int64_t kPadRunBytes = std::int64_t{2} << 20;
 // Highest record number.
 constexpr std::int64_t kMaxRecord = std::numeric_limits<std::int32_t>::max();
 
@@ -81,8 +85,9 @@ CDFstatus VariableRule(OpenCDF *cdf, bool zItem, bool build, Target *t) {
   } else {
     t->vdr = zSel ? cdf->curZvarVdr64 : cdf->curRvarVdr64;
     if (t->vdr <= 0) {
-      // Held by the read-only cache or not yet located: find it by number.
-      if (CDFstatus s = LocateCurrentVar64(cdf, zItem ? 1 : 0, &t->vdr, nullptr, nullptr); s != CDF_OK)
+      // Held by the read-only cache or not yet located: find it by number (the
+      // selection stays as it is).
+      if (CDFstatus s = FindVarByNumber64(cdf, t->listNum, t->realZ, &t->vdr); s != CDF_OK)
         return s == NO_SUCH_VAR ? s : AbortAfter(cdf, s);
     }
   }
@@ -478,9 +483,14 @@ CDFstatus PutInitialRecords(OpenCDF *cdf, bool zItem, long count) {
   if (!cdf->singleFile && var->varFile == nullptr) {
     if (CDFstatus s = OpenVar64(cdf, var); s != CDF_OK) return AbortAfter(cdf, s);
   }
+  // The pads of every record go out a bounded run of whole records at a time, from
+  // one buffer of that run: the file receives the same bytes as from one buffer of
+  // every record, without a buffer as large as all of them.
+  const std::int64_t recordBytes = std::max<std::int64_t>(var->bytesPerStoredRecord, 1);
+  const long run = static_cast<long>(std::min<std::int64_t>(count, std::max<std::int64_t>(1, kPadRunBytes / recordBytes)));
   std::int32_t shape = 0;
   void *buffer = nullptr;
-  if (CDFstatus s = BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_HOST); s != CDF_OK) return s;
+  if (CDFstatus s = BuildPadBuffer64(cdf, var, run, &shape, &buffer, PAD_SIDE_HOST); s != CDF_OK) return s;
   // A buffer of every record holds one record and one value at its start as well.
   if (g_forcedPadShape > shape) shape = g_forcedPadShape;
   CDFstatus merged = CDF_OK;
@@ -493,7 +503,8 @@ CDFstatus PutInitialRecords(OpenCDF *cdf, bool zItem, long count) {
   bool ok = true;
   switch (shape) {
     case PAD_BUFFER_ALL_RECORDS:
-      ok = write(0, 0, count * perRecord);
+      for (long r = 0; ok && r < count; r += run)
+        ok = write(static_cast<std::int32_t>(r), 0, std::min(run, count - r) * perRecord);
       break;
     case PAD_BUFFER_ONE_RECORD:
       for (long r = 0; ok && r < count; ++r) ok = write(static_cast<std::int32_t>(r), 0, perRecord);

@@ -234,19 +234,38 @@ TEST_F(VarDefsTest, DamagedChainRefusesBeforeAnythingMoves) {
   ASSERT_EQ(CDF_OK, WriteVDR64(Current(), Current()->workFile, 404, 1, SEL_VDR_NEXT_VDR, &elsewhere, SEL_END));
   const std::int32_t pad = 5;
   EXPECT_EQ(CORRUPTED_V3_CDF, PutZ(1, IT_ZVAR_PAD_VALUE, &pad));
+  // Nothing moved: variable 1 keeps its place and holds no pad value.
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  const Buf b = Bytes(Path("pd.cdf"));
+  EXPECT_EQ(BE(b, 748, 8), 344);
+  EXPECT_EQ(BE(b, 748 + 8, 4), RECORD_TYPE_ZVDR);
+  EXPECT_EQ(BE(b, 748 + kVdrFlagsAt, 4) & VDR_FLAG_PAD_VALUE, 0);
+  EXPECT_EQ(BE(b, 320 + 36, 8), 404 + 2 * 344);  // the end of file
 }
 
 TEST_F(VarDefsTest, AllocatedRecordsTakeTheNewPad) {
   CreateWith("pa", HOST_ENCODING, {{"a"}});
   ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_ALLOC_RECS, 4L));
+  // Opened again, the Var counts the allocated records 0..3 as written.
+  Reopen("pa");
   const std::int32_t pad = 123, value = 9;
   ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_PAD_VALUE, &pad));
   ASSERT_EQ(CDF_OK, PutValue(0, 5, 0, &value));
-  for (long r = 0; r < 5; ++r) {
-    std::int32_t got = 0;
-    GetValue(0, r, 0, &got);
-    EXPECT_EQ(got, 123) << r;
-  }
+  const Buf b = ClosedBytes("pa");
+  const std::vector<IndexEntry> index = Index(b, ZVdrIn(b, 0));
+  ASSERT_FALSE(index.empty());
+  ASSERT_EQ(index[0].first, 0);
+  for (std::int64_t r = 0; r < 5; ++r)
+    EXPECT_EQ(Slice(b, index[0].offset + 12 + 4 * r, 4), LE32(123)) << r;  // struct.pack('<i', 123)
+}
+
+TEST_F(VarDefsTest, VdrSizeThatDisagreesIsCorrupted) {
+  OpenTable("vs", {{"a"}});
+  ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_BLOCKING_FACTOR, 0L));  // write access, and the Var
+  std::int64_t wrong = 400;
+  ASSERT_EQ(CDF_OK, WriteVDR64(Current(), Current()->workFile, 404, 1, SEL_VDR_RECORD_SIZE, &wrong, SEL_END));
+  const std::int32_t pad = 1;
+  EXPECT_EQ(CORRUPTED_V3_CDF, PutZ(0, IT_ZVAR_PAD_VALUE, &pad));
 }
 
 // ---------------------------------------------------------------- blocking factor
@@ -392,6 +411,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SparseCase{"arrays none", IT_ZVAR_SPARSE_ARRAYS, VARY, 0, CDF_OK},
                       SparseCase{"arrays 1", IT_ZVAR_SPARSE_ARRAYS, VARY, 1, UNKNOWN_SPARSENESS}));
 
+TEST_F(VarDefsTest, SparseArraysNeedNoWriteAccess) {
+  CreateWith("ro", HOST_ENCODING, {{"v"}});
+  Reopen("ro");
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, static_cast<long>(READONLY_MODE_ON), FN_END));
+  EXPECT_EQ(CDF_OK, PutZ(0, IT_ZVAR_SPARSE_ARRAYS, 0L, static_cast<const long *>(nullptr)));
+  EXPECT_EQ(UNKNOWN_SPARSENESS, PutZ(0, IT_ZVAR_SPARSE_ARRAYS, 1L, static_cast<const long *>(nullptr)));
+  // The sparse-records item asks for write access before its checks.
+  EXPECT_EQ(READ_ONLY_MODE, PutZ(0, IT_ZVAR_SPARSE_RECORDS, 7L));
+  EXPECT_EQ(READ_ONLY_MODE, PutZ(0, IT_ZVAR_REC_VARY, static_cast<long>(NOVARY)));
+}
+
 TEST_F(VarDefsTest, SparseRecordsRebuildTheKind) {
   CreateWith("spk", HOST_ENCODING, {{"v"}});
   ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_BLOCKING_FACTOR, 0L));
@@ -447,6 +477,22 @@ TEST_F(VarDefsTest, ThePadBufferFormsWriteTheSameBytes) {
   const std::vector<IndexEntry> index = Index(files[0], ZVdrIn(files[0], 0));
   ASSERT_EQ(index.size(), 1u);
   EXPECT_EQ(Slice(files[0], index[0].offset + 12, 8), Hex("4004000000000000"));  // struct.pack('>d', 2.5)
+}
+
+// Pads of more records than one run of the initial-records item (2 MiB) arrive as
+// they do one record at a time.
+TEST_F(VarDefsTest, InitialRecordsInSeveralRunsWriteTheSameBytes) {
+  std::vector<Buf> files;
+  for (std::int32_t shape : {PAD_BUFFER_ALL_RECORDS, PAD_BUFFER_ONE_RECORD}) {
+    const std::string name = "runs" + std::to_string(shape);
+    CreateWith(name, HOST_ENCODING, {{"v", CDF_REAL8, 1, {128}}});
+    testing::ForceInitialRecordsPadShape(shape);
+    EXPECT_EQ(CDF_OK, PutZ(0, IT_ZVAR_INITIAL_RECS, 5000L));  // 5,000 records of 1 KiB
+    testing::ForceInitialRecordsPadShape(0);
+    files.push_back(ClosedBytes(name));
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  }
+  EXPECT_TRUE(files[0] == files[1]);
 }
 
 // ---------------------------------------------------------------- allocation
