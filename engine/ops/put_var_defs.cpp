@@ -213,16 +213,22 @@ CDFstatus PutName(OpenCDF *cdf, bool zItem, const char *name) {
   return merged;
 }
 
+// The start of a variance change: the whole VDR read, refused while the variable has
+// a record written or allocated, then write access.
+CDFstatus BeginVarianceChange(OpenCDF *cdf, const Target &t, VDRRecord64 *image) {
+  if (CDFstatus s = ReadWholeVdr(cdf, t, image); s != CDF_OK) return s;
+  bool has = false;
+  if (CDFstatus s = HasRecords(cdf, t, image->maxRec, false, &has); s != CDF_OK) return s;
+  if (has) return CANNOT_CHANGE;
+  return GainWriteAccess(cdf);
+}
+
 // Items 39/63.
 CDFstatus PutRecVary(OpenCDF *cdf, bool zItem, bool varies) {
   Target t;
   if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
   VDRRecord64 image;
-  if (CDFstatus s = ReadWholeVdr(cdf, t, &image); s != CDF_OK) return s;
-  bool has = false;
-  if (CDFstatus s = HasRecords(cdf, t, image.maxRec, false, &has); s != CDF_OK) return s;
-  if (has) return CANNOT_CHANGE;
-  if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+  if (CDFstatus s = BeginVarianceChange(cdf, t, &image); s != CDF_OK) return s;
   if (varies) {
     image.flags |= VDR_FLAG_RECORD_VARIES;
   } else {
@@ -254,11 +260,7 @@ CDFstatus PutDimVarys(OpenCDF *cdf, bool zItem, const long *varys) {
   if (varys == nullptr) return BAD_ARGUMENT;
   if (cdf->zMode == ZMODE_ON_VARYING_DIMS && !t.realZ) return CANNOT_CHANGE;
   VDRRecord64 image;
-  if (CDFstatus s = ReadWholeVdr(cdf, t, &image); s != CDF_OK) return s;
-  bool has = false;
-  if (CDFstatus s = HasRecords(cdf, t, image.maxRec, false, &has); s != CDF_OK) return s;
-  if (has) return CANNOT_CHANGE;
-  if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+  if (CDFstatus s = BeginVarianceChange(cdf, t, &image); s != CDF_OK) return s;
   const std::int32_t numDims = t.realZ ? image.zNumDims : cdf->rVarsNumDims;
   if (numDims < 0 || numDims > kMaxDims) return AbortAfter(cdf, CORRUPTED_V3_CDF);
   for (std::int32_t d = 0; d < numDims; ++d) image.dimVarys[d] = varys[d] != 0 ? VARY : NOVARY;
@@ -669,70 +671,63 @@ CDFstatus PutSparseArrays(OpenCDF *cdf, bool zItem, long type) {
   return cdf->singleFile ? UNKNOWN_SPARSENESS : CANNOT_SPARSEARRAYS;
 }
 
+// One pair of items (the rVariable and the zVariable code) and the routine serving it
+// from the item's argument words.
+struct ItemPair {
+  long rItem, zItem;
+  CDFstatus (*serve)(OpenCDF *cdf, bool zItem, const long *w);
+};
+
+constexpr ItemPair kDefinitionItems[] = {
+    {IT_RVAR_NAME, IT_ZVAR_NAME, [](OpenCDF *c, bool z, const long *w) { return PutName(c, z, In<const char>(w[0])); }},
+    {IT_RVAR_REC_VARY, IT_ZVAR_REC_VARY, [](OpenCDF *c, bool z, const long *w) { return PutRecVary(c, z, w[0] != 0); }},
+    {IT_RVAR_DIM_VARYS, IT_ZVAR_DIM_VARYS,
+     [](OpenCDF *c, bool z, const long *w) { return PutDimVarys(c, z, In<const long>(w[0])); }},
+    {IT_RVAR_DATA_SPEC, IT_ZVAR_DATA_SPEC,
+     [](OpenCDF *c, bool z, const long *w) {
+       return PutDataSpec(c, z, static_cast<std::int32_t>(w[0]), static_cast<std::int32_t>(w[1]));
+     }},
+    {IT_RVAR_PAD_VALUE, IT_ZVAR_PAD_VALUE,
+     [](OpenCDF *c, bool z, const long *w) { return PutPadValue(c, z, In<const void>(w[0])); }},
+    {IT_RVAR_INITIAL_RECS, IT_ZVAR_INITIAL_RECS,
+     [](OpenCDF *c, bool z, const long *w) { return PutInitialRecords(c, z, w[0]); }},
+    {IT_RVAR_BLOCKING_FACTOR, IT_ZVAR_BLOCKING_FACTOR,
+     [](OpenCDF *c, bool z, const long *w) { return PutBlockingFactor(c, z, static_cast<std::int32_t>(w[0])); }},
+    // Records 0 .. n-1; a count below 1 is an empty range.
+    {IT_RVAR_ALLOC_RECS, IT_ZVAR_ALLOC_RECS,
+     [](OpenCDF *c, bool z, const long *w) { return PutAllocation(c, z, 0, w[0] < 1 ? -1 : w[0] - 1); }},
+    {IT_RVAR_ALLOC_BLOCK, IT_ZVAR_ALLOC_BLOCK,
+     [](OpenCDF *c, bool z, const long *w) { return PutAllocation(c, z, w[0], w[1]); }},
+};
+
+constexpr ItemPair kStorageItems[] = {
+    {IT_RVAR_COMPRESSION, IT_ZVAR_COMPRESSION,
+     [](OpenCDF *c, bool z, const long *w) { return PutCompression(c, z, w[0], In<const long>(w[1])); }},
+    {IT_RVAR_SPARSE_RECORDS, IT_ZVAR_SPARSE_RECORDS,
+     [](OpenCDF *c, bool z, const long *w) { return PutSparseRecords(c, z, static_cast<std::int32_t>(w[0])); }},
+    {IT_RVAR_SPARSE_ARRAYS, IT_ZVAR_SPARSE_ARRAYS,
+     [](OpenCDF *c, bool z, const long *w) { return PutSparseArrays(c, z, w[0]); }},
+};
+
+template <std::size_t N>
+const ItemPair *PairOf(const ItemPair (&table)[N], long item) {
+  for (const ItemPair &p : table)
+    if (p.rItem == item || p.zItem == item) return &p;
+  return nullptr;
+}
+
+template <std::size_t N>
+CDFstatus Serve(const ItemPair (&table)[N], OpenCDF *cdf, long item, const long *w) {
+  const ItemPair *p = PairOf(table, item);
+  return p != nullptr ? p->serve(cdf, item == p->zItem, w) : CDF_INTERNAL_ERROR;
+}
+
 }  // namespace
 
-bool IsVarDefItem(long item) {
-  switch (item) {
-    case IT_RVAR_NAME: case IT_ZVAR_NAME: case IT_RVAR_REC_VARY: case IT_ZVAR_REC_VARY: case IT_RVAR_DIM_VARYS:
-    case IT_ZVAR_DIM_VARYS: case IT_RVAR_DATA_SPEC: case IT_ZVAR_DATA_SPEC: case IT_RVAR_PAD_VALUE:
-    case IT_ZVAR_PAD_VALUE: case IT_RVAR_INITIAL_RECS: case IT_ZVAR_INITIAL_RECS: case IT_RVAR_BLOCKING_FACTOR:
-    case IT_ZVAR_BLOCKING_FACTOR: case IT_RVAR_ALLOC_RECS: case IT_ZVAR_ALLOC_RECS: case IT_RVAR_ALLOC_BLOCK:
-    case IT_ZVAR_ALLOC_BLOCK:
-      return true;
-    default:
-      return false;
-  }
-}
-
-CDFstatus VarDefItem(OpenCDF *cdf, long item, const long *w) {
-  switch (item) {
-    case IT_RVAR_NAME: case IT_ZVAR_NAME:
-      return PutName(cdf, item == IT_ZVAR_NAME, In<const char>(w[0]));
-    case IT_RVAR_REC_VARY: case IT_ZVAR_REC_VARY:
-      return PutRecVary(cdf, item == IT_ZVAR_REC_VARY, w[0] != 0);
-    case IT_RVAR_DIM_VARYS: case IT_ZVAR_DIM_VARYS:
-      return PutDimVarys(cdf, item == IT_ZVAR_DIM_VARYS, In<const long>(w[0]));
-    case IT_RVAR_DATA_SPEC: case IT_ZVAR_DATA_SPEC:
-      return PutDataSpec(cdf, item == IT_ZVAR_DATA_SPEC, static_cast<std::int32_t>(w[0]),
-                         static_cast<std::int32_t>(w[1]));
-    case IT_RVAR_PAD_VALUE: case IT_ZVAR_PAD_VALUE:
-      return PutPadValue(cdf, item == IT_ZVAR_PAD_VALUE, In<const void>(w[0]));
-    case IT_RVAR_INITIAL_RECS: case IT_ZVAR_INITIAL_RECS:
-      return PutInitialRecords(cdf, item == IT_ZVAR_INITIAL_RECS, w[0]);
-    case IT_RVAR_BLOCKING_FACTOR: case IT_ZVAR_BLOCKING_FACTOR:
-      return PutBlockingFactor(cdf, item == IT_ZVAR_BLOCKING_FACTOR, static_cast<std::int32_t>(w[0]));
-    case IT_RVAR_ALLOC_RECS: case IT_ZVAR_ALLOC_RECS:
-      // Records 0 .. n-1; a count below 1 is an empty range.
-      return PutAllocation(cdf, item == IT_ZVAR_ALLOC_RECS, 0, w[0] < 1 ? -1 : w[0] - 1);
-    case IT_RVAR_ALLOC_BLOCK: case IT_ZVAR_ALLOC_BLOCK:
-      return PutAllocation(cdf, item == IT_ZVAR_ALLOC_BLOCK, w[0], w[1]);
-    default:
-      return CDF_INTERNAL_ERROR;
-  }
-}
-
-bool IsVarStorageItem(long item) {
-  switch (item) {
-    case IT_RVAR_COMPRESSION: case IT_ZVAR_COMPRESSION: case IT_RVAR_SPARSE_RECORDS: case IT_ZVAR_SPARSE_RECORDS:
-    case IT_RVAR_SPARSE_ARRAYS: case IT_ZVAR_SPARSE_ARRAYS:
-      return true;
-    default:
-      return false;
-  }
-}
-
-CDFstatus VarStorageItem(OpenCDF *cdf, long item, const long *w) {
-  switch (item) {
-    case IT_RVAR_COMPRESSION: case IT_ZVAR_COMPRESSION:
-      return PutCompression(cdf, item == IT_ZVAR_COMPRESSION, w[0], In<const long>(w[1]));
-    case IT_RVAR_SPARSE_RECORDS: case IT_ZVAR_SPARSE_RECORDS:
-      return PutSparseRecords(cdf, item == IT_ZVAR_SPARSE_RECORDS, static_cast<std::int32_t>(w[0]));
-    case IT_RVAR_SPARSE_ARRAYS: case IT_ZVAR_SPARSE_ARRAYS:
-      return PutSparseArrays(cdf, item == IT_ZVAR_SPARSE_ARRAYS, w[0]);
-    default:
-      return CDF_INTERNAL_ERROR;
-  }
-}
+bool IsVarDefItem(long item) { return PairOf(kDefinitionItems, item) != nullptr; }
+CDFstatus VarDefItem(OpenCDF *cdf, long item, const long *w) { return Serve(kDefinitionItems, cdf, item, w); }
+bool IsVarStorageItem(long item) { return PairOf(kStorageItems, item) != nullptr; }
+CDFstatus VarStorageItem(OpenCDF *cdf, long item, const long *w) { return Serve(kStorageItems, cdf, item, w); }
 
 }  // namespace put
 }  // namespace cdf

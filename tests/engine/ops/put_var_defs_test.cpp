@@ -72,10 +72,7 @@ TEST_F(VarDefsTest, RecordVarianceOffStoresBlockingFactorOne) {
 
 TEST_F(VarDefsTest, DimensionVariancesOfAnRVariableByZMode) {
   Create("dv", {3});
-  const long varys[1] = {NOVARY};
-  long num = -1;
-  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "r", static_cast<long>(CDF_INT4), 1L, static_cast<long>(VARY), varys,
-                               &num, FN_END));
+  CreateRVar("r", CDF_INT4, {NOVARY});
   const long vary[1] = {VARY};
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 2L, FN_END));
   EXPECT_EQ(CANNOT_CHANGE, PutZ(0, IT_ZVAR_DIM_VARYS, static_cast<const void *>(vary)));
@@ -291,10 +288,7 @@ TEST_F(VarDefsTest, BlockingFactorLimitOfCompressedVariables) {
 
 TEST_F(VarDefsTest, BlockingFactorOfAnRVariableInZModeUsesTheRDimensions) {
   Create("bfr", {1000000});
-  const long varys[1] = {VARY};
-  long num = -1;
-  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "r", static_cast<long>(CDF_BYTE), 1L, static_cast<long>(VARY), varys,
-                               &num, FN_END));
+  CreateRVar("r", CDF_BYTE, {VARY});
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_END));
   const long gzip6[1] = {6};
   ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip6));

@@ -103,6 +103,12 @@ class VarDefsTest : public ValuesTest {
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_SAVE, IT_CDF, FN_END));
     return Md5(Path(name + ".cdf"));
   }
+  // Creates rVariable `name` of one element, varying by record, one variance per rDimension.
+  static void CreateRVar(const char *name, long dataType, const std::vector<long> &varys) {
+    long num = -1;
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, name, dataType, 1L, static_cast<long>(VARY),
+                                 varys.empty() ? nullptr : varys.data(), &num, FN_END));
+  }
   static CDFstatus PutZ(long var, long item, long a) { return CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_PUT, item, a, FN_END); }
   static CDFstatus PutZ(long var, long item, long a, long b) {
     return CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_PUT, item, a, b, FN_END);
