@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "core/types.h"
 #include "engine/ops/put_var_defs.h"
+#include "engine/stream/paged_file.h"
 #include "engine/vars/pads.h"
 #include "engine/ops/var_defs_fixture.h"
 
@@ -147,6 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                                    BAD_NUM_ELEMS},
                       DataSpecCase{"CHAR x10 with records to UCHAR kept", false, CDF_CHAR, 10, true, CDF_UCHAR, -99,
                                    CDF_OK}));
+
+TEST_F(VarDefsTest, DataSpecRefusesABadCountBeforeAnyRead) {
+  CreateWith("dsr", HOST_ENCODING, {{"v"}});
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_END));
+  const std::int64_t reads = Current()->workFile->readCalls;
+  EXPECT_EQ(BAD_NUM_ELEMS, CallCDFlib(FN_PUT, IT_ZVAR_DATA_SPEC, static_cast<long>(CDF_REAL8), 2L, FN_END));
+  EXPECT_EQ(BAD_DATA_TYPE, CallCDFlib(FN_PUT, IT_ZVAR_DATA_SPEC, 0L, 1L, FN_END));
+  EXPECT_EQ(Current()->workFile->readCalls, reads);
+}
 
 TEST_F(VarDefsTest, DataSpecRebuildsTheBuiltVar) {
   OpenTable("dsv", {{"v", CDF_INT4, 1, {4}}}, NETWORK_ENCODING);
@@ -411,8 +421,10 @@ TEST_F(VarDefsTest, SparseArraysNeedNoWriteAccess) {
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, static_cast<long>(READONLY_MODE_ON), FN_END));
   EXPECT_EQ(CDF_OK, PutZ(0, IT_ZVAR_SPARSE_ARRAYS, 0L, static_cast<const long *>(nullptr)));
   EXPECT_EQ(UNKNOWN_SPARSENESS, PutZ(0, IT_ZVAR_SPARSE_ARRAYS, 1L, static_cast<const long *>(nullptr)));
-  // The sparse-records item asks for write access before its checks.
+  // The sparse-records and compression items ask for write access before their checks.
   EXPECT_EQ(READ_ONLY_MODE, PutZ(0, IT_ZVAR_SPARSE_RECORDS, 7L));
+  const long gzip6[1] = {6};
+  EXPECT_EQ(READ_ONLY_MODE, PutZ(0, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip6));
   EXPECT_EQ(READ_ONLY_MODE, PutZ(0, IT_ZVAR_REC_VARY, static_cast<long>(NOVARY)));
 }
 
