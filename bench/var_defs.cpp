@@ -2,7 +2,10 @@
 // run:
 // - IT_ZVAR_INITIAL_RECS of 100,000 records of 128 REAL8 values (100 MiB of pads),
 //   create to close, against pwrite of the same bytes to a new file in 1 MiB writes;
-//   ratio_vs_pwrite = fastest pwrite round / fastest put round (target: at least 0.8).
+//   ratio_vs_pwrite = fastest pwrite round / fastest put round (target: at least 0.8);
+//   ratio_vs_pwrite_same_offsets compares with pwrite of the same bytes at the offsets
+//   the put wrote them (the values record starts 12 bytes into a record, off any page
+//   boundary), in the put's 2 MiB runs.
 // - The first pad value of every zVariable of a file whose VDRs hold none (each VDR
 //   grows, moves and is relinked by number), for 1,000 and for 10,000 variables;
 //   ratio_per_var = cost per variable at 10,000 / cost per variable at 1,000 (target:
@@ -41,6 +44,40 @@ void Check(CDFstatus s) {
   }
 }
 
+// One values record of the file: where its records' bytes are and how many.
+struct Block {
+  std::int64_t offset, bytes;
+};
+
+std::int64_t BigEndian(int fd, std::int64_t at, int width) {
+  unsigned char b[8] = {0};
+  if (pread(fd, b, static_cast<std::size_t>(width), at) != width) std::abort();
+  std::int64_t v = 0;
+  for (int i = 0; i < width; ++i) v = (v << 8) | b[i];
+  return width == 4 ? static_cast<std::int32_t>(v) : v;
+}
+
+// The values records of the file's first zVariable, from its index (a chain of leaf
+// index records: entries at 28, records 12 bytes into each values record).
+std::vector<Block> ValueBlocks(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  std::vector<Block> out;
+  const std::int64_t vdr = BigEndian(fd, 320 + 20, 8);
+  for (std::int64_t vxr = BigEndian(fd, vdr + 28, 8); vxr != 0; vxr = BigEndian(fd, vxr + 12, 8)) {
+    const std::int64_t slots = BigEndian(fd, vxr + 20, 4), used = BigEndian(fd, vxr + 24, 4);
+    for (std::int64_t i = 0; i < used; ++i) {
+      const std::int64_t vvr = BigEndian(fd, vxr + 28 + 8 * slots + 8 * i, 8);
+      out.push_back({vvr + 12, BigEndian(fd, vvr, 8) - 12});
+    }
+  }
+  close(fd);
+  return out;
+}
+
+// Where the last put wrote its pads.
+std::vector<Block> g_blocks;
+
 double InitialRecordsOnce() {
   const std::string base = Scratch("init");
   std::remove((base + ".cdf").c_str());
@@ -53,7 +90,27 @@ double InitialRecordsOnce() {
   Check(CDFlib(FN_PUT, IT_ZVAR_INITIAL_RECS, kRecords, FN_END));
   Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
   const double t = Seconds(Clock::now() - start);
+  g_blocks = ValueBlocks(base + ".cdf");
   std::remove((base + ".cdf").c_str());
+  return t;
+}
+
+// pwrite of the same bytes at the offsets the put wrote them, in runs of 2 MiB as the
+// put's runs: what the format's placement costs the file system, without the library.
+double PwriteSameOffsetsOnce() {
+  const std::string path = Scratch("same");
+  std::vector<unsigned char> run(2 << 20, 0x5a);
+  const auto start = Clock::now();
+  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+  if (fd < 0) std::abort();
+  for (const Block &b : g_blocks)
+    for (std::int64_t at = 0; at < b.bytes; at += static_cast<std::int64_t>(run.size())) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(b.bytes - at, run.size()));
+      if (pwrite(fd, run.data(), n, b.offset + at) != static_cast<ssize_t>(n)) std::abort();
+    }
+  close(fd);
+  const double t = Seconds(Clock::now() - start);
+  std::remove(path.c_str());
   return t;
 }
 
@@ -79,15 +136,17 @@ void BM_InitialRecords100MiB(benchmark::State &state) {
   InitialRecordsOnce();
   PwriteOnce();
   // The machine is shared: each side's fastest round is compared.
-  double putBest = 1e9, pwriteBest = 1e9;
+  double putBest = 1e9, pwriteBest = 1e9, sameBest = 1e9;
   for (auto _ : state) {
     const double put = InitialRecordsOnce();
     pwriteBest = std::min(pwriteBest, PwriteOnce());
+    sameBest = std::min(sameBest, PwriteSameOffsetsOnce());
     putBest = std::min(putBest, put);
     state.SetIterationTime(put);
   }
   state.SetBytesProcessed(state.iterations() * kPadBytes);
   state.counters["ratio_vs_pwrite"] = pwriteBest / putBest;
+  state.counters["ratio_vs_pwrite_same_offsets"] = sameBest / putBest;
 }
 BENCHMARK(BM_InitialRecords100MiB)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
