@@ -95,18 +95,17 @@ double InitialRecordsOnce() {
   return t;
 }
 
-// pwrite of the same bytes at the offsets the put wrote them, in runs of 2 MiB as the
-// put's runs: what the format's placement costs the file system, without the library.
-double PwriteSameOffsetsOnce() {
-  const std::string path = Scratch("same");
-  std::vector<unsigned char> run(2 << 20, 0x5a);
+// pwrite of the blocks' bytes into a new file, in writes of at most `run` bytes.
+double PwriteBlocks(const std::vector<Block> &blocks, std::size_t run) {
+  const std::string path = Scratch("pwrite");
+  std::vector<unsigned char> bytes(run, 0x5a);
   const auto start = Clock::now();
   const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
   if (fd < 0) std::abort();
-  for (const Block &b : g_blocks)
-    for (std::int64_t at = 0; at < b.bytes; at += static_cast<std::int64_t>(run.size())) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(b.bytes - at, run.size()));
-      if (pwrite(fd, run.data(), n, b.offset + at) != static_cast<ssize_t>(n)) std::abort();
+  for (const Block &b : blocks)
+    for (std::int64_t at = 0; at < b.bytes; at += static_cast<std::int64_t>(run)) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(b.bytes - at, run));
+      if (pwrite(fd, bytes.data(), n, b.offset + at) != static_cast<ssize_t>(n)) std::abort();
     }
   close(fd);
   const double t = Seconds(Clock::now() - start);
@@ -114,21 +113,11 @@ double PwriteSameOffsetsOnce() {
   return t;
 }
 
-double PwriteOnce() {
-  const std::string path = Scratch("pwrite");
-  std::vector<unsigned char> chunk(1 << 20, 0x5a);
-  const auto start = Clock::now();
-  const int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
-  if (fd < 0) std::abort();
-  for (std::int64_t at = 0; at < kPadBytes; at += static_cast<std::int64_t>(chunk.size())) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(kPadBytes - at, chunk.size()));
-    if (pwrite(fd, chunk.data(), n, at) != static_cast<ssize_t>(n)) std::abort();
-  }
-  close(fd);
-  const double t = Seconds(Clock::now() - start);
-  std::remove(path.c_str());
-  return t;
-}
+// The plain baseline: the same number of bytes from offset 0 in 1 MiB writes.
+double PwriteOnce() { return PwriteBlocks({{0, kPadBytes}}, 1 << 20); }
+// The same bytes at the offsets the put wrote them, in runs of 2 MiB as the put's
+// runs: what the format's placement costs the file system, without the library.
+double PwriteSameOffsetsOnce() { return PwriteBlocks(g_blocks, 2 << 20); }
 
 void BM_InitialRecords100MiB(benchmark::State &state) {
   // One untimed round first: the first 100 MiB a process writes pays for page-cache
