@@ -492,7 +492,14 @@ CDFstatus PutInitialRecords(OpenCDF *cdf, bool zItem, long count) {
   const long run = static_cast<long>(std::min<std::int64_t>(count, std::max<std::int64_t>(1, kPadRunBytes / recordBytes)));
   std::int32_t shape = 0;
   void *buffer = nullptr;
-  if (CDFstatus s = BuildPadBuffer64(cdf, var, run, &shape, &buffer, PAD_SIDE_HOST); s != CDF_OK) return s;
+  const CDFstatus built = BuildPadBuffer64(cdf, var, run, &shape, &buffer, PAD_SIDE_HOST);
+  // The fill-value lookup goes through CDFlib; a damaged file can take the CDF (and
+  // this Var) down on the way.
+  if (cdf->magic != OPENCDF_MAGIC_VALID) {
+    cdf_FreeMemory(buffer);
+    return IsError(built) ? built : NO_MORE_ACCESS;
+  }
+  if (built != CDF_OK) return built;
   // A buffer of every record holds one record and one value at its start as well.
   if (g_forcedPadShape > shape) shape = g_forcedPadShape;
   CDFstatus merged = CDF_OK;
