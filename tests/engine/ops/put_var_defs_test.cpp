@@ -535,6 +535,38 @@ TEST_F(VarDefsTest, AllocationByKind) {
   EXPECT_TRUE(Index(b, ZVdrIn(b, 2)).empty());
 }
 
+// The rVariable items of each pair, in zMode 0, on the current rVariable.
+TEST_F(VarDefsTest, RVariableItems) {
+  Create("ri", {2});
+  CreateRVar("r0", CDF_INT4, {VARY});
+  CreateRVar("r1", CDF_INT4, {VARY});
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 1L, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_NAME, "renamed", FN_END));
+  EXPECT_EQ(VAR_EXISTS, CallCDFlib(FN_PUT, IT_RVAR_NAME, "r0", FN_END));
+  const std::int32_t pad = 42;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_PAD_VALUE, &pad, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_BLOCKING_FACTOR, 3L, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_SPARSE_RECORDS, static_cast<long>(PAD_SPARSERECORDS), FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_ALLOC_BLOCK, 4L, 5L, FN_END));
+  EXPECT_EQ(CANNOT_SPARSERECORDS, CallCDFlib(FN_PUT, IT_RVAR_SPARSE_RECORDS, 0L, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_END));
+  const long gzip6[1] = {6};
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_COMPRESSION, COMPRESSION_GZIP, gzip6, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_RVAR_INITIAL_RECS, 2L, FN_END));
+  const Buf b = ClosedBytes("ri");
+  const std::int64_t r0 = BE(b, 320 + 12, 8), r1 = BE(b, r0 + kVdrNextAt, 8);
+  EXPECT_EQ(Slice(b, r1 + kVdrNameAt, 8), Buf({'r', 'e', 'n', 'a', 'm', 'e', 'd', 0}));
+  EXPECT_EQ(Slice(b, r1 + 344, 4), LE32(42));  // the pad after one rDimension variance
+  EXPECT_EQ(BE(b, r1 + kVdrBfAt, 4), 3);
+  EXPECT_EQ(BE(b, r1 + kVdrSparseAt, 4), PAD_SPARSERECORDS);
+  const std::vector<IndexEntry> sparse = Index(b, r1);
+  ASSERT_EQ(sparse.size(), 1u);
+  EXPECT_EQ(sparse[0].first, 4);
+  EXPECT_EQ(sparse[0].last, 5);
+  EXPECT_EQ(BE(b, r0 + kVdrFlagsAt, 4) & VDR_FLAG_COMPRESSED, VDR_FLAG_COMPRESSED);
+  EXPECT_EQ(BE(b, 320 + 52, 4), 1);  // the GDR: the rVariables' highest record
+}
+
 // ---------------------------------------------------------------- frame
 
 TEST_F(VarDefsTest, FrameRefusals) {
