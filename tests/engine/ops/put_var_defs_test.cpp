@@ -158,6 +158,19 @@ TEST_F(VarDefsTest, DataSpecRefusesABadCountBeforeAnyRead) {
   EXPECT_EQ(Current()->workFile->readCalls, reads);
 }
 
+// A built Var must be able to hold the new sizes: 1,000,000 values of 10,000
+// characters do not fit a 32-bit record size.
+TEST_F(VarDefsTest, DataSpecRefusesSizesABuiltVarCannotHold) {
+  OpenTable("dsz", {{"c", CDF_CHAR, 1, {1000000}}});
+  ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_BLOCKING_FACTOR, 0L));  // builds the Var
+  const std::string before = SavedMd5("dsz");
+  EXPECT_EQ(BAD_NUM_ELEMS, PutZ(0, IT_ZVAR_DATA_SPEC, static_cast<long>(CDF_CHAR), 10000L));
+  EXPECT_EQ(before, SavedMd5("dsz"));
+  EXPECT_EQ(ZVarOf(0)->elemsPerValue, 1);
+  EXPECT_EQ(CDF_OK, PutZ(0, IT_ZVAR_DATA_SPEC, static_cast<long>(CDF_CHAR), 2000L));
+  EXPECT_EQ(ZVarOf(0)->bytesPerStoredRecord, 2000000000);
+}
+
 TEST_F(VarDefsTest, DataSpecRebuildsTheBuiltVar) {
   OpenTable("dsv", {{"v", CDF_INT4, 1, {4}}}, NETWORK_ENCODING);
   ASSERT_EQ(CDF_OK, PutZ(0, IT_ZVAR_BLOCKING_FACTOR, 0L));
