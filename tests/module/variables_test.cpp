@@ -321,23 +321,40 @@ TEST_F(Variables, VarnumPrefersTheZVariableAndAnswersMinusOneForAnUnknownName) {
   close(handle);
 }
 
-TEST_F(Variables, RenameDeleteAndAllocationEndAsUnsupportedAndTheVariableStays) {
-  const std::string unsupported = status_text(UNSUPPORTED_OPERATION);
+TEST_F(Variables, RenameAndAllocationReachTheLibrary) {
   int32_t handle = create("later");
-  CallResult r = h().call("CDF_VARCREATE", {Value::i32(handle), Value::str("a")},
-                          {on("ZVARIABLE"), Keyword("ALLOCATERECS", Value::i32(10))});
-  expect_stop(r, 2);
-  EXPECT_NE(r.stop->text.find(unsupported), std::string::npos) << r.stop->text;
-  for (auto [routine, extra] : {std::pair{"CDF_VARRENAME", true}, std::pair{"CDF_VARDELETE", false}}) {
-    SCOPED_TRACE(routine);
-    std::vector<Arg> args{Value::i32(handle), Value::str("a")};
-    if (extra) args.emplace_back(Value::str("b"));
-    r = h().call(routine, args);
-    expect_stop(r, 2);
-    EXPECT_NE(r.stop->text.find(unsupported), std::string::npos) << r.stop->text;
-  }
+  ok("CDF_VARCREATE", {Value::i32(handle), Value::str("a")},
+     {on("ZVARIABLE"), Keyword("ALLOCATERECS", Value::i32(10))});
+  ok("CDF_VARRENAME", {Value::i32(handle), Value::str("a"), Value::str("b")});
+  EXPECT_EQ(ok("CDF_VARNUM", {Value::i32(handle), Value::str("b")}).result.as_int(), 0);
   close(handle);
   EXPECT_EQ(num_zvars("later"), 1);
+  long allocated = -2;
+  char name[CDF_VAR_NAME_LEN256 + 1] = {};
+  with_file("later", [&](CDFid id) {
+    EXPECT_EQ(CallCDFlib(FN_SELECT, IT_CDF, id, IT_ZVAR, 0L, FN_GET, IT_ZVAR_NAME, name, IT_ZVAR_MAX_ALLOC_REC,
+                         &allocated, FN_END),
+              CDF_OK);
+  });
+  EXPECT_STREQ(name, "b");
+  EXPECT_EQ(allocated, 9);  // records 0-9 allocated
+}
+
+// Deleting a variable answers what the library answers; while it has no delete, the
+// routine ends with its unsupported text and the variable stays.
+TEST_F(Variables, DeleteEndsWithTheLibrarysAnswer) {
+  int32_t handle = create("del");
+  ok("CDF_VARCREATE", {Value::i32(handle), Value::str("a")}, {on("ZVARIABLE")});
+  CallResult r = h().call("CDF_VARDELETE", {Value::i32(handle), Value::str("a")});
+  long expected = 1;
+  if (r.stopped) {
+    expect_stop(r, 2);
+    EXPECT_NE(r.stop->text.find(status_text(UNSUPPORTED_OPERATION)), std::string::npos) << r.stop->text;
+  } else {
+    expected = 0;
+  }
+  close(handle);
+  EXPECT_EQ(num_zvars("del"), expected);
 }
 
 TEST_F(Variables, BadHandlesNumbersAndLongNames) {
