@@ -116,6 +116,11 @@ class HyperRecordWalk {
     const std::int64_t unit = fastest ? vb_ : step;
     o += unit * sel_->dimIndices[d];
     if (interval == 1 && (fastest || plan_.contiguous[k + 1])) return Fetch(slice * count, o, at);
+    if (fastest && copy_ != nullptr) {
+      Strided(*at, vb_, copy_ + o, unit * interval, count, vb_);
+      *at += count * vb_;
+      return CDF_OK;
+    }
     for (std::int64_t i = 0; i < count; ++i, o += unit * interval)
       if (!sX(fastest || plan_.contiguous[k + 1] ? Fetch(slice, o, at) : Read(k + 1, o, at), &merged)) return merged;
     return merged;
@@ -137,6 +142,11 @@ class HyperRecordWalk {
     const std::int64_t unit = fastest ? vb_ : step;
     o += unit * sel_->dimIndices[d];
     if (interval == 1 && (fastest || plan_.contiguous[k + 1])) return Put(slice * count, o, from);
+    if (fastest && copy_ != nullptr) {
+      Strided(copy_ + o, unit * interval, *from, vb_, count, vb_);
+      *from += count * vb_;
+      return CDF_OK;
+    }
     CDFstatus merged = CDF_OK;
     for (std::int64_t i = 0; i < count; ++i, o += unit * interval)
       if (!sX(fastest || plan_.contiguous[k + 1] ? Put(slice, o, from) : Write(k + 1, o, from), &merged))
@@ -162,6 +172,26 @@ class HyperRecordWalk {
     else s = Values::Write(cdf_, var_, record_, static_cast<std::int32_t>(o), n, *from);
     *from += bytes;
     return s;
+  }
+  // n values of `bytes` each from `from` (fromStep bytes apart) to `to` (toStep apart),
+  // with fixed-size copies for the common value sizes.
+  template <std::size_t B>
+  static void StridedOf(unsigned char *to, std::int64_t toStep, const unsigned char *from, std::int64_t fromStep,
+                        std::int64_t n) {
+    for (std::int64_t i = 0; i < n; ++i, to += toStep, from += fromStep) std::memcpy(to, from, B);
+  }
+  static void Strided(unsigned char *to, std::int64_t toStep, const unsigned char *from, std::int64_t fromStep,
+                      std::int64_t n, std::int64_t bytes) {
+    switch (bytes) {
+      case 1: return StridedOf<1>(to, toStep, from, fromStep, n);
+      case 2: return StridedOf<2>(to, toStep, from, fromStep, n);
+      case 4: return StridedOf<4>(to, toStep, from, fromStep, n);
+      case 8: return StridedOf<8>(to, toStep, from, fromStep, n);
+      case 16: return StridedOf<16>(to, toStep, from, fromStep, n);
+      default:
+        for (std::int64_t i = 0; i < n; ++i, to += toStep, from += fromStep)
+          std::memcpy(to, from, static_cast<std::size_t>(bytes));
+    }
   }
   // The `bytes` just produced from `first` repeated `times` more times behind them.
   static void Repeat(const unsigned char *first, std::int64_t bytes, std::int64_t times, unsigned char **at) {
