@@ -32,15 +32,13 @@ CDFstatus HyperWrite64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const 
 CDFstatus HyperReadDim64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
                          std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
                          unsigned char **at) {
-  if (position < 0 || position >= plan.dims) return CDF_INTERNAL_ERROR;
-  return vars::HyperRecordWalk<Values64>(cdf, var, sel, plan, record, copy).Read(position, offset, at);
+  return vars::HyperReadDimOf<Values64>(cdf, var, sel, plan, record, position, offset, copy, at);
 }
 
 CDFstatus HyperWriteDim64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
                           std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
                           const unsigned char **from) {
-  if (position < 0 || position >= plan.dims) return CDF_INTERNAL_ERROR;
-  return vars::HyperRecordWalk<Values64>(cdf, var, sel, plan, record, copy).Write(position, offset, from);
+  return vars::HyperWriteDimOf<Values64>(cdf, var, sel, plan, record, position, offset, copy, from);
 }
 
 }  // namespace cdf

@@ -207,6 +207,22 @@ class HyperRecordWalk {
   std::int64_t vb_;
 };
 
+// The walk of one record from a walk position, as the Dim entry points expose it.
+template <class Values>
+CDFstatus HyperReadDimOf(OpenCDF *cdf, Var *var, const HyperSelection *sel, const HyperPlan &plan,
+                         std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
+                         unsigned char **at) {
+  if (position < 0 || position >= plan.dims) return CDF_INTERNAL_ERROR;
+  return HyperRecordWalk<Values>(cdf, var, sel, plan, record, copy).Read(position, offset, at);
+}
+template <class Values>
+CDFstatus HyperWriteDimOf(OpenCDF *cdf, Var *var, const HyperSelection *sel, const HyperPlan &plan,
+                          std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
+                          const unsigned char **from) {
+  if (position < 0 || position >= plan.dims) return CDF_INTERNAL_ERROR;
+  return HyperRecordWalk<Values>(cdf, var, sel, plan, record, copy).Write(position, offset, from);
+}
+
 // One stored record's copy for the walk; null when memory is short (not a failure).
 class RecordCopy {
  public:
