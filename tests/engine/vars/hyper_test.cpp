@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "engine/stream/file_io.h"
 #include "engine/vars/hyper_fixture.h"
 
 namespace cdf::test {
@@ -507,6 +508,36 @@ TEST_F(Hyper, RVariablesUseTheSharedSelectionInZModeZeroAndTheirOwnOtherwise) {
   expect[9] = 21, expect[11] = 23, expect[13] = 31, expect[15] = 33;
   EXPECT_EQ(got.Int4s(), expect);
   EXPECT_EQ(ILLEGAL_IN_zMODE, CallCDFlib(FN_GET, IT_RVAR_HYPERDATA, got.data(), FN_END));
+}
+
+// A read failure of the values layer ends the hyper read with its status after the
+// records before it were delivered, and takes the CDF down.
+TEST_F(Hyper, AFailureBelowEndsTheReadAndTakesTheCdfDown) {
+  // Records of 256 KiB: whole pages, read from the file record by record.
+  constexpr long kValues = 65536;
+  CreateOne("failing", kKinds[0], ROW_MAJOR, {{kValues}, {VARY}, true});
+  FillCounting(0, 6, kValues);
+  // The reads one record takes from a file just opened (its index included).
+  Reopen("failing");
+  const Selection sel{0, 3, 2, {0}, {kValues}, {1}};
+  Guarded got(4 * 3 * kValues, 0x77);
+  SelectZ(0, {0, 1, 1, {0}, {kValues}, {1}});
+  IoClearFailures();
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END));
+  const long perRecord = IoCallCount(IoOp::kRead);
+  Reopen("failing");
+  SelectZ(0, sel);
+  // The first record is read, the next read fails.
+  IoClearFailures();
+  IoFailNth(IoOp::kRead, perRecord + 1, 1000);
+  const CDFstatus s = CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END);
+  IoClearFailures();
+  EXPECT_LT(s, -2000);
+  EXPECT_TRUE(got.GuardsIntact());
+  const std::vector<std::int32_t> values = got.Int4s();
+  EXPECT_EQ(values[0], 0);
+  EXPECT_EQ(values[kValues - 1], kValues - 1);
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END));
 }
 
 }  // namespace
