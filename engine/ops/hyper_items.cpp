@@ -3,6 +3,7 @@
 // read or write of the variable's selection.
 #include "engine/ops/hyper_items.h"
 
+#include "engine/ops/get_internal.h"
 #include "engine/ops/put_internal.h"
 #include "engine/ops/value_items.h"
 #include "engine/vars/hyper.h"
@@ -35,7 +36,7 @@ CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) {
   if (CDFstatus s = HyperTarget(cdf, zItem, &var, &sel); s != CDF_OK) return s;
   if (sel->recordCount == 0) return CDF_OK;  // nothing selected, nothing read
   if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-  const CDFstatus s = HyperRead64(cdf, var, sel, reinterpret_cast<void *>(w[0]));
+  const CDFstatus s = HyperRead64(cdf, var, sel, Out<void>(w[0]));
   if (IsError(s)) return Finish(cdf, s);
   Stamp(cdf, var);
   return s;
