@@ -117,6 +117,12 @@ TEST_F(PadValues, BothSidesOfABigEndianFile) {
   double got = 0;
   EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 5, &got));
   EXPECT_EQ(got, -4.0);
+  // ... and a change of the decoding: struct.pack('>d', -4.0) = c0 10 00 00 00 00 00 00.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, NETWORK_DECODING, FN_END));
+  unsigned char raw[8] = {0};
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 5, raw));
+  const unsigned char minus4[8] = {0xc0, 0x10, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(raw, minus4, 8));
 }
 
 // Older files have the older default pads; a missing record of a variable without any
@@ -132,6 +138,14 @@ TEST_F(PadValues, DefaultPadsByVersion) {
   std::int32_t older = 1;
   DefaultPadValuePre350(CDF_INT4, 1, &older);
   EXPECT_EQ(got, older);
+  // 3.5 and later: the current table (a new Var, so nothing kept from before).
+  release = 9;
+  ASSERT_EQ(CDF_OK, WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_RELEASE, &release, SEL_END));
+  std::int32_t newer = 1;
+  DefaultPadValue(CDF_INT4, 1, &newer);
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 0, &got));
+  EXPECT_EQ(got, newer);
+  EXPECT_NE(older, newer);
 }
 
 // A negative zero into a VAX-like encoding converts with a warning: the entry is

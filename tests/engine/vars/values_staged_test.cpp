@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -369,6 +371,57 @@ TEST_F(CompressedValues, ABlockThatInflatesShortIsADecompressionError) {
   Wide got(kWide);
   const CDFstatus s = GetRecord(0, 8, got.data());
   EXPECT_TRUE(s == ZLIB_DECOMPRESSION_ERROR || s == DECOMPRESSION_ERROR) << s;
+}
+
+// A block whose write-back failed stays staged and modified, to be written back at the
+// next chance.
+TEST_F(CompressedValues, AFailedWriteBackStaysModified) {
+  Make("retry", 0, 8, 4, 0);  // type 4 is no compression type: the write-back fails
+  ASSERT_EQ(CDF_OK, Write(0, Recs({1, 2, 3})));
+  Var *v = V();
+  EXPECT_EQ(UNKNOWN_COMPRESSION, FlushStage64(Current(), v));
+  EXPECT_EQ(v->stageModified, 1);
+  EXPECT_EQ(v->stageLastRecord, 2);
+  v->compressionType = kGzip;
+  v->compressionParms[0] = 6;
+  ASSERT_EQ(CDF_OK, FlushStage64(Current(), v));
+  EXPECT_EQ(v->stageModified, 0);
+  const auto index = [&] {
+    std::int32_t first = -1, last = -1, found = 0;
+    EXPECT_EQ(CDF_OK, SearchForRecord64(Current(), v->vdrOffset64, 1, 1, &first, &last, nullptr, &found));
+    return std::make_pair(first, last);
+  }();
+  EXPECT_EQ(index, std::make_pair(0, 2));
+}
+
+// A compressed variable's block stored as a VVR too small for its records.
+TEST_F(CompressedValues, AValuesRecordTooSmallForItsRecordsIsCorruption) {
+  Make("small", 0, 10);
+  std::mt19937 gen(5);
+  Wide noise(10 * kWide);
+  for (auto &x : noise) x = static_cast<std::int32_t>(gen());
+  ASSERT_EQ(CDF_OK, Write(0, noise));
+  ASSERT_EQ(DID_NOT_COMPRESS, FlushStage64(Current(), V()));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto index = IndexOf("small", 0);
+  ASSERT_EQ(index.size(), 1u);
+  auto b = Bytes(Path("small.cdf"));
+  ASSERT_EQ(BE(b, index[0].offset + 8, 4), 7);
+  // Record size 12 + 9 records instead of 12 + 10.
+  const std::int64_t size = 12 + 9 * 256;
+  for (int i = 0; i < 8; ++i) b[static_cast<std::size_t>(index[0].offset + i)] = static_cast<unsigned char>(size >> (56 - 8 * i));
+  {
+    std::ofstream out(Path("small.cdf"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  CDFid id = nullptr;
+  const CDFstatus opened = CallCDFlib(FN_OPEN, IT_CDF, Path("small").c_str(), &id, FN_END);
+  if (opened != CDF_OK) {
+    EXPECT_EQ(CORRUPTED_V3_CDF, opened);
+    return;
+  }
+  Wide got(kWide);
+  EXPECT_EQ(CORRUPTED_V3_CDF, GetRecord(0, 0, got.data()));
 }
 
 }  // namespace
