@@ -5,7 +5,8 @@
 //   against pwrite/pread of the same bytes at the same offsets, one call per record
 //   (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast);
 // - the resident memory a variable four times the page budget adds when written and
-//   read back (rss_growth_MiB beside page_limit_MiB);
+//   read back (rss_growth_MiB beside page_limit_MiB; run it alone, with
+//   --benchmark_filter=Memory, since heap that earlier benchmarks left behind hides it);
 // - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
 //   ratio shows whether the lookup walks);
