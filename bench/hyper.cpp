@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_support.h"
 #include "cdf.h"
 
 namespace {
@@ -32,31 +33,9 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 constexpr std::int64_t kCallBytes = 64 << 20;
 
-std::int64_t VariableBytes() {
-  const char *mib = std::getenv("CDF_BENCH_HYPER_MIB");
-  const long n = mib != nullptr ? std::atol(mib) : 256;
-  return std::int64_t{n > 0 ? n : 256} << 20;
-}
-
-// A scratch directory for the run, removed at exit.
-const std::string &Dir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/cdf_bench_hyper_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    static std::string removeAtExit;
-    removeAtExit = pattern;
-    std::atexit([] { std::system(("rm -rf '" + removeAtExit + "'").c_str()); });
-    return std::string(pattern);
-  }();
-  return dir;
-}
-
-void Check(CDFstatus s) {
-  if (s < -2000) {
-    std::fprintf(stderr, "status %ld\n", static_cast<long>(s));
-    std::abort();
-  }
-}
+std::int64_t VariableBytes() { return bench::MiBFromEnv("CDF_BENCH_HYPER_MIB", 256); }
+const std::string &Dir() { return bench::ScratchDir("cdf_bench_hyper"); }
+using bench::Check;
 
 // Creates a CDF of the majority with one CDF_REAL8 zVariable of the dimensions.
 void CreateCdf(const std::string &name, long majority, std::vector<long> dims) {
