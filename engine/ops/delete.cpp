@@ -332,6 +332,9 @@ CDFstatus DeleteAttribute(OpenCDF *cdf) {
 }
 
 CDFstatus DeleteCurrentEntry(OpenCDF *cdf, std::int32_t kind) {
+  // rEntry items have no meaning in zMode 1 and 2, whatever is selected (the common
+  // prologue of the handlers; a zMode change also forgets the selections).
+  if (kind == ENTRY_KIND_RENTRY && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
   if (cdf->curAttrAdr64 == -1) return NO_ATTR_SELECTED;
   const bool zSlot = kind == ENTRY_KIND_ZENTRY;
   if ((zSlot ? cdf->curZEntryNum : cdf->curGrEntryNum) < 0) return NO_ENTRY_SELECTED;
