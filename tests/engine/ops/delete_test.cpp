@@ -224,5 +224,34 @@ TEST_F(Delete, CompressedCutThroughAFreshStagingArea) {
   }
 }
 
+// A compressed sparse-records variable keeps its record numbers whichever item is used.
+TEST_F(Delete, CompressedSparseRecordsAreNeverRenumbered) {
+  ASSERT_NE(CreateWith("k4", HOST_ENCODING, {{"v"}}), nullptr);
+  MakeCompressed(0, COMPRESSION_GZIP, 6);
+  SetVdr(0, SEL_VDR_SPARSE_RECORDS, PAD_SPARSERECORDS);
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 5);
+  // A block of five single values does not compress: DID_NOT_COMPRESS (informational).
+  for (std::int32_t r : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14}) ASSERT_GE(PutRecord(0, r, &r), CDF_OK);
+  ASSERT_GE(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_DELETE, IT_ZVAR_REC_RANGE_RENUMBER, 3L, 11L, FN_END), CDF_OK);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  Open("k4");
+  EXPECT_EQ(14, ZItem(0, IT_ZVAR_MAX_REC));
+  for (std::int32_t r = 0; r <= 14; ++r) {
+    std::int32_t v = -1;
+    const bool kept = r <= 2 || r >= 12;
+    EXPECT_EQ(GetRecord(0, r, &v), kept ? CDF_OK : VIRTUAL_RECORD_DATA) << r;
+    if (kept) {
+      EXPECT_EQ(v, r);
+    }
+  }
+  // Every record gone: no index left and no highest record.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_DELETE, IT_ZVAR_REC_RANGE, 0L, 20L, FN_END));
+  EXPECT_EQ(-1, ZItem(0, IT_ZVAR_MAX_REC));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const auto b = Bytes(Path("k4.cdf"));
+  EXPECT_EQ(BE(b, ZVdrIn(b, 0) + 28, 8), 0);
+  EXPECT_EQ(BE(b, ZVdrIn(b, 0) + 36, 8), 0);
+}
+
 }  // namespace
 }  // namespace cdf::test

@@ -117,6 +117,9 @@ const std::vector<Cut> kCuts = {
     // 10..19 of 0..99: 40-byte gap; current frees 28 at X + 52, back VVR at X + 80
     // (332 bytes); legacy frees 32 at X + 48, back VVR at X + 80 (328 bytes).
     {100, 10, 19, {52, 48}, {{0, 80}, {0, 80}}, {{{52, 28}}, {{48, 32}}}},
+    // 35..64 of 0..99 (a gap of 120 bytes): current frees 108 at X + 152, legacy 112 at
+    // X + 148; the back header sits in the gap's last bytes, at X + 260 in both.
+    {100, 35, 64, {152, 148}, {{0, 260}, {0, 260}}, {{{152, 108}}, {{148, 112}}}},
     // 90..99 of 0..99: 40 bytes freed behind records 0..89.
     {100, 90, 99, {372, 368}, {{0}, {0}}, {{{372, 40}}, {{368, 40}}}},
     // 0..2 of 0..9 (cut at the start): 12 bytes left, kept by the current generation
