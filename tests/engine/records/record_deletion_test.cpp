@@ -294,6 +294,46 @@ TYPED_TEST(RecordDeletion, RangeOverSeveralLowerEntriesDeletesThemAll) {
   EXPECT_EQ(f.var()->maxRecord, 9);
 }
 
+// A three-level index (top -> middle -> two leaves of two blocks): a range from inside
+// the first leaf's first block to inside the second leaf's last block.
+TYPED_TEST(RecordDeletion, ThreeLevelsRangeAcrossLeaves) {
+  using T = TypeParam;
+  for (const int renumber : {0, 1}) {
+    Bytes b = BaseImage<T>(VarShape{});
+    const std::int64_t top = static_cast<std::int64_t>(b.size()), middle = top + T::kUpper;
+    const std::int64_t leaves[2] = {middle + T::kUpper, middle + T::kUpper + T::kLeaf};
+    std::int64_t at = leaves[1] + T::kLeaf;
+    for (int l = 0; l < 2; ++l) {
+      std::vector<Slot> slots;
+      for (int k = 0; k < 2; ++k) {
+        const std::int32_t first = 20 * l + 10 * k;
+        PutBlock<T>(b, at, T::kVvrHeader + 40, 7);
+        FillBlock<T>(b, at, first, first + 9);
+        slots.push_back({first, first + 9, at});
+        at += T::kVvrHeader + 40;
+      }
+      PutVxr<T>(b, leaves[l], 7, 0, slots);
+    }
+    PutVxr<T>(b, middle, 3, 0, {{0, 19, leaves[0]}, {20, 39, leaves[1]}});
+    PutVxr<T>(b, top, 3, 0, {{0, 39, middle}});
+    SetVxrHead<T>(b, top, top);
+    SetEof<T>(b, at);
+    PutBE(b, VdrAt<T>() + T::kVdrMaxRec, 4, 39);
+    Fixture<T> f(b, 4, VAR_KIND_SPARSE_RECORDS);
+    f.var()->maxRecord = f.var()->lastAllocatedRecord = f.var()->lastWrittenRecord = 39;
+    ASSERT_EQ(DeleteRange<T>(f.cdf(), f.var(), 5, 34, renumber), CDF_OK);
+    const Bytes now = f.Now();
+    WalkRecords<T>(now);
+    ChainOf<T>(now);
+    EXPECT_EQ(ValuesOf<T>(now, top), Model(Initial({{0, 39}}), 5, 34, renumber)) << renumber;
+    const ParsedVxr up = VxrAt<T>(now, top);
+    ASSERT_EQ(up.used, 1);
+    EXPECT_EQ(up.slots[0].first, 0);
+    EXPECT_EQ(up.slots[0].last, renumber ? 9 : 39);
+    EXPECT_EQ(f.var()->maxRecord, renumber ? 9 : 39);
+  }
+}
+
 // Damaged blocks: a block too small for the records its entry names, an entry naming a
 // record of another type, and an index that names itself give the corrupted status
 // with nothing written.
@@ -311,6 +351,24 @@ TYPED_TEST(RecordDeletion, DamagedIndexIsCorruptedWithNothingWritten) {
     EXPECT_EQ(DeleteRange<T>(f.cdf(), f.var(), 3, 5, 1), T::kCorrupted) << damage;
     EXPECT_EQ(f.Now(), image) << damage;
   }
+}
+
+// Legacy compressed variables: whole blocks go; a cut through a block needs the legacy
+// staging routines, which this library does not have yet, and is refused before any
+// byte is written.
+TEST(LegacyRecordDeletion, CompressedBlocksGoWholeAndCutsAreRefused) {
+  std::vector<std::int64_t> blocks;
+  std::int64_t leaf = 0;
+  const Bytes image = OneLevel<Legacy>({{0, 4}, {5, 9}}, &blocks, &leaf);
+  Fixture<Legacy> f(image, 4, VAR_KIND_COMPRESSED);
+  f.var()->maxRecord = 9;
+  ASSERT_EQ(DeleteVarRecords(f.cdf(), f.var(), 5, 9, 0), CDF_OK);
+  const Bytes b = f.Now();
+  EXPECT_EQ(VxrAt<Legacy>(b, leaf).used, 1);
+  EXPECT_EQ(ChainOf<Legacy>(b), (std::map<std::int64_t, std::int64_t>{{blocks[1], 28}}));
+  EXPECT_EQ(f.var()->maxRecord, 4);
+  EXPECT_EQ(DeleteVarRecords(f.cdf(), f.var(), 1, 2, 0), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(f.Now(), b);
 }
 
 }  // namespace
