@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/codec/codec.h"
 #include "engine/records/allocation.h"
@@ -69,7 +70,7 @@ void CopySlot(Vxr<G> &to, int toSlot, const Vxr<G> &from, int fromSlot) {
 // An index record whose counts the slots cannot hold is damaged (the reader already
 // refuses counts above the array; a used count above the record's own is checked here).
 template <class G>
-CDFstatus ReadVxr(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
+CDFstatus ReadVxrFromFile(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
   if (CDFstatus s = GetVxr<G>(f, at, v); s != CDF_OK) return s;
   if (v->numEntries < 1 || v->numEntries > MAX_VXR_ENTRIES || v->numUsedEntries < 0 ||
       v->numUsedEntries > v->numEntries)
@@ -77,13 +78,92 @@ CDFstatus ReadVxr(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
   return CDF_OK;
 }
 
+// The index records one deletion has read, as it last left them. A range is deleted
+// in many steps that each rewrite the same few records; they are kept here and written
+// once at the end (and before anything else reads the index or frees one of them), so
+// the file ends with exactly the bytes the steps would have written one by one.
+template <class G>
+struct VxrCache {
+  struct Held {
+    Vxr<G> image;
+    bool dirty = false;
+  };
+  std::unordered_map<std::int64_t, Held> held;
+};
+
+// The work file and, during a deletion, its cache of index records (null: none).
+template <class G>
+struct Ctx : FileCtx<G> {
+  VxrCache<G> *cache = nullptr;
+  explicit Ctx(OpenCDF *c, VxrCache<G> *k = nullptr) : FileCtx<G>(c), cache(k) {}
+};
+
+template <class G>
+CDFstatus ReadVxr(const Ctx<G> &f, std::int64_t at, Vxr<G> *v) {
+  if (f.cache) {
+    if (auto it = f.cache->held.find(at); it != f.cache->held.end()) {
+      *v = it->second.image;
+      return CDF_OK;
+    }
+  }
+  if (CDFstatus s = ReadVxrFromFile<G>(f, at, v); s != CDF_OK) return s;
+  if (f.cache) f.cache->held[at] = {*v, false};
+  return CDF_OK;
+}
+template <class G>
+CDFstatus StoreVxr(const Ctx<G> &f, std::int64_t at, Vxr<G> *v) {
+  if (!f.cache) return PutVxr<G>(f, at, v);
+  f.cache->held[at] = {*v, true};
+  return CDF_OK;
+}
+// Writes every changed index record held.
+template <class G>
+CDFstatus FlushVxrs(const Ctx<G> &f) {
+  if (!f.cache) return CDF_OK;
+  for (auto &[at, held] : f.cache->held) {
+    if (!held.dirty) continue;
+    if (CDFstatus s = PutVxr<G>(f, at, &held.image); s != CDF_OK) return s;
+    held.dirty = false;
+  }
+  return CDF_OK;
+}
+// Frees the index record at `at` of `size` bytes, written first as last left.
+template <class G>
+CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
+  if (f.cache) {
+    if (auto it = f.cache->held.find(at); it != f.cache->held.end()) {
+      if (it->second.dirty)
+        if (CDFstatus s = PutVxr<G>(f, at, &it->second.image); s != CDF_OK) return s;
+      f.cache->held.erase(it);
+    }
+  }
+  return WasteIrOf<G>(f.cdf, at, size);
+}
+
+// What an entry points at, and the record type found there (an index record held in
+// the cache was read and checked already).
+template <class G>
+CDFstatus TargetOf(const Ctx<G> &f, std::int64_t at, Target *target, std::int32_t *type) {
+  if (f.cache && f.cache->held.count(at)) {
+    *target = Target::Index;
+    *type = RECORD_TYPE_VXR;
+    return CDF_OK;
+  }
+  if (at <= 0) return G::kCorrupted;
+  if (CDFstatus s = GetIrType<G>(f, at, type); s != CDF_OK) return s;
+  if (*type == RECORD_TYPE_VXR) *target = Target::Index;
+  else if (*type == RECORD_TYPE_VVR || *type == RECORD_TYPE_CVVR) *target = Target::Values;
+  else return G::kCorrupted;
+  return CDF_OK;
+}
+
 // What every step of one deletion shares.
 template <class G>
 struct Job {
-  FileCtx<G> f;
+  Ctx<G> f;
   Var *var;
   Ancestry path;
-  Job(OpenCDF *cdf, Var *v) : f(cdf), var(v) {}
+  Job(OpenCDF *cdf, Var *v, VxrCache<G> *cache = nullptr) : f(cdf, cache), var(v) {}
   std::int64_t Vdr() const { return vars::Twins<G>::VdrOffset(*var); }
   bool Z() const { return var->isZVar != 0; }
 };
@@ -96,7 +176,7 @@ struct Ascend {
 
 // The first record of the chain at `head` and the last record of its last member.
 template <class G>
-CDFstatus ChainSpan(const FileCtx<G> &f, std::int64_t head, std::int32_t *first, std::int32_t *last) {
+CDFstatus ChainSpan(const Ctx<G> &f, std::int64_t head, std::int32_t *first, std::int32_t *last) {
   ChainGuard guard;
   Vxr<G> v;
   bool firstSeen = false;
@@ -112,7 +192,7 @@ CDFstatus ChainSpan(const FileCtx<G> &f, std::int64_t head, std::int32_t *first,
 }
 
 template <class G>
-CDFstatus RemoveEntry(const FileCtx<G> &f, std::int64_t head, std::int64_t vxr, std::int32_t entry, int *emptied) {
+CDFstatus RemoveEntry(const Ctx<G> &f, std::int64_t head, std::int64_t vxr, std::int32_t entry, int *emptied) {
   *emptied = 0;
   ChainGuard guard;
   std::int64_t prev = 0, at = head;
@@ -138,7 +218,7 @@ CDFstatus RemoveEntry(const FileCtx<G> &f, std::int64_t head, std::int64_t vxr, 
     if (CDFstatus s = ReadVxr<G>(f, nextAt, &next); s != CDF_OK) return s;
     if (next.numUsedEntries == 0) return G::kCorrupted;
     CopySlot<G>(v, used - 1, next, 0);
-    if (CDFstatus s = PutVxr<G>(f, at, &v); s != CDF_OK) return s;
+    if (CDFstatus s = StoreVxr<G>(f, at, &v); s != CDF_OK) return s;
     prev = at;
     at = nextAt;
     v = next;
@@ -147,18 +227,21 @@ CDFstatus RemoveEntry(const FileCtx<G> &f, std::int64_t head, std::int64_t vxr, 
   if (v.numUsedEntries > 1) {
     SetSlot<G>(v, v.numUsedEntries - 1, -1, -1, -1);
     v.numUsedEntries -= 1;
-    return PutVxr<G>(f, at, &v);
+    return StoreVxr<G>(f, at, &v);
   }
-  if (CDFstatus s = WasteIrOf<G>(f.cdf, at, v.recordSize); s != CDF_OK) return s;
+  if (CDFstatus s = FreeVxr<G>(f, at, v.recordSize); s != CDF_OK) return s;
   if (prev == 0) {
     *emptied = 1;
     return CDF_OK;
   }
-  return PutOffset<G, Kind::VXR, SEL_VXR_NEXT_VXR>(f, prev, false, 0);
+  Vxr<G> before;
+  if (CDFstatus s = ReadVxr<G>(f, prev, &before); s != CDF_OK) return s;
+  before.nextVxr = 0;
+  return StoreVxr<G>(f, prev, &before);
 }
 
 template <class G>
-CDFstatus InsertEntry(const FileCtx<G> &f, std::int64_t vxr, std::int32_t entry, int after, std::int64_t first,
+CDFstatus InsertEntry(const Ctx<G> &f, std::int64_t vxr, std::int32_t entry, int after, std::int64_t first,
                       std::int64_t last, std::int64_t offset) {
   ChainGuard guard;
   std::int64_t at = vxr;
@@ -173,7 +256,7 @@ CDFstatus InsertEntry(const FileCtx<G> &f, std::int64_t vxr, std::int32_t entry,
       for (int i = used; i > pos; --i) CopySlot<G>(v, i, v, i - 1);
       SetSlot<G>(v, pos, first, last, offset);
       v.numUsedEntries = used + 1;
-      return PutVxr<G>(f, at, &v);
+      return StoreVxr<G>(f, at, &v);
     }
     // Full: the last entry (or the new one, when it goes past the last slot) moves on.
     std::int64_t outFirst = first, outLast = last, outOffset = offset;
@@ -185,7 +268,7 @@ CDFstatus InsertEntry(const FileCtx<G> &f, std::int64_t vxr, std::int32_t entry,
       SetSlot<G>(v, pos, first, last, offset);
     }
     if (v.nextVxr != 0) {
-      if (CDFstatus s = PutVxr<G>(f, at, &v); s != CDF_OK) return s;
+      if (CDFstatus s = StoreVxr<G>(f, at, &v); s != CDF_OK) return s;
       at = v.nextVxr;
       pos = 0;
       first = outFirst;
@@ -197,15 +280,15 @@ CDFstatus InsertEntry(const FileCtx<G> &f, std::int64_t vxr, std::int32_t entry,
     if (CDFstatus s = AllocateIrOf<G>(f.cdf, VxrBytes<G>(VXR_LEAF_ENTRIES), &newAt); s != CDF_OK) return s;
     if (!FitsOffset<G>(newAt)) return CDF_WRITE_ERROR;
     v.nextVxr = static_cast<typename G::Offset>(newAt);
-    if (CDFstatus s = PutVxr<G>(f, at, &v); s != CDF_OK) return s;
+    if (CDFstatus s = StoreVxr<G>(f, at, &v); s != CDF_OK) return s;
     Vxr<G> w;
     InitNewVxrOf<G>(&w, static_cast<std::int32_t>(outFirst), static_cast<std::int32_t>(outLast), outOffset);
-    return PutVxr<G>(f, newAt, &w);
+    return StoreVxr<G>(f, newAt, &w);
   }
 }
 
 template <class G>
-CDFstatus WriteBlock(const FileCtx<G> &f, std::int64_t c, std::int64_t stageOffset, std::int64_t u,
+CDFstatus WriteBlock(const Ctx<G> &f, std::int64_t c, std::int64_t stageOffset, std::int64_t u,
                      std::int64_t *offset) {
   OpenCDF *cdf = f.cdf;
   constexpr std::int64_t kVvrHeader = Positions<G>::kVvrHeader, kCvvrHeader = Positions<G>::kCvvrHeader;
@@ -228,7 +311,7 @@ CDFstatus WriteBlock(const FileCtx<G> &f, std::int64_t c, std::int64_t stageOffs
 
 // Writes a VVR header (size, type 7).
 template <class G>
-CDFstatus PutVvrHeader(const FileCtx<G> &f, std::int64_t at, std::int64_t size) {
+CDFstatus PutVvrHeader(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
   return vars::WriteBlockHeader<G>(f.cdf, at, size, false, 0);
 }
 
@@ -237,14 +320,14 @@ CDFstatus PutVvrHeader(const FileCtx<G> &f, std::int64_t at, std::int64_t size) 
 template <class G>
 CDFstatus CutPlain(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64_t F, std::int64_t L,
                    std::int64_t block, std::int64_t S) {
-  const FileCtx<G> &f = job.f;
+  const Ctx<G> &f = job.f;
   constexpr std::int64_t H = Positions<G>::kVvrHeader, M = Positions<G>::kUirLinkedMin;
   const std::int64_t first = v.firstRecs[i], last = v.lastRecs[i], R = job.var->bytesPerStoredRecord;
   const std::int64_t B = (F - first) * R, E = (L - F + 1) * R, D = (last - L) * R;
   const std::int64_t slack = S - H - B - E - D;
   if (F > first && L == last) {  // cut at the end
     v.lastRecs[i] = static_cast<std::int32_t>(F - 1);
-    if (CDFstatus s = PutVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
+    if (CDFstatus s = StoreVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
     if (S - H - B >= M) {
       if (CDFstatus s = PutIrSize<G>(f, block, B + H); s != CDF_OK) return s;
       return WasteIrOf<G>(f.cdf, block + H + B, S - H - B);
@@ -257,7 +340,7 @@ CDFstatus CutPlain(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64
         s != CDF_OK)
       return s;
     v.firstRecs[i] = static_cast<std::int32_t>(L + 1);
-    if (CDFstatus s = PutVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
+    if (CDFstatus s = StoreVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
     if (S - H - D >= M) {
       if (CDFstatus s = PutIrSize<G>(f, block, D + H); s != CDF_OK) return s;
       return WasteIrOf<G>(f.cdf, block + H + D, S - H - D);
@@ -288,7 +371,7 @@ CDFstatus CutPlain(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64
     }
   }
   v.lastRecs[i] = static_cast<std::int32_t>(F - 1);
-  if (CDFstatus s = PutVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
+  if (CDFstatus s = StoreVxr<G>(f, vxrAt, &v); s != CDF_OK) return s;
   return InsertEntry<G>(f, vxrAt, i, 1, L + 1, last, second);
 }
 
@@ -338,13 +421,13 @@ CDFstatus CutCompressed(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::
   if (F > first) {
     v.lastRecs[i] = static_cast<std::int32_t>(F - 1);
     v.offsets[i] = static_cast<typename G::Offset>(front);
-    if (CDFstatus s = PutVxr<G>(job.f, vxrAt, &v); s != CDF_OK) return s;
+    if (CDFstatus s = StoreVxr<G>(job.f, vxrAt, &v); s != CDF_OK) return s;
     if (L < last) return InsertEntry<G>(job.f, vxrAt, i, 1, L + 1, last, back);
     return CDF_OK;
   }
   v.firstRecs[i] = static_cast<std::int32_t>(L + 1);
   v.offsets[i] = static_cast<typename G::Offset>(back);
-  return PutVxr<G>(job.f, vxrAt, &v);
+  return StoreVxr<G>(job.f, vxrAt, &v);
 }
 
 template <class G>
@@ -356,11 +439,12 @@ CDFstatus DeleteInChain(Job<G> &job, std::int64_t head, std::int64_t first, std:
 template <class G>
 CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64_t first,
                           std::int64_t last, std::int32_t *lastDone, int *emptied) {
-  const FileCtx<G> &f = job.f;
+  const Ctx<G> &f = job.f;
   const std::int64_t entryFirst = v.firstRecs[i], entryLast = v.lastRecs[i], block = v.offsets[i];
   const std::int64_t F = std::max(first, entryFirst), L = std::min(last, entryLast);
   Target target{};
-  if (CDFstatus s = GetTarget<G>(f, block, &target); s != CDF_OK) return s;
+  std::int32_t type = 0;
+  if (CDFstatus s = TargetOf<G>(f, block, &target, &type); s != CDF_OK) return s;
   if (target == Target::Index) {
     if (!Descend(job.path, block)) return G::kCorrupted;
     std::int32_t lowerDone = 0;
@@ -376,11 +460,9 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
     if (CDFstatus s = ChainSpan<G>(f, block, &spanFirst, &spanLast); s != CDF_OK) return s;
     v.firstRecs[i] = spanFirst;
     v.lastRecs[i] = spanLast;
-    return PutVxr<G>(f, vxrAt, &v);
+    return StoreVxr<G>(f, vxrAt, &v);
   }
-  std::int32_t type = 0;
   std::int64_t S = 0;
-  if (CDFstatus s = GetIrType<G>(f, block, &type); s != CDF_OK) return s;
   if (CDFstatus s = GetIrSize<G>(f, block, &S); s != CDF_OK) return s;
   const std::int64_t length = FamilyOf<G>().length(f.file);
   if (S <= 0 || length < 0 || S > length - block) return G::kCorrupted;
@@ -425,7 +507,7 @@ CDFstatus DeleteInChain(Job<G> &job, std::int64_t head, std::int64_t first, std:
 }
 
 template <class G>
-CDFstatus Renumber(const FileCtx<G> &f, Ancestry &path, std::int64_t head, std::int64_t after, std::int64_t count) {
+CDFstatus Renumber(const Ctx<G> &f, Ancestry &path, std::int64_t head, std::int64_t after, std::int64_t count) {
   ChainGuard guard;
   Vxr<G> v;
   for (std::int64_t at = head; at != 0; at = v.nextVxr) {
@@ -435,7 +517,8 @@ CDFstatus Renumber(const FileCtx<G> &f, Ancestry &path, std::int64_t head, std::
     for (int i = 0; i < v.numUsedEntries; ++i) {
       if (v.lastRecs[i] <= after) continue;
       Target target{};
-      if (CDFstatus s = GetTarget<G>(f, v.offsets[i], &target); s != CDF_OK) return s;
+      std::int32_t type = 0;
+      if (CDFstatus s = TargetOf<G>(f, v.offsets[i], &target, &type); s != CDF_OK) return s;
       if (target == Target::Index) {
         if (!Descend(path, v.offsets[i])) return G::kCorrupted;
         Ascend up{path};
@@ -446,13 +529,13 @@ CDFstatus Renumber(const FileCtx<G> &f, Ancestry &path, std::int64_t head, std::
       changed = true;
     }
     if (changed)
-      if (CDFstatus s = PutVxr<G>(f, at, &v); s != CDF_OK) return s;
+      if (CDFstatus s = StoreVxr<G>(f, at, &v); s != CDF_OK) return s;
   }
   return CDF_OK;
 }
 
 template <class G>
-CDFstatus WasteChain(const FileCtx<G> &f, Ancestry &path, std::int64_t head) {
+CDFstatus WasteChain(const Ctx<G> &f, Ancestry &path, std::int64_t head) {
   ChainGuard guard;
   Vxr<G> v;
   for (std::int64_t at = head; at != 0; at = v.nextVxr) {
@@ -491,7 +574,7 @@ CDFstatus PrevOrNone(Job<G> &job, std::int64_t record, std::int32_t *prev) {
 
 // The largest highest record over the rVariables, into the CDF and the GDR.
 template <class G>
-CDFstatus UpdateRvarsMaxRec(const FileCtx<G> &f) {
+CDFstatus UpdateRvarsMaxRec(const Ctx<G> &f) {
   OpenCDF *cdf = f.cdf;
   std::int64_t vdr = 0;
   if (CDFstatus s = GetOffset<G, Kind::GDR, SEL_GDR_RVDR_HEAD>(f, f.Gdr(), false, &vdr); s != CDF_OK) return s;
@@ -525,25 +608,25 @@ std::int32_t Shifted(std::int32_t mark, std::int64_t first, std::int64_t last, s
 template <class G>
 CDFstatus DeleteVxrEntryOf(OpenCDF *cdf, std::int64_t head, std::int64_t vxr, std::int32_t entry, int *emptied) {
   int none = 0;
-  return RemoveEntry<G>(FileCtx<G>(cdf), head, vxr, entry, emptied ? emptied : &none);
+  return RemoveEntry<G>(Ctx<G>(cdf), head, vxr, entry, emptied ? emptied : &none);
 }
 
 template <class G>
 CDFstatus InsertIndexEntryOf(OpenCDF *cdf, std::int64_t vxr, std::int32_t entry, int after, std::int32_t first,
                              std::int32_t last, std::int64_t offset) {
-  return InsertEntry<G>(FileCtx<G>(cdf), vxr, entry, after, first, last, offset);
+  return InsertEntry<G>(Ctx<G>(cdf), vxr, entry, after, first, last, offset);
 }
 
 template <class G>
 CDFstatus WriteCvvrOrVvrOf(OpenCDF *cdf, std::int64_t compressedSize, std::int64_t stageOffset,
                            std::int64_t uncompressedSize, std::int64_t *offset) {
   if (!offset || !cdf->stageFile || !cdf->compressScratch) return CDF_INTERNAL_ERROR;
-  return WriteBlock<G>(FileCtx<G>(cdf), compressedSize, stageOffset, uncompressedSize, offset);
+  return WriteBlock<G>(Ctx<G>(cdf), compressedSize, stageOffset, uncompressedSize, offset);
 }
 
 template <class G>
 CDFstatus UpdateIndexEntriesOf(PagedFile *file, std::int64_t head, std::int32_t after, std::int32_t count) {
-  FileCtx<G> f(nullptr);
+  Ctx<G> f(nullptr);
   f.file = file;
   f.rc = ContextFor<G>(file, nullptr);
   Ancestry path;
@@ -555,7 +638,7 @@ CDFstatus UpdateIndexEntriesOf(PagedFile *file, std::int64_t head, std::int32_t 
 template <class G>
 CDFstatus WasteTreeOf(OpenCDF *cdf, std::int64_t head) {
   if (head == 0) return CDF_OK;
-  FileCtx<G> f(cdf);
+  Ctx<G> f(cdf);
   Ancestry path;
   Descend(path, head);
   return WasteChain<G>(f, path, head);
@@ -573,9 +656,12 @@ CDFstatus DeleteRecordsInChainOf(OpenCDF *cdf, Var *var, std::int64_t head, std:
   return s;
 }
 
+// One deletion step over the variable's whole index, through `cache` (null: every
+// index record read and written directly).
 template <class G>
-CDFstatus DeleteRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, std::int32_t *lastDone) {
-  Job<G> job(cdf, var);
+CDFstatus DeleteStep(OpenCDF *cdf, Var *var, VxrCache<G> *cache, std::int32_t first, std::int32_t last,
+                     std::int32_t *lastDone) {
+  Job<G> job(cdf, var, cache);
   std::int64_t head = 0;
   if (CDFstatus s = GetOffset<G, Kind::VDR, SEL_VDR_VXR_HEAD>(job.f, job.Vdr(), job.Z(), &head); s != CDF_OK)
     return s;
@@ -590,9 +676,15 @@ CDFstatus DeleteRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32
 }
 
 template <class G>
+CDFstatus DeleteRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, std::int32_t *lastDone) {
+  return DeleteStep<G>(cdf, var, nullptr, first, last, lastDone);
+}
+
+template <class G>
 CDFstatus DeleteVarRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, int renumber) {
   if (!cdf || !var || !cdf->workFile) return CDF_INTERNAL_ERROR;
-  Job<G> job(cdf, var);
+  VxrCache<G> cache;
+  Job<G> job(cdf, var, &cache);
   CDFstatus merged = CDF_OK;
   std::int64_t limit = -1;
   switch (var->kind) {
@@ -614,12 +706,15 @@ CDFstatus DeleteVarRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::in
   const std::int64_t lastCut = std::min<std::int64_t>(last, limit), n = lastCut - first + 1;
   for (std::int64_t r = first; r <= lastCut;) {
     std::int32_t done = -1;
-    if (!sX(DeleteRecordsOf<G>(cdf, var, static_cast<std::int32_t>(r), static_cast<std::int32_t>(lastCut), &done),
-            &merged))
+    if (!sX(DeleteStep<G>(cdf, var, &cache, static_cast<std::int32_t>(r), static_cast<std::int32_t>(lastCut), &done),
+            &merged)) {
+      FlushVxrs<G>(job.f);  // what the steps changed before the failure stays
       return merged;
+    }
     if (done < r) return CDF_INTERNAL_ERROR;  // no progress: the loop would not end
     r = std::int64_t{done} + 1;
   }
+  if (CDFstatus s = FlushVxrs<G>(job.f); s != CDF_OK) return s;
   const std::int32_t oldMax = var->maxRecord;
   const bool shifts = var->kind == VAR_KIND_STANDARD || var->kind == VAR_KIND_COMPRESSED ||
                       (var->kind == VAR_KIND_SPARSE_RECORDS && renumber);
@@ -629,7 +724,9 @@ CDFstatus DeleteVarRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::in
       return s;
     if (head != 0) {
       Descend(job.path, head);
-      if (CDFstatus s = Renumber<G>(job.f, job.path, head, first - 1, n); s != CDF_OK) return s;
+      const CDFstatus s = Renumber<G>(job.f, job.path, head, first - 1, n);
+      if (CDFstatus t = FlushVxrs<G>(job.f); s == CDF_OK && t != CDF_OK) return t;
+      if (s != CDF_OK) return s;
     }
     if (var->kind != VAR_KIND_COMPRESSED) {
       var->lastWrittenRecord = Shifted(var->lastWrittenRecord, first, lastCut, n);

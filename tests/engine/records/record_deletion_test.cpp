@@ -334,6 +334,87 @@ TYPED_TEST(RecordDeletion, ThreeLevelsRangeAcrossLeaves) {
   }
 }
 
+// The steps of a range, each through the public one-step routine that reads and
+// writes every index record directly, then the renumbering, the highest record and
+// the tail: the bytes a whole-range deletion must leave as well.
+template <class T>
+void StepByStep(OpenCDF *c, Var *v, std::int32_t first, std::int32_t last) {
+  for (std::int32_t r = first; r <= last;) {
+    std::int32_t done = -1;
+    if constexpr (T::W == 8) ASSERT_EQ(DeleteRecords64(c, v, r, last, &done), CDF_OK);
+    else ASSERT_EQ(DeleteRecords(c, v, r, last, &done), CDF_OK);
+    ASSERT_GE(done, r);
+    r = done + 1;
+  }
+  std::int64_t head = 0;
+  std::int32_t maxRec = v->maxRecord - (last - first + 1);
+  if constexpr (T::W == 8) {
+    ASSERT_EQ(ReadVDR64(c, c->workFile, v->vdrOffset64, 1, SEL_VDR_VXR_HEAD, &head, SEL_END), CDF_OK);
+    ASSERT_EQ(UpdateIndexEntries_r_64(c->workFile, head, first - 1, last - first + 1), CDF_OK);
+    ASSERT_EQ(WriteVDR64(c, c->workFile, v->vdrOffset64, 1, SEL_VDR_MAX_REC, &maxRec, SEL_END), CDF_OK);
+  } else {
+    std::int32_t head32 = 0;
+    ASSERT_EQ(ReadVDR(c, c->workFile, v->vdrOffset32, 1, SEL_VDR_VXR_HEAD, &head32, SEL_END), CDF_OK);
+    head = head32;
+    ASSERT_EQ(UpdateIndexEntries_r(c->workFile, head32, first - 1, last - first + 1), CDF_OK);
+    ASSERT_EQ(WriteVDR(c, c->workFile, v->vdrOffset32, 1, SEL_VDR_MAX_REC, &maxRec, SEL_END), CDF_OK);
+  }
+  ASSERT_EQ(T::Tail(c, v), CDF_OK);
+}
+
+// A three-level index of 2 x 3 x 3 blocks of 10 records, cut at both ends of a range
+// that frees whole leaves and a whole middle chain: one call and the separate steps
+// leave the same bytes, dead bytes of freed index records included.
+TYPED_TEST(RecordDeletion, WholeRangeLeavesTheBytesOfItsSteps) {
+  using T = TypeParam;
+  Bytes b = BaseImage<T>(VarShape{});
+  std::int64_t at = static_cast<std::int64_t>(b.size());
+  const std::int64_t top = at;
+  at += T::kUpper;
+  std::vector<Slot> middles;
+  std::int32_t record = 0;
+  for (int m = 0; m < 2; ++m) {
+    const std::int64_t middle = at;
+    at += T::kUpper;
+    std::vector<Slot> leaves;
+    const std::int32_t middleFirst = record;
+    for (int l = 0; l < 3; ++l) {
+      const std::int64_t leaf = at;
+      at += T::kLeaf;
+      std::vector<Slot> slots;
+      const std::int32_t leafFirst = record;
+      for (int k = 0; k < 3; ++k, record += 10) {
+        PutBlock<T>(b, at, T::kVvrHeader + 40, 7);
+        FillBlock<T>(b, at, record, record + 9);
+        slots.push_back({record, record + 9, at});
+        at += T::kVvrHeader + 40;
+      }
+      PutVxr<T>(b, leaf, 7, 0, slots);
+      leaves.push_back({leafFirst, record - 1, leaf});
+    }
+    PutVxr<T>(b, middle, 3, 0, leaves);
+    middles.push_back({middleFirst, record - 1, middle});
+  }
+  PutVxr<T>(b, top, 3, 0, middles);
+  SetVxrHead<T>(b, top, top);
+  SetEof<T>(b, at);
+  PutBE(b, VdrAt<T>() + T::kVdrMaxRec, 4, record - 1);
+  for (auto [first, last] : {std::pair{5, 174}, std::pair{0, 89}, std::pair{33, 34}, std::pair{95, 179}}) {
+    Bytes results[2];
+    for (int way = 0; way < 2; ++way) {
+      Fixture<T> f(b);
+      f.var()->maxRecord = f.var()->lastAllocatedRecord = f.var()->lastWrittenRecord = record - 1;
+      if (way == 0) ASSERT_EQ(DeleteRange<T>(f.cdf(), f.var(), first, last, 1), CDF_OK);
+      else StepByStep<T>(f.cdf(), f.var(), first, last);
+      results[way] = f.Now();
+      WalkRecords<T>(results[way]);
+      ChainOf<T>(results[way]);
+    }
+    EXPECT_EQ(results[0], results[1]) << first << ".." << last;
+    EXPECT_EQ(ValuesOf<T>(results[0], top), Model(Initial({{0, record - 1}}), first, last, true)) << first << ".." << last;
+  }
+}
+
 // Damaged blocks: a block too small for the records its entry names, an entry naming a
 // record of another type, and an index that names itself give the corrupted status
 // with nothing written.
