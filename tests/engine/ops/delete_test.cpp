@@ -224,6 +224,40 @@ TEST_F(Delete, CompressedCutThroughAFreshStagingArea) {
   }
 }
 
+// A compressed block that does not inflate to the records its entry names gives the
+// codec's error before anything is freed: the block and its entry stay.
+TEST_F(Delete, DamagedCompressedBlockIsNotFreed) {
+  constexpr int kWidth = 64;
+  ASSERT_NE(CreateWith("d", HOST_ENCODING, {{"v", CDF_INT4, 1, {kWidth}}}), nullptr);
+  MakeCompressed(0, COMPRESSION_GZIP, 6);
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 10);
+  std::vector<std::int32_t> rec(kWidth, 7);
+  for (std::int32_t r = 0; r < 10; ++r) ASSERT_EQ(CDF_OK, PutRecord(0, r, rec.data()));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  // The entry now claims records 0..11: the block inflates to two records fewer.
+  auto b = Bytes(Path("d.cdf"));
+  const auto index = Index(b, ZVdrIn(b, 0));
+  ASSERT_EQ(index.size(), 1u);
+  const std::int64_t vxr = BE(b, ZVdrIn(b, 0) + 28, 8), slots = BE(b, vxr + 20, 4);
+  b[static_cast<std::size_t>(vxr + 28 + 4 * slots + 3)] = 11;
+  {
+    std::ofstream out(Path("d.cdf"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  setenv("CDF_VALIDATE", "no", 1);
+  Open("d");
+  const CDFstatus s = CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_DELETE, IT_ZVAR_REC_RANGE, 3L, 5L, FN_END);
+  unsetenv("CDF_VALIDATE");
+  EXPECT_LT(s, -2000);
+  EXPECT_NE(s, CORRUPTED_V3_CDF);
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  const auto after = Bytes(Path("d.cdf"));
+  const auto kept = Index(after, ZVdrIn(after, 0));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].offset, index[0].offset);
+  EXPECT_EQ(BE(after, index[0].offset + 8, 4), 13);  // still a CVVR, not a free record
+}
+
 // A compressed sparse-records variable keeps its record numbers whichever item is used.
 TEST_F(Delete, CompressedSparseRecordsAreNeverRenumbered) {
   ASSERT_NE(CreateWith("k4", HOST_ENCODING, {{"v"}}), nullptr);
