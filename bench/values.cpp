@@ -5,7 +5,8 @@
 //   against pwrite/pread of the same bytes at the same offsets, one call per record
 //   (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast);
 // - the resident memory a variable four times the page budget adds when written and
-//   read back (rss_growth_MiB beside page_limit_MiB);
+//   read back (rss_growth_MiB beside page_limit_MiB; run it alone, with
+//   --benchmark_filter=Memory, since heap that earlier benchmarks left behind hides it);
 // - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
 //   ratio shows whether the lookup walks);
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -111,53 +113,57 @@ void BM_Records(benchmark::State &state) {
   std::vector<double> buffer(static_cast<std::size_t>(values));
   for (long i = 0; i < values; ++i) buffer[static_cast<std::size_t>(i)] = i * 0.5;
   const long nums[1] = {0};
-  double putSec = 0, getSec = 0, pwriteSec = 0, preadSec = 0;
+  // The best of three rounds on each side: the kernel's page-cache work on new files
+  // varies a lot from one round to the next on a shared machine.
+  double putSec = 1e30, getSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
   for (auto _ : state) {
-    CreateCdf("records", encoding, CDF_REAL8, values);
-    auto start = Clock::now();
-    for (std::int64_t r = 0; r < records; ++r) {
-      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
-      Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    for (int round = 0; round < 3; ++round) {
+      CreateCdf("records", encoding, CDF_REAL8, values);
+      auto start = Clock::now();
+      for (std::int64_t r = 0; r < records; ++r) {
+        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+        Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+      }
+      putSec = std::min(putSec, Seconds(Clock::now() - start));
+      start = Clock::now();
+      for (std::int64_t r = 0; r < records; ++r) {
+        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+        Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+      }
+      getSec = std::min(getSec, Seconds(Clock::now() - start));
+      // The same offsets, from the variable's index.
+      cdf::OpenCDF *cdf = Current();
+      cdf::Var *var = nullptr;
+      Check(cdf::InitVar64(cdf, 0, 1, &var));
+      std::vector<std::int64_t> offsets(static_cast<std::size_t>(records));
+      for (std::int64_t r = 0; r < records; ++r)
+        Check(cdf::RecordByteOffset64(cdf, var, static_cast<std::int32_t>(r), &offsets[static_cast<std::size_t>(r)]));
+      Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+      // pwrite into a new file, as the puts wrote into a new one; pread from the CDF.
+      const std::string plain = Dir() + "/records.raw";
+      std::remove(plain.c_str());
+      const int out = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      const int fd = open((Dir() + "/records.cdf").c_str(), O_RDONLY);
+      if (fd < 0 || out < 0) std::abort();
+      const auto bytes = static_cast<std::size_t>(recordBytes);
+      start = Clock::now();
+      for (std::int64_t off : offsets)
+        if (pwrite(out, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+      pwriteSec = std::min(pwriteSec, Seconds(Clock::now() - start));
+      close(out);
+      std::remove(plain.c_str());
+      start = Clock::now();
+      for (std::int64_t off : offsets)
+        if (pread(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+      preadSec = std::min(preadSec, Seconds(Clock::now() - start));
+      close(fd);
     }
-    putSec += Seconds(Clock::now() - start);
-    start = Clock::now();
-    for (std::int64_t r = 0; r < records; ++r) {
-      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
-      Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
-    }
-    getSec += Seconds(Clock::now() - start);
-    // The same offsets, from the variable's index.
-    cdf::OpenCDF *cdf = Current();
-    cdf::Var *var = nullptr;
-    Check(cdf::InitVar64(cdf, 0, 1, &var));
-    std::vector<std::int64_t> offsets(static_cast<std::size_t>(records));
-    for (std::int64_t r = 0; r < records; ++r)
-      Check(cdf::RecordByteOffset64(cdf, var, static_cast<std::int32_t>(r), &offsets[static_cast<std::size_t>(r)]));
-    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
-    // pwrite into a new file, as the puts wrote into a new one; pread from the CDF.
-    const std::string plain = Dir() + "/records.raw";
-    std::remove(plain.c_str());
-    const int out = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    const int fd = open((Dir() + "/records.cdf").c_str(), O_RDONLY);
-    if (fd < 0 || out < 0) std::abort();
-    const auto bytes = static_cast<std::size_t>(recordBytes);
-    start = Clock::now();
-    for (std::int64_t off : offsets)
-      if (pwrite(out, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
-    pwriteSec += Seconds(Clock::now() - start);
-    close(out);
-    std::remove(plain.c_str());
-    start = Clock::now();
-    for (std::int64_t off : offsets)
-      if (pread(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
-    preadSec += Seconds(Clock::now() - start);
-    close(fd);
     state.SetIterationTime(putSec + getSec);
   }
   state.counters["put_ratio_vs_pio"] = pwriteSec / putSec;
   state.counters["get_ratio_vs_pio"] = preadSec / getSec;
-  state.counters["put_GiBps"] = static_cast<double>(records * recordBytes) * state.iterations() / putSec / (1 << 30);
-  state.counters["get_GiBps"] = static_cast<double>(records * recordBytes) * state.iterations() / getSec / (1 << 30);
+  state.counters["put_GiBps"] = static_cast<double>(records * recordBytes) / putSec / (1 << 30);
+  state.counters["get_GiBps"] = static_cast<double>(records * recordBytes) / getSec / (1 << 30);
 }
 BENCHMARK(BM_Records)
     ->ArgsProduct({{1 << 20, 4096}, {HOST_ENCODING, NETWORK_ENCODING}})

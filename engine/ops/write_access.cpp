@@ -154,6 +154,9 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
     Var **table = z ? cdf->zVarTable : cdf->rVarTable;
     const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
     for (std::int32_t n = 0; table != nullptr && n < count; ++n) {
+      // A failure that took the CDF down (a fill-value lookup inside a pad) freed the
+      // tables: nothing more to visit.
+      if (cdf->magic != OPENCDF_MAGIC_VALID) return merged;
       Var *var = table[n];
       if (var == nullptr) continue;
       CDFstatus status = CDF_OK;

@@ -79,7 +79,40 @@ void ForgetArea(Var *var) {
 
 // The values-record window of RecordByteOffset no longer holds after an allocation
 // (a block may have grown or moved).
-inline void ForgetWindow(Var *var) { var->cachedVvrFirst = var->cachedVvrLast = -1; }
+inline void ForgetWindow(Var *var) {
+  var->cachedVvrFirst = var->cachedVvrLast = -1;
+  var->checkedVvrOffset = -1;
+}
+
+// Whether the values record of the window (records cachedVvrFirst..cachedVvrLast) is a
+// VVR large enough for them, inside the file: checked once per window, before any
+// value is moved through it, so a damaged index never sends a write into another record.
+template <class G>
+CDFstatus CheckWindow(OpenCDF *cdf, Var *var) {
+  const std::int64_t at = Twins<G>::CachedVvrOffset(*var);
+  if (at == var->checkedVvrOffset && var->cachedVvrLast == var->checkedVvrLast) return CDF_OK;
+  std::int32_t type = 0;
+  typename G::Offset size = 0;
+  if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, true, rec::Dir::Read, &type); s != CDF_OK) return s;
+  if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, false, rec::Dir::Read, &size); s != CDF_OK) return s;
+  const std::int64_t length = rec::FamilyOf<G>().length(cdf->workFile);
+  const std::int64_t need = rec::Positions<G>::kVvrHeader +
+                            (std::int64_t{var->cachedVvrLast} - var->cachedVvrFirst + 1) * var->bytesPerStoredRecord;
+  if (type != RECORD_TYPE_VVR || var->cachedVvrFirst < 0 || size < need || length < 0 || at <= 0 ||
+      size > length - at)
+    return G::kCorrupted;
+  var->checkedVvrOffset = at;
+  var->checkedVvrLast = var->cachedVvrLast;
+  return CDF_OK;
+}
+
+// The byte offset of a record of a standard or sparse-records variable in a values
+// record checked to hold it (the window then names that record's block).
+template <class G>
+CDFstatus CheckedRecordOffset(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *offset) {
+  if (CDFstatus s = RecordByteOffsetOf<G>(cdf, var, record, offset); s != CDF_OK) return s;
+  return CheckWindow<G>(cdf, var);
+}
 
 // ---------------------------------------------------------------- elements
 
@@ -292,6 +325,12 @@ CDFstatus CopyBytesOf(PagedFile *src, std::int64_t srcOffset, CDFstatus readFail
 // kMaxRecordNumber + 1 when there is none.
 template <class G>
 CDFstatus NextInFile(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *next) {
+  // The file holds no record past the highest one written (blocks written back during
+  // the current request all lie before the record it has reached).
+  if (record > var->maxRecord) {
+    *next = kMaxRecordNumber + 1;
+    return CDF_OK;
+  }
   std::int32_t n = -1, found = 0;
   if (CDFstatus s = rec::NextRecordOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &n, &found);
       s != CDF_OK)
@@ -345,6 +384,12 @@ CDFstatus BringToStageOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int32
   if (!IsCompressedKind(var->kind)) return CDF_INTERNAL_ERROR;
   std::int32_t first = -1, last = -1, there = 0;
   std::int64_t block = -1;
+  if (record > var->maxRecord) {
+    // Past the highest record written: in no block of the file (appends ask no index).
+    if (found == nullptr) return NO_SUCH_RECORD;
+    *found = 0;
+    return CDF_OK;
+  }
   if (CDFstatus s = rec::SearchForRecordOf<G>(cdf, Twins<G>::VdrOffset(*var), var->isZVar, record, &first, &last,
                                               &block, &there);
       s != CDF_OK)
@@ -378,7 +423,7 @@ template <class G>
 CDFstatus CopyStageToFile(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
   for (std::int64_t e = first; e <= last;) {
     std::int64_t at = 0;
-    if (CDFstatus s = RecordByteOffsetOf<G>(cdf, var, static_cast<std::int32_t>(e), &at); s != CDF_OK) return s;
+    if (CDFstatus s = CheckedRecordOffset<G>(cdf, var, static_cast<std::int32_t>(e), &at); s != CDF_OK) return s;
     const std::int64_t end = std::min<std::int64_t>(var->cachedVvrLast, last);
     if (end < e) return G::kCorrupted;
     if (CDFstatus s = CopyBytesOf<G>(cdf->stageFile, AreaPlace<G>(var, e), SCRATCH_READ_ERROR,
@@ -533,7 +578,8 @@ CDFstatus FlushAllVarStagesOf(OpenCDF *cdf, Var *keep) {
   CDFstatus first = CDF_OK;
   for (const bool zVar : {false, true}) {
     const std::int32_t slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
-    for (std::int32_t i = 0; i < slots; ++i) {
+    // A failure that took the CDF down freed the tables: nothing more to visit.
+    for (std::int32_t i = 0; i < slots && cdf->magic == OPENCDF_MAGIC_VALID; ++i) {
       Var *var = BuiltVar(cdf, zVar, i);
       if (var == nullptr || var == keep || !IsStagedKind(var->kind)) continue;
       const CDFstatus s = FlushStageOf<G>(cdf, var);
@@ -602,7 +648,7 @@ CDFstatus PadUnRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_
     if (!found || next > last) break;
     if (next < record) return G::kCorrupted;
     std::int64_t at = 0;
-    if (CDFstatus s = RecordByteOffsetOf<G>(cdf, var, next, &at); s != CDF_OK) return s;
+    if (CDFstatus s = CheckedRecordOffset<G>(cdf, var, next, &at); s != CDF_OK) return s;
     const std::int64_t end = std::min<std::int64_t>(var->cachedVvrLast, last);
     if (end < next) return G::kCorrupted;
     if (CDFstatus s = WritePadRecordsOf<G>(cdf, var, cdf->workFile, at, end - next + 1, PAD_FOR_FILE); IsError(s))

@@ -189,7 +189,7 @@ class ValueIo {
         return merged;
       }
       std::int64_t at = 0;
-      if (!sX(RecordByteOffsetOf<G>(cdf_, var_, q.r, &at), &merged)) return merged;
+      if (!sX(CheckedRecordOffset<G>(cdf_, var_, q.r, &at), &merged)) return merged;
       sX(ReadFrom(cdf_->workFile, at + q.offset, q.count, to), &merged);
       return merged;
     }
@@ -210,7 +210,7 @@ class ValueIo {
         return merged;
       }
       std::int64_t at = 0;
-      if (!sX(RecordByteOffsetOf<G>(cdf_, var_, static_cast<std::int32_t>(e), &at), &merged)) return merged;
+      if (!sX(CheckedRecordOffset<G>(cdf_, var_, static_cast<std::int32_t>(e), &at), &merged)) return merged;
       const std::int64_t end = std::min<std::int64_t>({var_->cachedVvrLast, var_->maxRecord, q.last});
       if (end < e) return G::kCorrupted;
       if (!sX(ReadFrom(cdf_->workFile, at, (end - e + 1) * var_->valuesPerStoredRecord, slot), &merged))
@@ -269,6 +269,7 @@ class ValueIo {
       }
       if (found) {
         if (blockLast < e || first > e) return G::kCorrupted;
+        if (CDFstatus s = CheckWindow<G>(cdf_, var_); s != CDF_OK) return s;
         *place = RecordPlace{true, cdf_->workFile, vvr + rec::Positions<G>::kVvrHeader + RecordsBytes(e - first),
                              std::min<std::int64_t>(blockLast, var_->maxRecord)};
         return CDF_OK;
@@ -388,7 +389,7 @@ class ValueIo {
     if (!sX(PadUnwritten(q.whole ? std::int64_t{q.r} - 1 : q.r), &merged)) return merged;
     for (std::int64_t e = q.r; e <= q.last;) {
       std::int64_t at = 0;
-      if (!sX(RecordByteOffsetOf<G>(cdf_, var_, static_cast<std::int32_t>(e), &at), &merged)) return merged;
+      if (!sX(CheckedRecordOffset<G>(cdf_, var_, static_cast<std::int32_t>(e), &at), &merged)) return merged;
       const std::int64_t end = q.whole ? std::min<std::int64_t>(var_->cachedVvrLast, q.last) : e;
       if (end < e) return G::kCorrupted;
       const std::int64_t elems = q.whole ? (end - e + 1) * var_->elemsPerStoredRecord : q.count * var_->elemsPerValue;
@@ -447,7 +448,8 @@ class ValueIo {
     for (std::int64_t e = q.r; e <= q.last;) {
       std::int32_t first = -1, blockLast = -1, found = 0;
       std::int64_t vvr = -1;
-      if (!sX(rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, static_cast<std::int32_t>(e),
+      if (e <= var_->maxRecord &&
+          !sX(rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, static_cast<std::int32_t>(e),
                                         &first, &blockLast, &vvr, &found),
               &merged))
         return merged;
@@ -455,6 +457,10 @@ class ValueIo {
       std::int64_t end = e;
       if (found) {
         if (blockLast < e || first > e) return G::kCorrupted;
+        var_->cachedVvrFirst = first;
+        var_->cachedVvrLast = blockLast;
+        Twins<G>::SetCachedVvrOffset(*var_, vvr);
+        if (!sX(CheckWindow<G>(cdf_, var_), &merged)) return merged;
         end = q.whole ? std::min<std::int64_t>(q.last, blockLast) : e;
         const std::int64_t place = vvr + rec::Positions<G>::kVvrHeader + RecordsBytes(e - first) + q.offset;
         const std::int64_t elems =
@@ -542,8 +548,9 @@ CDFstatus WriteVarValuesOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int
   CDFstatus merged = CDF_OK;
   if (sX(io.Write(whole, from), &merged))
     sX(io.Write(rest, from + (whole.count > 0 ? whole.count * var->valueBytes : 0)), &merged);
-  // Values, index and highest record were written: nothing a pad depends on.
-  PadCacheKeep(cdf, var, writesBefore);
+  // Values, index and highest record were written: nothing a pad depends on. (A CDF
+  // taken down on the way has freed var.)
+  if (cdf->magic == OPENCDF_MAGIC_VALID) PadCacheKeep(cdf, var, writesBefore);
   return merged;
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "engine/vars/pad_cache.h"
 #include "core/memory.h"
 #include "core/types.h"
+#include "engine/vars/lookups.h"
 #include "engine/vars/pads.h"
 #include "engine/vars/var_setup.h"
 #include "engine/vars/values_fixture.h"
@@ -117,6 +119,12 @@ TEST_F(PadValues, BothSidesOfABigEndianFile) {
   double got = 0;
   EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 5, &got));
   EXPECT_EQ(got, -4.0);
+  // ... and a change of the decoding: struct.pack('>d', -4.0) = c0 10 00 00 00 00 00 00.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, NETWORK_DECODING, FN_END));
+  unsigned char raw[8] = {0};
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 5, raw));
+  const unsigned char minus4[8] = {0xc0, 0x10, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(0, std::memcmp(raw, minus4, 8));
 }
 
 // Older files have the older default pads; a missing record of a variable without any
@@ -132,6 +140,14 @@ TEST_F(PadValues, DefaultPadsByVersion) {
   std::int32_t older = 1;
   DefaultPadValuePre350(CDF_INT4, 1, &older);
   EXPECT_EQ(got, older);
+  // 3.5 and later: the current table (a new Var, so nothing kept from before).
+  release = 9;
+  ASSERT_EQ(CDF_OK, WriteCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_RELEASE, &release, SEL_END));
+  std::int32_t newer = 1;
+  DefaultPadValue(CDF_INT4, 1, &newer);
+  EXPECT_EQ(VIRTUAL_RECORD_DATA, GetRecord(0, 0, &got));
+  EXPECT_EQ(got, newer);
+  EXPECT_NE(older, newer);
 }
 
 // A negative zero into a VAX-like encoding converts with a warning: the entry is
@@ -168,6 +184,32 @@ TEST_F(PadValues, NegativeZeroIsAWarningInEntriesAndValues) {
     EXPECT_EQ(back, 1.0);
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   }
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// The fill-value lookup runs through CDFlib: damage it meets in the attributes takes
+// the CDF down inside a value read, which then ends with that failure (the variable it
+// was reading is gone with the CDF) and every later item answers NO_MORE_ACCESS.
+TEST_F(PadValues, DamageMetByTheFillValueLookupEndsTheReadCleanly) {
+  CreateWith("dmg", HOST_ENCODING, {{"v", CDF_INT4}});
+  long num = -1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "A", VARIABLE_SCOPE, &num, FN_END));
+  Reopen("dmg");
+  // The GDR's ADR head now points far past the end of the file.
+  OpenCDF *cdf = Current();
+  std::int64_t far = std::int64_t{1} << 40;
+  ASSERT_EQ(CDF_OK, WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_ADR_HEAD, &far, SEL_END));
+  InvalidateNameIndex(cdf);
+  std::int32_t got = 0;
+  const CDFstatus s = GetRecord(0, 3, &got);
+  EXPECT_LT(s, -2000);
+  long maxRec = 0;
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_GET, IT_ZVAR_MAX_REC, &maxRec, FN_END));
 }
 
 }  // namespace

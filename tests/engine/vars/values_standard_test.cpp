@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "engine/stream/file_io.h"
@@ -288,6 +289,90 @@ TEST_F(StandardValues, AFailedTransferLeavesEarlierRecordsIntact) {
     ASSERT_EQ(CDF_OK, GetRecord(0, r, record.data())) << r;
     EXPECT_EQ(record[1023], r);
   }
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// rVariables share the rVariables' selection in zMode 0; in zMode 1 the same values are
+// reached as zVariables numbered before the zVariables.
+TEST_F(StandardValues, RVariablesThroughTheirOwnItemsAndInZModeOne) {
+  ASSERT_NE(nullptr, Create("rvars", {3}));
+  long varys[1] = {VARY}, num = -1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "a", CDF_INT4, 1L, VARY, varys, &num, FN_END));
+  long zdims[1] = {2};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ZVAR, "z", CDF_INT2, 1L, 1L, zdims, VARY, varys, &num, FN_END));
+  const std::int32_t rec[3] = {7, 8, 9};
+  const long nums[1] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVARS_REC_NUMBER, 4L, FN_PUT, IT_RVARS_RECORD_DATA, 1L, nums, rec, FN_END));
+  const long at[1] = {1};
+  const std::int32_t one = 80;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 0L, IT_RVARS_DIM_INDICES, at, FN_PUT, IT_RVAR_VALUE, &one, FN_END));
+  std::int32_t got = 0;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_RVAR_VALUE, &got, FN_END));
+  EXPECT_EQ(got, 80);
+  long maxRec = 0;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_RVARS_MAX_REC, &maxRec, FN_END));
+  EXPECT_EQ(maxRec, 4);
+  // zMode 1: rVariable 0 is zVariable 0, the zVariable is number 1.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_END));
+  const std::int16_t z[2] = {-1, -2};
+  const long both[2] = {1, 0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 4L, FN_END));
+  unsigned char buffer[16] = {0};
+  std::memcpy(buffer, z, 4);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, &both[1], buffer + 4, FN_END));
+  std::int32_t r4[3] = {0};
+  std::memcpy(r4, buffer + 4, 12);
+  EXPECT_EQ(r4[0], 7);
+  EXPECT_EQ(r4[1], 80);
+  EXPECT_EQ(r4[2], 9);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 2L, both, buffer, FN_END));
+  std::int16_t zBack[2] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 0L, FN_END));
+  ASSERT_EQ(CDF_OK, GetRecord(0, 4, zBack));
+  EXPECT_EQ(zBack[1], -2);
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// A values record smaller than the records its index entry claims: reads and writes
+// give the corrupted status, and the record after it is never written.
+TEST_F(StandardValues, AValuesRecordSmallerThanItsEntryIsCorruption) {
+  CreateWith("vvr", HOST_ENCODING, {{"v", CDF_INT4}, {"w", CDF_INT4}});
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 4);
+  const std::int32_t one = 1;
+  ASSERT_EQ(CDF_OK, PutRecord(0, 0, &one));
+  ASSERT_EQ(CDF_OK, PutRecord(1, 0, &one));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  auto b = Bytes(Path("vvr.cdf"));
+  const auto index = Index(b, ZVdrIn(b, 0));
+  ASSERT_EQ(index.size(), 1u);
+  ASSERT_EQ(BE(b, index[0].offset, 8), 12 + 4 * 4);
+  b[static_cast<std::size_t>(index[0].offset + 7)] = 12 + 2 * 4;  // holds 2 of its 4 records
+  {
+    std::ofstream out(Path("vvr.cdf"), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  CDFid id = nullptr;
+  const CDFstatus opened = CallCDFlib(FN_OPEN, IT_CDF, Path("vvr").c_str(), &id, FN_END);
+  if (opened != CDF_OK) {
+    EXPECT_EQ(CORRUPTED_V3_CDF, opened);
+    return;
+  }
+  const std::int32_t three = 3;
+  EXPECT_EQ(CORRUPTED_V3_CDF, PutRecord(0, 3, &three));
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+  const auto after = Bytes(Path("vvr.cdf"));
+  // Nothing landed behind the shortened record.
+  EXPECT_EQ(0, std::memcmp(after.data() + index[0].offset + 20, b.data() + index[0].offset + 20, 8));
 }
 
 }  // namespace
