@@ -116,7 +116,7 @@ CDFstatus CurrentTarget(OpenCDF *cdf, bool zItem, Target *t) {
 
 // Renumbers the entries of one list of a variable-scope attribute after variable
 // `number` went, and rewrites the list's highest entry number.
-CDFstatus RenumberEntries(OpenCDF *cdf, const Ctx &f, std::int64_t adr, bool zList, std::int32_t number) {
+CDFstatus RenumberEntries(const Ctx &f, std::int64_t adr, bool zList, std::int32_t number) {
   std::int64_t head = 0;
   if (CDFstatus s = zList ? rec::GetOffset<G, Kind::ADR, SEL_ADR_Z_EDR_HEAD>(f, adr, false, &head)
                           : rec::GetOffset<G, Kind::ADR, SEL_ADR_GR_EDR_HEAD>(f, adr, false, &head);
@@ -135,7 +135,6 @@ CDFstatus RenumberEntries(OpenCDF *cdf, const Ctx &f, std::int64_t adr, bool zLi
       });
       s != CDF_OK)
     return s;
-  (void)cdf;
   return PutWord(f, Kind::ADR, adr, false, zList ? SEL_ADR_MAX_Z_ENTRY : SEL_ADR_MAX_GR_ENTRY, highest);
 }
 
@@ -238,7 +237,7 @@ CDFstatus DeleteVarSteps(OpenCDF *cdf, bool zItem, const Target &t) {
         } else if (found != NO_SUCH_ENTRY) {
           return found;
         }
-        return RenumberEntries(cdf, f, adr, t.isZ, t.number);
+        return RenumberEntries(f, adr, t.isZ, t.number);
       });
       s != CDF_OK)
     return s;
