@@ -184,24 +184,26 @@ TEST_F(Attributes, InquiryGivesScopeTextsAndMaximumEntries) {
   close(handle);
 }
 
-TEST_F(Attributes, DeleteChecksItsEntryAndEndsAsUnsupported) {
-  const std::string unsupported = status_text(UNSUPPORTED_OPERATION);
+TEST_F(Attributes, DeleteChecksItsEntryThenDeletesEntriesAndAttributes) {
   int32_t handle = standard("delete");
   ok("CDF_ATTPUT", {Value::i32(handle), Value::str("G"), Value::i32(0), Value::i16(1)});
+  ok("CDF_ATTPUT", {Value::i32(handle), Value::str("V"), Value::str("z"), Value::i16(2)});
   CallResult r = h().call("CDF_ATTDELETE", {Value::i32(handle), Value::str("G"), Value::str("0")});
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.stop->block, "ZEM_MBLK_HOST");  // NOSTRING
   r = h().call("CDF_ATTDELETE", {Value::i32(handle), Value::str("G"), i32s({0, 1})});
   ASSERT_TRUE(r.stopped);
   EXPECT_EQ(r.stop->block, "ZEM_MBLK_HOST");  // NOTSCALAR
-  for (const std::vector<Arg> &args : std::vector<std::vector<Arg>>{
-           {Value::i32(handle), Value::str("G")},
-           {Value::i32(handle), Value::str("G"), Value::i32(0)},
-           {Value::i32(handle), Value::str("V"), Value::str("z")}}) {
-    r = h().call("CDF_ATTDELETE", args);
-    expect_stop(r, 2);
-    EXPECT_NE(r.stop->text.find(unsupported), std::string::npos) << r.stop->text;
-  }
+  // Entry deletes: the gEntry by number, the zEntry by the variable's name; a second
+  // delete of the same entry is the library's refusal.
+  ok("CDF_ATTDELETE", {Value::i32(handle), Value::str("G"), Value::i32(0)});
+  r = h().call("CDF_ATTDELETE", {Value::i32(handle), Value::str("G"), Value::i32(0)});
+  expect_stop(r, 2);
+  EXPECT_NE(r.stop->text.find(status_text(NO_SUCH_ENTRY)), std::string::npos) << r.stop->text;
+  ok("CDF_ATTDELETE", {Value::i32(handle), Value::str("V"), Value::str("z")});
+  // The whole attribute: afterwards its name names nothing.
+  ok("CDF_ATTDELETE", {Value::i32(handle), Value::str("G")});
+  expect_stop(h().call("CDF_ATTDELETE", {Value::i32(handle), Value::str("G")}), 9);
   expect_stop(h().call("CDF_ATTDELETE", {Value::i32(handle), Value::str("nothing")}), 9);
   expect_stop(h().call("CDF_ATTDELETE", {Value::i32(handle), Value::i32(7)}), 2);
   close(handle);

@@ -340,21 +340,14 @@ TEST_F(Variables, RenameAndAllocationReachTheLibrary) {
   EXPECT_EQ(allocated, 9);  // records 0-9 allocated
 }
 
-// Deleting a variable answers what the library answers; while it has no delete, the
-// routine ends with its unsupported text and the variable stays.
-TEST_F(Variables, DeleteEndsWithTheLibrarysAnswer) {
+TEST_F(Variables, DeleteRemovesTheVariable) {
   int32_t handle = create("del");
   ok("CDF_VARCREATE", {Value::i32(handle), Value::str("a")}, {on("ZVARIABLE")});
-  CallResult r = h().call("CDF_VARDELETE", {Value::i32(handle), Value::str("a")});
-  long expected = 1;
-  if (r.stopped) {
-    expect_stop(r, 2);
-    EXPECT_NE(r.stop->text.find(status_text(UNSUPPORTED_OPERATION)), std::string::npos) << r.stop->text;
-  } else {
-    expected = 0;
-  }
+  ok("CDF_VARCREATE", {Value::i32(handle), Value::str("b")}, {on("ZVARIABLE")});
+  ok("CDF_VARDELETE", {Value::i32(handle), Value::str("a")});
+  EXPECT_EQ(ok("CDF_VARNUM", {Value::i32(handle), Value::str("b")}).result.as_int(), 0);  // renumbered
   close(handle);
-  EXPECT_EQ(num_zvars("del"), expected);
+  EXPECT_EQ(num_zvars("del"), 1);
 }
 
 TEST_F(Variables, BadHandlesNumbersAndLongNames) {
