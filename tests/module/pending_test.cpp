@@ -32,10 +32,6 @@ const PendingRow kPending[] = {
     {"CDF_VARNUM", 2, nullptr, nullptr},
     {"CDF_VARDELETE", 2, "ZVARIABLE", "REC_VARY"},
     {"CDF_VARRENAME", 3, "ZVARIABLE", "STRING"},
-    // data
-    {"CDF_VARPUT", 3, "REC_INTERVAL", "REC_COUNT"},
-    {"CDF_VARGET", 3, "REC_COUNT", "VARS"},
-    {"CDF_VARGET1", 3, "STRING", "COUNT"},
     // time
     {"CDF_ENCODE_EPOCH", 1, "EPOCH", "STRING"},
     {"CDF_ENCODE_EPOCH16", 1, "EPOCH", "TT2000"},
@@ -63,7 +59,7 @@ const PendingRow kPending[] = {
 using Pending = ModuleTest;
 
 TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
-  ASSERT_EQ(std::size(kPending), 37u);
+  ASSERT_EQ(std::size(kPending), 34u);
   CallResult text = h().call("CDF_ERROR", {Value::i32(-2082)});
   ASSERT_FALSE(text.stopped);
   const std::string unsupported = "CDF file error. " + text.result.str_at();
