@@ -528,6 +528,45 @@ TEST_F(DataGet, RVariablesOfTheFilesDimensions) {
   close(handle);
 }
 
+// A damaged file: the element count of a CDF_INT4 zVDR set to 2 (the 4-byte field
+// at 64 of the zVDR, big-endian) without room for the longer pad value. Opened with
+// validation off, the library reports the damage; the module passes it on as
+// message 2, leaves the output alone and the file can still be closed.
+TEST_F(DataGet, ADamagedElementCountIsReportedNotFollowed) {
+  close_lib(create("two", ROW_MAJOR, {{"w", CDF_INT4, 1, {3}, NOVARY}}));
+  {
+    std::FILE *f = std::fopen("two.cdf", "r+b");
+    ASSERT_NE(f, nullptr);
+    std::vector<unsigned char> bytes(1 << 16);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::string image(bytes.begin(), bytes.end());
+    size_t name_at = image.find(std::string("w") + std::string(255, '\0'));
+    ASSERT_NE(name_at, std::string::npos);
+    size_t vdr = name_at - 84;
+    ASSERT_EQ(bytes[vdr + 11], 8);                                    // record type: zVDR
+    ASSERT_EQ(bytes[vdr + 67], 1);                                    // one element
+    std::fseek(f, static_cast<long>(vdr + 64), SEEK_SET);
+    const unsigned char two[4] = {0, 0, 0, 2};
+    std::fwrite(two, 1, 4, f);
+    std::fclose(f);
+  }
+  CallResult r = h().call("CDF_SET_VALIDATE", {}, {Keyword("NO", Value::i32(1))});
+  expect_clean(r);
+  int32_t handle = open("two");
+  h().call("CDF_SET_VALIDATE", {}, {Keyword("YES", Value::i32(1))});
+  zemhost::Variable &out = h().var("out");
+  out.set(Value::i32(3));
+  for (const char *routine : {"CDF_VARPUT", "CDF_VARGET1", "CDF_VARGET"}) {
+    SCOPED_TRACE(routine);
+    Arg value = std::string(routine) == "CDF_VARPUT" ? Arg(Value::i32(7)) : Arg(out);
+    r = h().call(routine, {Value::i32(handle), Value::str("w"), value});
+    expect_stop(r, 2);
+    EXPECT_EQ(r.temporaries_freed, 0u);
+    EXPECT_EQ(out.get().as_int(), 3);
+  }
+  close(handle);
+}
+
 // The module's lists hold 8 dimensions: a zVariable of 9 is refused before any is used.
 TEST_F(Data, NineDimensionsAreRefused) {
   CDFid id = create("nine", ROW_MAJOR, {{"n", CDF_INT4, 1, {1, 1, 1, 1, 1, 1, 1, 1, 2}}});
