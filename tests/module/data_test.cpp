@@ -567,6 +567,26 @@ TEST_F(DataGet, ADamagedElementCountIsReportedNotFollowed) {
   close(handle);
 }
 
+// A selection whose value count a 64-bit count cannot hold (16 values a record,
+// 2^62 records): nothing is allocated or read.
+TEST_F(DataGet, SelectionsTooLargeForTheHostAreRefused) {
+  close_lib(create("big", ROW_MAJOR, {{"h", CDF_INT4, 1, {4, 4}}}));
+  int32_t handle = open("big");
+  zemhost::Variable &out = h().var("out");
+  out.set(Value::i32(3));
+  CallResult r = h().call("CDF_VARGET", {Value::i32(handle), Value::str("h"), Arg(out)},
+                          {Keyword("REC_COUNT", Value::i64(1LL << 62))});
+  expect_stop(r, 32);
+  EXPECT_EQ(out.get().as_int(), 3);
+  // A write count that wraps names the largest count "%d" can show.
+  r = h().call("CDF_VARPUT",
+               {Value::i32(handle), Value::str("h"), Value::array(ZEM_TYP_INT32, {4, 4}, std::vector<int32_t>(16, 0))},
+               {Keyword("COUNT", Value::array<int64_t>(ZEM_TYP_INT64, {3}, {1LL << 40, 1LL << 40, 1LL << 40}))});
+  expect_stop(r, 7);
+  EXPECT_NE(r.stop->text.find("Cannot write 2147483647 elements"), std::string::npos) << r.stop->text;
+  close(handle);
+}
+
 // The module's lists hold 8 dimensions: a zVariable of 9 is refused before any is used.
 TEST_F(Data, NineDimensionsAreRefused) {
   CDFid id = create("nine", ROW_MAJOR, {{"n", CDF_INT4, 1, {1, 1, 1, 1, 1, 1, 1, 1, 2}}});
