@@ -587,6 +587,23 @@ TEST_F(DataGet, SelectionsTooLargeForTheHostAreRefused) {
   close(handle);
 }
 
+// Result shapes past the host's 8 dimensions: a character variable of 7 dimensions
+// (its characters take one more), 8 dimensions over several records.
+TEST_F(DataGet, ShapesPastEightDimensions) {
+  close_lib(create("deep", ROW_MAJOR,
+                   {{"c7", CDF_CHAR, 2, {1, 1, 1, 1, 1, 1, 1}}, {"n8", CDF_INT4, 1, {1, 1, 1, 1, 1, 1, 1, 2}}}));
+  int32_t handle = open("deep");
+  zemhost::Variable &out = h().var("out");
+  CallResult r = h().call("CDF_VARGET", {Value::i32(handle), Value::str("c7"), Arg(out)});
+  expect_stop(r, 28);
+  EXPECT_NE(r.stop->text.find("Cannot read record. Too many dimensions."), std::string::npos) << r.stop->text;
+  expect_clean(h().call("CDF_VARGET", {Value::i32(handle), Value::str("n8"), Arg(out)}));
+  EXPECT_EQ(out.get().dims.size(), 8u);
+  r = h().call("CDF_VARGET", {Value::i32(handle), Value::str("n8"), Arg(out)}, {Keyword("REC_COUNT", Value::i64(2))});
+  expect_stop(r, 29);
+  close(handle);
+}
+
 // The module's lists hold 8 dimensions: a zVariable of 9 is refused before any is used.
 TEST_F(Data, NineDimensionsAreRefused) {
   CDFid id = create("nine", ROW_MAJOR, {{"n", CDF_INT4, 1, {1, 1, 1, 1, 1, 1, 1, 1, 2}}});
