@@ -93,9 +93,18 @@ class Data : public ModuleTest {
     return static_cast<int32_t>(r.result.as_int());
   }
   void close(int32_t handle) { expect_clean(h().call("CDF_CLOSE", {Value::i32(handle)})); }
-  // Whether the library answers hyper reads yet.
-  static bool hyper_available() {
-    return CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, nullptr, FN_END) != UNSUPPORTED_OPERATION;
+  // Whether the library answers hyper reads yet: one record of a scratch file's
+  // scalar zVariable read into a local value.
+  bool hyper_available() {
+    CDFid id = create("probe", ROW_MAJOR, {{"p", CDF_INT4, 1, {}}});
+    int32_t value = 0;
+    long none[1] = {0}, one[1] = {1};
+    CDFstatus s = CallCDFlib(FN_SELECT, IT_CDF, id, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, 0L, IT_ZVAR_REC_COUNT, 1L,
+                             IT_ZVAR_REC_INTERVAL, 1L, IT_ZVAR_DIM_INDICES, none, IT_ZVAR_DIM_COUNTS, one,
+                             IT_ZVAR_DIM_INTERVALS, one, FN_GET, IT_ZVAR_HYPERDATA, &value, FN_END);
+    close_lib(id);
+    std::remove("probe.cdf");
+    return s != UNSUPPORTED_OPERATION;
   }
 };
 
