@@ -20,7 +20,7 @@ std::string status_text(CDFstatus s) {
 }
 
 // One zVariable to create: name, type, element count, sizes in file order.
-struct VarSpec {
+struct VarDef {
   std::string name;
   long type = CDF_INT4;
   long elems = 1;
@@ -32,13 +32,13 @@ class Data : public ModuleTest {
  protected:
   // Creates <name>.cdf of a majority with the zVariables (and rDimensions) given,
   // leaving it open through CDFlib; returns its identifier.
-  CDFid create(const std::string &name, long majority, const std::vector<VarSpec> &vars,
+  CDFid create(const std::string &name, long majority, const std::vector<VarDef> &vars,
                std::vector<long> rdims = {}) {
     CDFid id = nullptr;
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_CDF, name.c_str(), static_cast<long>(rdims.size()),
                                  rdims.empty() ? nullptr : rdims.data(), &id, FN_END));
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, id, FN_PUT, IT_CDF_MAJORITY, majority, FN_END));
-    for (const VarSpec &v : vars) {
+    for (const VarDef &v : vars) {
       long varys[CDF_MAX_DIMS], num = -1;
       for (long &x : varys) x = VARY;
       EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, id, FN_CREATE, IT_ZVAR, v.name.c_str(), v.type, v.elems,
