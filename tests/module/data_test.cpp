@@ -537,28 +537,33 @@ TEST_F(DataGet, RVariablesOfTheFilesDimensions) {
   close(handle);
 }
 
+// Sets the big-endian 4-byte field at `at` of the zVDR named `name` (one letter)
+// in a closed file, from `was` to `value`.
+void patch_vdr(const char *file, const char *name, size_t at, int was, int value) {
+  std::FILE *f = std::fopen(file, "r+b");
+  ASSERT_NE(f, nullptr);
+  std::vector<unsigned char> bytes(1 << 16);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::string image(bytes.begin(), bytes.end());
+  size_t name_at = image.find(std::string(name) + std::string(255, '\0'));
+  ASSERT_NE(name_at, std::string::npos);
+  size_t vdr = name_at - 84;                                 // the name field stands at 84
+  ASSERT_EQ(bytes[vdr + 11], 8);                             // record type: zVDR
+  ASSERT_EQ(bytes[vdr + at + 3], was);
+  const unsigned char field[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                  static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+  std::fseek(f, static_cast<long>(vdr + at), SEEK_SET);
+  std::fwrite(field, 1, 4, f);
+  std::fclose(f);
+}
+
 // A damaged file: the element count of a CDF_INT4 zVDR set to 2 (the 4-byte field
 // at 64 of the zVDR, big-endian) without room for the longer pad value. Opened with
 // validation off, the library reports the damage; the module passes it on as
 // message 2, leaves the output alone and the file can still be closed.
 TEST_F(DataGet, ADamagedElementCountIsReportedNotFollowed) {
   close_lib(create("two", ROW_MAJOR, {{"w", CDF_INT4, 1, {3}, NOVARY}}));
-  {
-    std::FILE *f = std::fopen("two.cdf", "r+b");
-    ASSERT_NE(f, nullptr);
-    std::vector<unsigned char> bytes(1 << 16);
-    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    std::string image(bytes.begin(), bytes.end());
-    size_t name_at = image.find(std::string("w") + std::string(255, '\0'));
-    ASSERT_NE(name_at, std::string::npos);
-    size_t vdr = name_at - 84;
-    ASSERT_EQ(bytes[vdr + 11], 8);                                    // record type: zVDR
-    ASSERT_EQ(bytes[vdr + 67], 1);                                    // one element
-    std::fseek(f, static_cast<long>(vdr + 64), SEEK_SET);
-    const unsigned char two[4] = {0, 0, 0, 2};
-    std::fwrite(two, 1, 4, f);
-    std::fclose(f);
-  }
+  patch_vdr("two.cdf", "w", 64, 1, 2);
   CallResult r = h().call("CDF_SET_VALIDATE", {}, {Keyword("NO", Value::i32(1))});
   expect_clean(r);
   int32_t handle = open("two");
@@ -570,6 +575,28 @@ TEST_F(DataGet, ADamagedElementCountIsReportedNotFollowed) {
     Arg value = std::string(routine) == "CDF_VARPUT" ? Arg(Value::i32(7)) : Arg(out);
     r = h().call(routine, {Value::i32(handle), Value::str("w"), value});
     expect_stop(r, 2);
+    EXPECT_EQ(r.temporaries_freed, 0u);
+    EXPECT_EQ(out.get().as_int(), 3);
+  }
+  close(handle);
+}
+
+// A damaged file whose zVDR names a data type outside the library's (99): every
+// routine ends with "corrupt CDF file; bad type", never following the type.
+TEST_F(Data, AnUnknownDataTypeEndsTheCommand) {
+  close_lib(create("bad", ROW_MAJOR, {{"t", CDF_INT4, 1, {2}}}));
+  patch_vdr("bad.cdf", "t", 20, CDF_INT4, 99);
+  expect_clean(h().call("CDF_SET_VALIDATE", {}, {Keyword("NO", Value::i32(1))}));
+  int32_t handle = open("bad");
+  h().call("CDF_SET_VALIDATE", {}, {Keyword("YES", Value::i32(1))});
+  zemhost::Variable &out = h().var("out");
+  out.set(Value::i32(3));
+  for (const char *routine : {"CDF_VARPUT", "CDF_VARGET1", "CDF_VARGET"}) {
+    SCOPED_TRACE(routine);
+    Arg value = std::string(routine) == "CDF_VARPUT" ? Arg(Value::i32(7)) : Arg(out);
+    CallResult r = h().call(routine, {Value::i32(handle), Value::str("t"), value});
+    expect_stop(r, 2);
+    EXPECT_NE(r.stop->text.find("CDF file error. corrupt CDF file; bad type"), std::string::npos) << r.stop->text;
     EXPECT_EQ(r.temporaries_freed, 0u);
     EXPECT_EQ(out.get().as_int(), 3);
   }
