@@ -7,6 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/memory.h"
+#include "engine/stream/paged_file.h"
+#include "engine/vars/pads.h"
 #include "legacy/var_rules.h"
 #include "tests/legacy/legacy_values_fixture.h"
 
@@ -236,6 +239,61 @@ TEST(LegacyValues, AVariableWithoutRecordVarianceRepeatsRecordZero) {
   for (int i = 0; i < 10; ++i) want.push_back(4), want.push_back(5);
   EXPECT_EQ(CDF_OK, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 20, got.data()));
   EXPECT_EQ(want, got);
+}
+
+TEST(LegacyValues, PadBuffersHoldThePadOnTheSideAskedFor) {
+  // A network-encoded file whose VDR pad is -7.5: the file side is struct.pack('>d'),
+  // the host side struct.pack('<d'), whatever the decoding.
+  for (const std::int32_t decoding : {HOST_ENCODING, NETWORK_ENCODING}) {
+    LegacyFile f(NETWORK_ENCODING);
+    f.AddVar({CDF_REAL8, 1, {3}, 3, 0, 0, -1, PackD({-7.5}, true)});
+    LegacyCdf cdf(f, decoding);
+    for (const int fileSide : {1, 0}) {
+      std::int32_t shape = 0;
+      void *buffer = nullptr;
+      ASSERT_EQ(CDF_OK, legacy::BuildPadBuffer(cdf.cdf(), cdf.Z(0), 2, &shape, &buffer, fileSide));
+      EXPECT_EQ(PAD_BUFFER_ALL_RECORDS, shape);
+      const auto *b = static_cast<const unsigned char *>(buffer);
+      EXPECT_EQ(PackD(std::vector<double>(6, -7.5), fileSide == 1), std::vector<unsigned char>(b, b + 48))
+          << decoding << " side " << fileSide;
+      cdf_FreeMemory(buffer);
+    }
+  }
+}
+
+TEST(LegacyValues, OverlappingCopiesWithinOneFileMatchACopyThroughABuffer) {
+  // 200,000 bytes from offset 100 to 50,000 and back from 50,000 to 100.
+  std::vector<unsigned char> pattern(260000);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  for (const auto &[from, to] : {std::pair<std::int32_t, std::int32_t>{100, 50000}, {50000, 100}}) {
+    TempFile file(pattern);
+    std::vector<unsigned char> want = pattern;
+    std::memmove(&want[static_cast<std::size_t>(to)], &pattern[static_cast<std::size_t>(from)], 200000);
+    PagedFile *fp = V_open(file.path(), "r+");
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(CDF_OK, legacy::CopyBytes(fp, from, CDF_READ_ERROR, 200000, fp, to, CDF_WRITE_ERROR));
+    V_close(fp, nullptr, nullptr);
+    EXPECT_EQ(want, file.Bytes()) << from << " -> " << to;
+  }
+}
+
+TEST(LegacyValues, ACompressedVariablePadsOnlyTheGapBeforeANewRecord) {
+  // Records 0-4 (1..5) written, then record 10: records 5-9 are pads (-1) and 0-4 keep
+  // their values, in the stage and after the blocks were written back.
+  LegacyFile f;
+  f.AddVar({CDF_INT4, 1, {}, 3, 0, 20, -1, PackI({-1}, false)});
+  f.Compress(0, COMPRESSION_GZIP, 6);
+  LegacyCdf cdf(f);
+  const std::int32_t first[5] = {1, 2, 3, 4, 5}, ten = 11;
+  ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 5, first));
+  ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 10, 0, 1, &ten));
+  const std::vector<std::int32_t> want = {1, 2, 3, 4, 5, -1, -1, -1, -1, -1, 11};
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::int32_t> got(11, 99);
+    EXPECT_EQ(CDF_OK, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 11, got.data())) << round;
+    EXPECT_EQ(want, got) << round;
+    if (round == 0) cdf.Reopen();
+  }
 }
 
 }  // namespace
