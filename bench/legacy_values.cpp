@@ -98,8 +98,10 @@ struct Open {
     cdf->zVarTable = nullptr;
     cdf->zVarSlots = cdf->zVarCount = 0;
     cdf->pathName = nullptr;
-    if (cdf->stageFile) V_delete(cdf->stageFile, nullptr);
-    cdf->stageFile = nullptr;
+    for (PagedFile **scratch : {&cdf->stageFile, &cdf->compressScratch}) {
+      if (*scratch) V_delete(*scratch, nullptr);
+      *scratch = nullptr;
+    }
     V_close(file, nullptr, nullptr);
     cdf::DeleteOpenCDF(cdf);
     std::remove(path.c_str());

@@ -189,8 +189,11 @@ class LegacyCdf {
     c->zVarTable = nullptr;
     c->zVarSlots = c->zVarCount = 0;
     c->pathName = nullptr;
-    if (c->stageFile) V_delete(c->stageFile, nullptr);
-    c->stageFile = nullptr;
+    // The scratch files: staging, and compression's.
+    for (PagedFile **scratch : {&c->stageFile, &c->compressScratch}) {
+      if (*scratch) V_delete(*scratch, nullptr);
+      *scratch = nullptr;
+    }
     cdf_.reset();
   }
   std::unique_ptr<TempFile> file_;

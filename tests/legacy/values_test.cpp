@@ -241,6 +241,40 @@ TEST(LegacyValues, AVariableWithoutRecordVarianceRepeatsRecordZero) {
   EXPECT_EQ(want, got);
 }
 
+TEST(LegacyValues, ValuesReachTheCallerInTheDecodingAskedFor) {
+  // CDF_REAL4 {-7.5, 1.25} written in a network file and read in three decodings:
+  // struct.pack('>f') / ('<f'), and VAX F-floats (IEEE bits with the exponent raised
+  // by 2, as two little-endian 16-bit words, high word first).
+  struct Case {
+    std::int32_t decoding;
+    const char *hex;
+  } cases[] = {{NETWORK_ENCODING, "c0f000003fa00000"}, {IBMPC_ENCODING, "0000f0c00000a03f"},
+               {VAX_ENCODING, "f0c10000a0400000"}};
+  for (const Case &c : cases) {
+    LegacyFile f(NETWORK_ENCODING);
+    f.AddVar({CDF_REAL4, 1, {2}});
+    LegacyCdf cdf(f, c.decoding);
+    const float values[2] = {-7.5f, 1.25f};
+    ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 2, values));
+    std::vector<unsigned char> got(8);
+    EXPECT_EQ(CDF_OK, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 2, got.data()));
+    EXPECT_EQ(Decode(c.hex), got) << c.decoding;
+  }
+}
+
+TEST(LegacyValues, AReadPastMaxRecOfANonVaryingVariableRepeatsRecordZeroFromTheFile) {
+  LegacyFile f;
+  f.AddVar({CDF_INT4, 1, {2}, 0});
+  LegacyCdf cdf(f);
+  const std::int32_t rec0[2] = {4, 5};
+  ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 0, 0, 2, rec0));
+  std::vector<std::int32_t> got(8, 0);
+  // The slot before the buffer holds a sentinel that must not be copied.
+  got[0] = got[1] = 77;
+  EXPECT_EQ(CDF_OK, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 3, 0, 6, got.data() + 2));
+  EXPECT_EQ((std::vector<std::int32_t>{77, 77, 4, 5, 4, 5, 4, 5}), got);
+}
+
 TEST(LegacyValues, PadBuffersHoldThePadOnTheSideAskedFor) {
   // A network-encoded file whose VDR pad is -7.5: the file side is struct.pack('>d'),
   // the host side struct.pack('<d'), whatever the decoding.
