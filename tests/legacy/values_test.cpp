@@ -56,6 +56,46 @@ TEST(LegacyValues, TheFirstWriteOfAStandardVariableAllocatesOneDefaultBlock) {
   }
 }
 
+TEST(LegacyValues, SparseRecordsAreWrittenBackInBlocksOfTheDefaultBlockingFactor) {
+  // b bytes per record; BF + 1 records appended: the stage of BF records (16383 / b + 1)
+  // went to the file as a VVR of 8 + BF x b bytes when record BF came, which is still
+  // staged (written back, it would extend that VVR, which ends at the end of file).
+  const std::int32_t cases[][2] = {{4, 4096}, {100, 164}, {10000, 2}};
+  for (const auto &c : cases) {
+    LegacyFile f;
+    const std::int64_t vdr = f.AddVar({CDF_UINT1, 1, {c[0]}, 1, PAD_SPARSERECORDS});
+    std::vector<unsigned char> bytes;
+    {
+      LegacyCdf cdf(f);
+      std::vector<unsigned char> rec(static_cast<std::size_t>(c[0]), 3);
+      for (std::int32_t r = 0; r <= c[1]; ++r)
+        ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), r, 0, c[0], rec.data()));
+      bytes = cdf.CloseKeepingStages();
+    }
+    const std::int64_t vvr = FirstBlock(bytes, vdr);
+    EXPECT_EQ(8 + std::int64_t{c[1]} * c[0], BigEndianAt(bytes, vvr, 4)) << "b = " << c[0];
+    EXPECT_EQ(c[1], BigEndianAt(bytes, vdr + 16, 4));  // MaxRec: the staged record counts
+  }
+}
+
+TEST(LegacyValues, ACompressedVariableStoresItsBlockingFactorAtItsFirstWrite) {
+  // max(1, 65536 / b) for b bytes per record (CDF_UINT1 x b), in the VDR.
+  const std::int32_t cases[][2] = {{4, 16384}, {1000, 65}, {70000, 1}};
+  for (const auto &c : cases) {
+    LegacyFile f;
+    const std::int64_t vdr = f.AddVar({CDF_UINT1, 1, {c[0]}});
+    f.Compress(0, COMPRESSION_GZIP, 6);
+    std::vector<unsigned char> bytes;
+    {
+      LegacyCdf cdf(f);
+      std::vector<unsigned char> rec(static_cast<std::size_t>(c[0]), 3);
+      ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 0, 0, c[0], rec.data()));
+      bytes = cdf.CloseAndRead();
+    }
+    EXPECT_EQ(c[1], BigEndianAt(bytes, vdr + 60, 4)) << "b = " << c[0];
+  }
+}
+
 TEST(LegacyValues, RecordsBeforeTheFirstWrittenArePadsInTheFilesEncoding) {
   // CDF_REAL8 x 2, pad -7.5 in the VDR; record 5 = {1.25, 2.5} written first.
   // struct.pack('<d', -7.5) = 0000000000001ec0, '>d' = c01e000000000000.
