@@ -219,6 +219,32 @@ TEST(LegacyValues, ABlockThatCompressesIsACvvrWithASixteenByteHeader) {
   EXPECT_EQ(0x8b, bytes[static_cast<std::size_t>(block + 17)]);
 }
 
+TEST(LegacyValues, StoredCompressedBlocksAreCheckedAgainstTheRecordsTheyClaim) {
+  // Blocking factor 4. A block of records 0-7 (struct.pack('<8i', 1..8), gzip wbits
+  // 31) is larger than the stage area and gets a fresh area of its size; a block of
+  // 10, 20, 30, 40 claimed as records 0-4 expands short: the codec's error.
+  const char kGzip1to8[] = "1f8b080000000000000363646060600262662066016256206603627620e60062004cb15da720000000";
+  struct Case {
+    const char *stream;
+    std::int32_t last;
+    CDFstatus status;
+    std::vector<std::int32_t> want;
+  } cases[] = {{kGzip1to8, 7, CDF_OK, {1, 2, 3, 4, 5, 6, 7, 8}},
+               {kGzip10to40, 4, ZLIB_DECOMPRESSION_ERROR, {}}};
+  for (const Case &c : cases) {
+    LegacyFile f;
+    f.AddVar({CDF_INT4, 1, {}, 3, 0, 4, c.last, PackI({-1}, false)});
+    f.Compress(0, COMPRESSION_GZIP, 6);
+    f.Index(0, {{0, c.last, f.AddCvvr(Decode(c.stream))}});
+    LegacyCdf cdf(f);
+    std::vector<std::int32_t> got(static_cast<std::size_t>(c.last + 1), 99);
+    EXPECT_EQ(c.status, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 0, 0, c.last + 1, got.data())) << c.last;
+    if (c.status == CDF_OK) {
+      EXPECT_EQ(c.want, got);
+    }
+  }
+}
+
 TEST(LegacyValues, ACompressedVariableWithDataAndNoBlockingFactorIsCorrupted) {
   LegacyFile f;
   f.AddVar({CDF_INT4, 1, {}, 3, 0, 0, 3, PackI({-1}, false)});
