@@ -265,6 +265,34 @@ TEST(LegacyValues, AnEmptyTailIndexRecordMeansNoRecords) {
   EXPECT_EQ(-1, last);
 }
 
+TEST(LegacyValues, WritingRecordFiveFirstAllocatesOneBlockAndPadsTheRecordsBefore) {
+  // CDF_INT4 scalar, blocking factor 100, pad -1: a VVR of 8 + 100 x 4 bytes whose
+  // records 0-4 are struct.pack('<i', -1) and record 5 the value.
+  LegacyFile f;
+  const std::int64_t vdr = f.AddVar({CDF_INT4, 1, {}, 3, 0, 100, -1, PackI({-1}, false)});
+  std::vector<unsigned char> bytes;
+  {
+    LegacyCdf cdf(f);
+    const std::int32_t five = 55;
+    ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 5, 0, 1, &five));
+    EXPECT_EQ(5, cdf.Z(0)->maxRecord);
+    bytes = cdf.CloseAndRead();
+  }
+  const std::int64_t vvr = FirstBlock(bytes, vdr);
+  EXPECT_EQ(8 + 100 * 4, BigEndianAt(bytes, vvr, 4));
+  const std::vector<unsigned char> stored(bytes.begin() + vvr + 8, bytes.begin() + vvr + 8 + 24);
+  EXPECT_EQ(PackI({-1, -1, -1, -1, -1, 55}, false), stored);
+}
+
+TEST(LegacyValues, ARecordOfMoreThanTwoGibibytesIsCorrupted) {
+  // CDF_INT1 x 70000 x 70000: 4.9e9 bytes per record, refused before any value moves.
+  LegacyFile f;
+  f.AddVar({CDF_INT1, 1, {70000, 70000}});
+  LegacyCdf cdf(f);
+  Var *v = nullptr;
+  EXPECT_EQ(CORRUPTED_V2_CDF, InitVar(cdf.cdf(), 0, 1, &v));
+}
+
 TEST(LegacyValues, TypesThatLegacyFilesCannotHoldAreRefused) {
   for (const std::int32_t type : {CDF_INT8, CDF_EPOCH16, CDF_TIME_TT2000}) {
     LegacyFile f;
