@@ -1,7 +1,8 @@
 // The variable items of the current-generation get handler that report facts: the
 // dimensions and record counts, the description of the current variable, its pad
 // value, compression and sparseness, and the statistics of its record index. The value
-// items answer UNSUPPORTED_OPERATION (their arguments are already consumed).
+// items are in get_values.cpp; the hyper items answer UNSUPPORTED_OPERATION (their
+// arguments are already consumed).
 #include <algorithm>
 #include <climits>
 
@@ -239,7 +240,9 @@ CDFstatus MaxAllocRec(OpenCDF *cdf, const CurrentVar &v, long *out) {
   }
   std::int32_t last = -1;
   if (CDFstatus s = pending::LastRecord64(cdf, v.vdr, v.realZ, &last); s != CDF_OK) return AbortAfter(cdf, s);
-  *out = static_cast<long>(last) + StagedRecords(cdf, v.var, kind, maxRec);
+  // Records only staged reach up to the staged block's last record (never past the
+  // highest record written); the answer is a record number, not a count.
+  *out = StagedRecords(cdf, v.var, kind, maxRec) > 0 ? std::max(last, std::min(v.var->stageLastRecord, maxRec)) : last;
   return CDF_OK;
 }
 
@@ -406,15 +409,16 @@ CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) {
     case IT_RVAR_NUMBER:
     case IT_ZVAR_NUMBER:
       return VarNumber(cdf, item == IT_ZVAR_NUMBER, Out<const char>(w[0]), Out<long>(w[1]));
-    // Value items arrive with the values layer.
     case IT_RVARS_RECORD_DATA:
     case IT_ZVARS_RECORD_DATA:
     case IT_RVAR_VALUE:
     case IT_ZVAR_VALUE:
-    case IT_RVAR_HYPERDATA:
-    case IT_ZVAR_HYPERDATA:
     case IT_RVAR_SEQ_VALUE:
     case IT_ZVAR_SEQ_VALUE:
+      return ValueItem(cdf, item, w);
+    // Hyper reads arrive with the hyper layer.
+    case IT_RVAR_HYPERDATA:
+    case IT_ZVAR_HYPERDATA:
       return UNSUPPORTED_OPERATION;
     default:
       return CurrentVariableItem(cdf, item, w);

@@ -1,6 +1,5 @@
 // The routines of the lower layers that create, open, close, save, select and confirm
-// call, and the one stand-in still needed (staging, which comes with the values
-// layer): its callers name it through this namespace, so the swap is made here alone.
+// call, gathered in one namespace.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "engine/vars/pads.h"
 #include "engine/vars/record_search.h"
 #include "engine/vars/shared_var.h"
+#include "engine/vars/values.h"
 #include "engine/vars/var_setup.h"
 
 namespace cdf {
@@ -21,8 +21,7 @@ struct Var;
 
 namespace cdf::lifecycle_pending {
 
-// Writes back the staged block of a compressed or sparse-records variable. Nothing
-// is ever staged before the staging layer exists, so there is nothing to write.
-inline CDFstatus FlushStage64(OpenCDF *, Var *) { return CDF_OK; }
+// Writes back the staged block of a compressed or sparse-records variable.
+using cdf::FlushStage64;
 
 }  // namespace cdf::lifecycle_pending

@@ -1,6 +1,5 @@
 // The routines of the lower layers that the get and put handlers call, gathered in
-// one namespace so that the one stand-in still needed (writing a variable's staged
-// block, which comes with the values layer) is swapped for the real routine here alone.
+// one namespace.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "engine/vars/dim_parms.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/record_search.h"
+#include "engine/vars/values.h"
 #include "engine/vars/var_setup.h"
 
 namespace cdf {
@@ -62,8 +62,7 @@ using cdf::SearchForRecord64;
 using cdf::UpdateConversions64;
 using cdf::VariableType64;
 
-// Writes a variable's staged block to the file. Stand-in until the staging area
-// exists: no variable has a staged block yet, so there is nothing to write.
-inline CDFstatus FlushStage64(OpenCDF *, Var *) { return CDF_OK; }
+// ---- values and staging ----
+using cdf::FlushStage64;
 
 }  // namespace cdf::pending

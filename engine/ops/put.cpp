@@ -196,7 +196,8 @@ CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) {
   if (ItemArgWords(FN_PUT, cursor->item) < 0) return ForeignItem(cursor);
   long w[put::kMaxPutWords] = {0};
   if (CDFstatus s = put::Prologue(cursor, cur, w); s != CDF_OK) return s;
-  // Variable definitions, records and values arrive with the values layer.
+  if (put::IsValueItem(cursor->item)) return put::ValueItem(cur->cdf, cursor->item, w);
+  // Variable definitions, records and hyper values are not served yet.
   return UNSUPPORTED_OPERATION;
 }
 

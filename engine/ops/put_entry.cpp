@@ -86,9 +86,11 @@ CDFstatus CreateEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryVal
   aedr.reserved2 = 0;
   aedr.reserved3 = -1;
   aedr.reserved4 = -1;
-  if ((s = WriteAEDR64(cdf, cdf->workFile, offset, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END)) !=
-      CDF_OK)
-    return AbortAfter(cdf, s);
+  // The value's conversion may warn (a negative zero into a VAX layout): merged, and
+  // the entry is still linked; only an error takes the CDF down.
+  CDFstatus merged = WriteAEDR64(cdf, cdf->workFile, offset, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value),
+                                 SEL_END);
+  if (IsError(merged)) return AbortAfter(cdf, merged);
   *slot.aedr = offset;
   std::int64_t last = 0;
   s = pending::FindLastEntry64(cdf, cdf->curAttrAdr64, zChain, &last);
@@ -109,7 +111,7 @@ CDFstatus CreateEntry(OpenCDF *cdf, ADRRecord64 *adr, bool zKind, const EntryVal
     return AbortAfter(cdf, s);
   if (last > 0 && (s = WriteAEDR64(cdf, cdf->workFile, last, SEL_AEDR_NEXT_AEDR, &offset, SEL_END)) != CDF_OK)
     return AbortAfter(cdf, s);
-  return CDF_OK;
+  return merged;
 }
 
 // Writes a new value into the existing current entry of a kind: in place when its
@@ -126,10 +128,8 @@ CDFstatus RewriteEntry(OpenCDF *cdf, bool zKind, const EntryValue &v) {
   aedr.numElems = v.numElems;
   aedr.numStrings = v.numStrings;
   if (bytes == stored) {
-    if ((s = WriteAEDR64(cdf, cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END)) !=
-        CDF_OK)
-      return AbortAfter(cdf, s);
-    return CDF_OK;
+    s = WriteAEDR64(cdf, cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END);
+    return IsError(s) ? AbortAfter(cdf, s) : s;
   }
   const bool zChain = aedr.recordType == RECORD_TYPE_AZEDR;
   std::int64_t prev = 0;
@@ -138,15 +138,15 @@ CDFstatus RewriteEntry(OpenCDF *cdf, bool zKind, const EntryValue &v) {
   std::int64_t newOffset = at;
   if ((s = pending::ResizeIR64(cdf, at, newSize, &newOffset, 1, nullptr)) != CDF_OK) return AbortAfter(cdf, s);
   aedr.recordSize = newSize;
-  if ((s = WriteAEDR64(cdf, cdf->workFile, newOffset, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value),
-                       SEL_END)) != CDF_OK)
-    return AbortAfter(cdf, s);
+  const CDFstatus merged = WriteAEDR64(cdf, cdf->workFile, newOffset, SEL_WHOLE_RECORD, &aedr,
+                                       const_cast<void *>(v.value), SEL_END);
+  if (IsError(merged)) return AbortAfter(cdf, merged);
   *slot.aedr = newOffset;
   if (prev > 0) s = WriteAEDR64(cdf, cdf->workFile, prev, SEL_AEDR_NEXT_AEDR, &newOffset, SEL_END);
   else s = WriteADR64(cdf->workFile, cdf->curAttrAdr64, zChain ? SEL_ADR_Z_EDR_HEAD : SEL_ADR_GR_EDR_HEAD,
                       &newOffset, SEL_END);
   if (s != CDF_OK) return AbortAfter(cdf, s);
-  return CDF_OK;
+  return merged;
 }
 
 // Creates or rewrites the current entry of a kind with a new value.

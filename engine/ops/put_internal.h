@@ -28,6 +28,9 @@ T *In(long word) {
 CDFstatus GainWriteAccess(OpenCDF *cdf);
 // The attribute and entry items (put_entry.cpp); w holds the item's argument words.
 CDFstatus AttributeItem(OpenCDF *cdf, long item, const long *w);
+// The value items 28/56, 42/66 and 44/68 (put_values.cpp).
+bool IsValueItem(long item);
+CDFstatus ValueItem(OpenCDF *cdf, long item, const long *w);
 
 }  // namespace put
 }  // namespace cdf

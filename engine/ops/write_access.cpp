@@ -153,47 +153,6 @@ int UpdateTT2000header(OpenCDF *cdf, CDFstatus *status) {
   return 1;
 }
 
-namespace {
-
-// Writes count records of pad values at offset of the variable's file.
-CDFstatus WritePadRecords(OpenCDF *cdf, Var *var, PagedFile *file, std::int64_t offset, std::int32_t count) {
-  std::int32_t shape = 0;
-  void *buffer = nullptr;
-  CDFstatus status = BuildPadBuffer64(cdf, var, count, &shape, &buffer, PAD_SIDE_FILE);
-  if (status != CDF_OK) return status;
-  status = WritePadValues64(var, file, offset, count, shape, buffer);
-  cdf_FreeMemory(buffer);
-  return status;
-}
-
-}  // namespace
-
-CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
-  if (!cdf->singleFile) {
-    std::int64_t offset = 0;
-    CDFstatus status = RecordByteOffset64(cdf, var, first, &offset);
-    if (status != CDF_OK) return status;
-    return WritePadRecords(cdf, var, var->varFile, offset, last - first + 1);
-  }
-  std::int32_t record = first;
-  while (record <= last) {
-    std::int32_t next = -1, found = 0;
-    CDFstatus status = NextRecord64(cdf, var->vdrOffset64, var->isZVar, record, &next, &found);
-    if (status != CDF_OK) return status;
-    if (!found || next > last) break;
-    std::int32_t runLast = 0;
-    status = SearchForRecord64(cdf, var->vdrOffset64, var->isZVar, next, nullptr, &runLast, nullptr, &found);
-    if (status != CDF_OK) return status;
-    if (!found) return CORRUPTED_V3_CDF;
-    const std::int32_t n = (runLast < last ? runLast : last) - next + 1;
-    std::int64_t at = 0;
-    if ((status = RecordByteOffset64(cdf, var, next, &at)) != CDF_OK) return status;
-    if ((status = WritePadRecords(cdf, var, cdf->workFile, at, n)) != CDF_OK) return status;
-    record = next + n;
-  }
-  return CDF_OK;
-}
-
 CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
   CDFstatus merged = CDF_OK;
   for (int z = 0; z <= 1; ++z) {
@@ -205,7 +164,7 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
       CDFstatus status = CDF_OK;
       switch (var->kind) {
         case VAR_KIND_SPARSE_RECORDS:
-          status = lifecycle_pending::FlushStage64(cdf, var);
+          status = FlushStage64(cdf, var);
           if (status != CDF_OK) break;
           [[fallthrough]];
         case VAR_KIND_STANDARD:
@@ -215,7 +174,7 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
           }
           break;
         case VAR_KIND_COMPRESSED:
-        case VAR_KIND_SPARSE_COMPRESSED: status = lifecycle_pending::FlushStage64(cdf, var); break;
+        case VAR_KIND_SPARSE_COMPRESSED: status = FlushStage64(cdf, var); break;
         case VAR_KIND_MULTI_FILE: break;
         case VAR_KIND_SPARSE_ARRAYS:
         case VAR_KIND_SPARSE_ARRAYS_RECORDS: status = UNKNOWN_SPARSENESS; break;

@@ -12,6 +12,7 @@
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
+#include "engine/vars/pad_cache.h"
 
 namespace cdf {
 namespace {
@@ -20,8 +21,6 @@ namespace {
 constexpr const char *kFillValNames[] = {"FILLVAL", "fillval", "_Fillval"};
 // A pad buffer larger than this is not built whole.
 constexpr std::int64_t kMaxPadBufferBytes = 2147483646;
-// The version.release from which files have the current default pads (3.5).
-constexpr std::int32_t kPads350 = 305;
 // Selection noted as absent.
 constexpr long kAbsent = -1;
 
@@ -45,7 +44,6 @@ int FillValueClass(long dataType) {
   }
 }
 
-EncodingCode Concrete(EncodingCode code) { return code == HOST_ENCODING ? HostEncoding() : code; }
 
 // The selections of one CDF that the lookup changes, as noted before it ran.
 struct NotedSelections {
@@ -169,44 +167,13 @@ bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad) {
 CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std::int32_t *shape, void **buffer,
                            int side) {
   *buffer = nullptr;
-  std::int32_t dataType = 0, numElems = 0, flags = 0;
-  CDFstatus s = ReadVDR64(cdf, cdf->workFile, var->vdrOffset64, var->isZVar, SEL_VDR_DATA_TYPE, &dataType,
-                          SEL_VDR_NUM_ELEMS, &numElems, SEL_VDR_FLAGS, &flags, SEL_END);
-  if (s != CDF_OK) return s;
   const std::size_t valueBytes = static_cast<std::size_t>(var->valueBytes > 0 ? var->valueBytes : 1);
   auto *pad = static_cast<unsigned char *>(cdf_AllocateMemory(valueBytes));
   if (pad == nullptr) return BAD_MALLOC;
   std::memset(pad, 0, valueBytes);
-  const EncodingCode host = HostEncoding();
-  const EncodingCode file = Concrete(cdf->encoding);
-  auto convert = [&](EncodingCode from, EncodingCode to) {
-    return from == to ? CDF_OK
-                      : ConvertBuffer(from, to, cdf->negZeroToPositive, dataType, var->elemsPerValue, pad, pad);
-  };
-
-  // 1: the fill-value entry, when found and of an equivalent type.
-  bool done = false;
-  if (FillValuePad(cdf, var, pad)) {
-    s = convert(Concrete(cdf->decoding), side == PAD_SIDE_HOST ? host : file);
-    done = true;
-  }
-  // 2: the VDR's own pad value (in the file's encoding).
-  if (!done && (flags & VDR_FLAG_PAD_VALUE) != 0) {
-    s = ReadVDR64(cdf, cdf->workFile, var->vdrOffset64, var->isZVar, SEL_VDR_PAD_VALUE, pad, SEL_END);
-    if (s == CDF_OK && side == PAD_SIDE_HOST) s = convert(file, host);
-    done = true;
-  }
-  // 3: the default pad of the data type (in the host's encoding).
-  if (!done) {
-    std::int32_t version = 0, release = 0;
-    s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release, SEL_END);
-    if (s == CDF_OK) {
-      if (version * 100 + release > kPads350 - 1) DefaultPadValue(dataType, numElems, pad);
-      else DefaultPadValuePre350(dataType, numElems, pad);
-      if (side == PAD_SIDE_FILE) s = convert(host, file);
-    }
-  }
-  if (s != CDF_OK) {
+  // The fill-value entry, else the VDR's pad value, else the default pad (kept on the
+  // Var while their sources stay unchanged).
+  if (CDFstatus s = PadValue64(cdf, var, side == PAD_SIDE_HOST ? PAD_FOR_HOST : PAD_FOR_FILE, pad); s != CDF_OK) {
     cdf_FreeMemory(pad);
     return s;
   }

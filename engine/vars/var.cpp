@@ -2,10 +2,15 @@
 
 #include <new>
 
+#include "engine/vars/pad_cache.h"
+
 namespace cdf {
 
 Var *NewVar() { return new (std::nothrow) Var; }
 
-void FreeVar(Var *var) { delete var; }
+void FreeVar(Var *var) {
+  if (var != nullptr) delete var->padCache;
+  delete var;
+}
 
 }  // namespace cdf

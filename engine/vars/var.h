@@ -9,6 +9,7 @@
 namespace cdf {
 
 struct PagedFile;
+struct PadCache;
 
 // Most dimensions a variable has.
 constexpr int kMaxDims = 10;
@@ -89,6 +90,10 @@ struct Var {
   std::int32_t cachedVvrLast = -1;      // its last record
   std::int32_t cachedVvrOffset32 = -1;  // its offset (legacy)
   std::int64_t cachedVvrOffset64 = -1;  // its offset
+  std::int64_t stageAreaBytes = 0;      // size of the staging area (a large block may get a larger one)
+  std::int64_t checkedVvrOffset = -1;   // the values record last checked to hold its records
+  std::int32_t checkedVvrLast = -1;     // the last record it was checked for
+  PadCache *padCache = nullptr;         // the pad value, kept while its sources stay unchanged (owned)
 };
 
 // A new Var with the field values above; null when memory runs out.

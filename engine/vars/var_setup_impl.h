@@ -16,6 +16,7 @@
 #include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
+#include "engine/vars/pads.h"
 #include "core/convert.h"
 #include "core/types.h"
 #include "engine/records/free_space.h"
@@ -405,12 +406,18 @@ inline CDFstatus ConvertPads(const OpenCDF *cdf, const Var *var, std::int32_t fr
   return merged;
 }
 
-// The pad value for missing records: the VDR's pad value (in the file's encoding), else
-// the default pad (in the host's), converted to the CDF's decoding. (The FILLVAL entry,
-// which comes first, is looked for by the values layer.)
+// The pad value for missing records, in the CDF's decoding: the fill-value entry
+// (delivered in the decoding), else the VDR's pad value (in the file's encoding), else
+// the default pad (in the host's), converted.
 template <class G>
 CDFstatus PadBufferOf(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
   if (count <= 0) return CDF_OK;
+  if (FillValuePad(cdf, var, buffer)) {
+    auto *values = static_cast<unsigned char *>(buffer);
+    for (std::int64_t i = 1; i < count; ++i)
+      std::memcpy(values + i * var->valueBytes, values, static_cast<std::size_t>(var->valueBytes));
+    return CDF_OK;
+  }
   std::int32_t flags = 0;
   if (CDFstatus s = ReadRec<G, rec::Kind::VDR>(cdf, Twins<G>::VdrOffset(*var), var->isZVar != 0,
                                                rec::at<SEL_VDR_FLAGS>(&flags));

@@ -206,14 +206,11 @@ TEST(GetVar, ZModeMapping) {
   EXPECT_EQ(dimSizes[1], 4);
 }
 
-TEST(GetVar, ValueItemsAreNotBuiltYet) {
+TEST(GetVar, HyperItemsAreNotBuiltYet) {
   InquiryFile f;
   f.SelectZVar(0, kZVdrAt);
   char buffer[64];
-  for (long item : {IT_ZVAR_VALUE, IT_ZVAR_HYPERDATA, IT_ZVAR_SEQ_VALUE})
-    EXPECT_EQ(CallCDFlib(FN_GET, item, buffer, FN_END), UNSUPPORTED_OPERATION) << item;
-  const long numbers[1] = {0};
-  EXPECT_EQ(CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1, numbers, buffer, FN_END), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, buffer, FN_END), UNSUPPORTED_OPERATION);
 }
 
 }  // namespace

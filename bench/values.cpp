@@ -1,0 +1,288 @@
+// Variable values through CDFlib beside their physical baselines, measured in the same
+// run (report-only; the ratio is what is quoted):
+// - IT_ZVARS_RECORD_DATA put and get, one record per call in order, over a CDF_REAL8
+//   variable with records of 1 MiB and of 4 KiB, in the host and the network encoding,
+//   against pwrite/pread of the same bytes at the same offsets, one call per record
+//   (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast);
+// - the resident memory a variable four times the page budget adds when written and
+//   read back (rss_growth_MiB beside page_limit_MiB);
+// - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records, of
+//   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
+//   ratio shows whether the lookup walks);
+// - a compressed variable's record r written after maximum r - 3 (2 pad records) at
+//   r = 10^3 and 10^6 (us per write).
+// The variable of the record benchmarks is CDF_BENCH_VALUES_MIB MiB (default 256; the
+// 1 GiB of the target takes long on a shared machine and gives the same ratios).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "cdf.h"
+#include "engine/records/records64.h"
+#include "engine/records/free_space.h"
+#include "engine/stream/paged_file.h"
+#include "engine/vars/open_cdf.h"
+#include "engine/vars/values.h"
+#include "engine/vars/var.h"
+#include "engine/vars/var_setup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::int64_t VariableBytes() {
+  const char *mib = std::getenv("CDF_BENCH_VALUES_MIB");
+  const long n = mib != nullptr ? std::atol(mib) : 256;
+  return std::int64_t{n > 0 ? n : 256} << 20;
+}
+
+// A scratch directory for the run, removed at exit.
+const std::string &Dir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/cdf_bench_values_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    static std::string removeAtExit;
+    removeAtExit = pattern;
+    std::atexit([] { std::system(("rm -rf '" + removeAtExit + "'").c_str()); });
+    return std::string(pattern);
+  }();
+  return dir;
+}
+
+void Check(CDFstatus s) {
+  if (s < -2000) {
+    std::fprintf(stderr, "status %ld\n", static_cast<long>(s));
+    std::abort();
+  }
+}
+
+cdf::OpenCDF *Current() {
+  CDFid id = nullptr;
+  CDFlib(FN_CONFIRM, IT_CDF, &id, FN_END);
+  return static_cast<cdf::OpenCDF *>(id);
+}
+
+// Creates a CDF with one zVariable of `values` values of a type per record.
+void CreateCdf(const std::string &name, long encoding, long dataType, long values, long recVary = VARY) {
+  const std::string path = Dir() + "/" + name;
+  std::remove((path + ".cdf").c_str());
+  CDFid id = nullptr;
+  Check(CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, static_cast<long *>(nullptr), &id, FN_END));
+  if (encoding != HOST_ENCODING) Check(CDFlib(FN_PUT, IT_CDF_ENCODING, encoding, FN_END));
+  long dims[1] = {values}, varys[1] = {VARY}, num = -1;
+  Check(CDFlib(FN_CREATE, IT_ZVAR, "v", dataType, 1L, values > 1 ? 1L : 0L, dims, recVary, varys, &num, FN_END));
+}
+
+void SetVdr(long sel, std::int32_t value) {
+  cdf::OpenCDF *cdf = Current();
+  std::int64_t vdr = 0;
+  Check(cdf::ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_ZVDR_HEAD, &vdr, SEL_END));
+  Check(cdf::WriteVDR64(cdf, cdf->workFile, vdr, 1, sel, &value, SEL_END));
+}
+
+long RssKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// ---------------------------------------------------------------- records in order
+
+// Puts then gets every record of the variable through IT_ZVARS_RECORD_DATA, and the same
+// bytes with pwrite/pread at the records' offsets.
+void BM_Records(benchmark::State &state) {
+  const std::int64_t recordBytes = state.range(0);
+  const long encoding = state.range(1);
+  const long values = static_cast<long>(recordBytes / 8);
+  const std::int64_t records = VariableBytes() / recordBytes;
+  std::vector<double> buffer(static_cast<std::size_t>(values));
+  for (long i = 0; i < values; ++i) buffer[static_cast<std::size_t>(i)] = i * 0.5;
+  const long nums[1] = {0};
+  // The best of three rounds on each side: the kernel's page-cache work on new files
+  // varies a lot from one round to the next on a shared machine.
+  double putSec = 1e30, getSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
+  for (auto _ : state) {
+    for (int round = 0; round < 3; ++round) {
+      CreateCdf("records", encoding, CDF_REAL8, values);
+      auto start = Clock::now();
+      for (std::int64_t r = 0; r < records; ++r) {
+        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+        Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+      }
+      putSec = std::min(putSec, Seconds(Clock::now() - start));
+      start = Clock::now();
+      for (std::int64_t r = 0; r < records; ++r) {
+        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+        Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+      }
+      getSec = std::min(getSec, Seconds(Clock::now() - start));
+      // The same offsets, from the variable's index.
+      cdf::OpenCDF *cdf = Current();
+      cdf::Var *var = nullptr;
+      Check(cdf::InitVar64(cdf, 0, 1, &var));
+      std::vector<std::int64_t> offsets(static_cast<std::size_t>(records));
+      for (std::int64_t r = 0; r < records; ++r)
+        Check(cdf::RecordByteOffset64(cdf, var, static_cast<std::int32_t>(r), &offsets[static_cast<std::size_t>(r)]));
+      Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+      // pwrite into a new file, as the puts wrote into a new one; pread from the CDF.
+      const std::string plain = Dir() + "/records.raw";
+      std::remove(plain.c_str());
+      const int out = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+      const int fd = open((Dir() + "/records.cdf").c_str(), O_RDONLY);
+      if (fd < 0 || out < 0) std::abort();
+      const auto bytes = static_cast<std::size_t>(recordBytes);
+      start = Clock::now();
+      for (std::int64_t off : offsets)
+        if (pwrite(out, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+      pwriteSec = std::min(pwriteSec, Seconds(Clock::now() - start));
+      close(out);
+      std::remove(plain.c_str());
+      start = Clock::now();
+      for (std::int64_t off : offsets)
+        if (pread(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+      preadSec = std::min(preadSec, Seconds(Clock::now() - start));
+      close(fd);
+    }
+    state.SetIterationTime(putSec + getSec);
+  }
+  state.counters["put_ratio_vs_pio"] = pwriteSec / putSec;
+  state.counters["get_ratio_vs_pio"] = preadSec / getSec;
+  state.counters["put_GiBps"] = static_cast<double>(records * recordBytes) / putSec / (1 << 30);
+  state.counters["get_GiBps"] = static_cast<double>(records * recordBytes) / getSec / (1 << 30);
+}
+BENCHMARK(BM_Records)
+    ->ArgsProduct({{1 << 20, 4096}, {HOST_ENCODING, NETWORK_ENCODING}})
+    ->ArgNames({"record_bytes", "encoding"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- memory
+
+// A variable four times the page budget written and read back in 1 MiB records.
+void BM_MemoryOfALargeVariable(benchmark::State &state) {
+  constexpr std::int64_t kBudgetPages = 256;  // 32 MiB
+  cdf::SetPageBudgetForTesting(kBudgetPages);
+  const std::int64_t records = 4 * kBudgetPages * cdf::kPageBytes >> 20;
+  std::vector<double> buffer(1 << 17, 1.25);
+  const long nums[1] = {0};
+  long growth = 0;
+  for (auto _ : state) {
+    CreateCdf("memory", NETWORK_ENCODING, CDF_REAL8, 1 << 17);
+    const long before = RssKiB();
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+      Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    }
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+      Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    }
+    growth = RssKiB() - before;
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+  }
+  cdf::SetPageBudgetForTesting(0);
+  state.counters["rss_growth_MiB"] = growth / 1024.0;
+  state.counters["page_limit_MiB"] = static_cast<double>(kBudgetPages * cdf::kPageBytes) / (1 << 20);
+  state.counters["variable_MiB"] = static_cast<double>(records);
+}
+BENCHMARK(BM_MemoryOfALargeVariable)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- random values
+
+// Layouts of the random reads: 0 blocked records, 1 one-record sparse blocks, 2 missing
+// records of a sparse variable (pads).
+void BM_RandomValues(benchmark::State &state) {
+  const std::int64_t records = state.range(0);
+  const int layout = static_cast<int>(state.range(1));
+  CreateCdf("random", HOST_ENCODING, CDF_INT4, 1);
+  if (layout != 0) {
+    SetVdr(SEL_VDR_SPARSE_RECORDS, PAD_SPARSERECORDS);
+    SetVdr(SEL_VDR_BLOCKING_FACTOR, 1);
+  }
+  cdf::OpenCDF *cdf = Current();
+  cdf::Var *var = nullptr;
+  Check(cdf::InitVar64(cdf, 0, 1, &var));
+  std::vector<std::int32_t> all(static_cast<std::size_t>(records));
+  for (std::int64_t r = 0; r < records; ++r) all[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(r);
+  if (layout == 0) {
+    Check(cdf::WriteVarValues64(cdf, var, 0, 0, records, all.data()));
+  } else {
+    // Every other record, each its own block: the records between are missing.
+    for (std::int64_t r = 0; r < records; r += 2)
+      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(r), 0, 1, &all[static_cast<std::size_t>(r)]));
+    Check(cdf::FlushStage64(cdf, var));
+  }
+  std::mt19937_64 gen(99);
+  std::vector<long> picks(1 << 16);
+  for (auto &p : picks) {
+    p = static_cast<long>(gen() % static_cast<std::uint64_t>(records));
+    if (layout == 1) p &= ~1L;
+    if (layout == 2) p |= 1L;
+    if (p >= records) p = records - 1 - (layout == 2 ? 0 : 1);
+  }
+  Check(CDFlib(FN_SELECT, IT_ZVAR, 0L, FN_END));
+  std::size_t k = 0;
+  std::int32_t value = 0;
+  for (auto _ : state) {
+    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k++ & (picks.size() - 1)], FN_GET, IT_ZVAR_VALUE, &value,
+                 FN_END));
+  }
+  benchmark::DoNotOptimize(value);
+  Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+}
+BENCHMARK(BM_RandomValues)
+    ->ArgsProduct({{10000, 1000000}, {0, 1, 2}})
+    ->ArgNames({"records", "layout"})
+    ->MinTime(0.2)
+    ->Unit(benchmark::kNanosecond);
+
+// ---------------------------------------------------------------- compressed gaps
+
+// Record r of a compressed variable written after maximum r - 3: two records of pads.
+void BM_CompressedGap(benchmark::State &state) {
+  const std::int64_t r0 = state.range(0);
+  CreateCdf("gap", HOST_ENCODING, CDF_INT4, 1);
+  cdf::OpenCDF *cdf = Current();
+  std::int64_t cpr = 0;
+  Check(cdf::AllocateIR64(cdf, 28, &cpr));
+  cdf::CPRRecord64 image{};
+  image.recordSize = 28;
+  image.recordType = RECORD_TYPE_CPR;
+  image.compressionType = COMPRESSION_GZIP;
+  image.numParms = 1;
+  image.parms[0] = 1;
+  Check(cdf::WriteCPR64(cdf->workFile, cpr, SEL_WHOLE_RECORD, &image, SEL_END));
+  std::int64_t vdr = 0;
+  Check(cdf::ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_ZVDR_HEAD, &vdr, SEL_END));
+  std::int32_t flags = VDR_FLAG_RECORD_VARIES | VDR_FLAG_PAD_VALUE | VDR_FLAG_COMPRESSED;
+  Check(cdf::WriteVDR64(cdf, cdf->workFile, vdr, 1, SEL_VDR_FLAGS, &flags, SEL_VDR_CPR_SPR_OFFSET, &cpr,
+                        SEL_END));
+  cdf::Var *var = nullptr;
+  Check(cdf::InitVar64(cdf, 0, 1, &var));
+  const std::int32_t value = 7;
+  Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(r0 - 3), 0, 1, &value));
+  std::int64_t r = r0;
+  for (auto _ : state) {
+    Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(r), 0, 1, &value));
+    r += 3;
+  }
+  Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+}
+BENCHMARK(BM_CompressedGap)->Arg(1000)->Arg(1000000)->ArgName("r")->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
