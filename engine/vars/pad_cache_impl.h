@@ -39,7 +39,13 @@ CDFstatus RefreshPadCache(OpenCDF *cdf, Var *var) {
   c.value.assign(bytes, 0);
   c.decoded.assign(bytes, 0);
   const std::int64_t started = WorkFileWrites(cdf);
-  if (FillValuePad(cdf, var, c.value.data())) {
+  // The lookup fills a value of its own: a failure inside it may free var and its cache.
+  std::vector<unsigned char> fill(bytes, 0);
+  CDFstatus failure = CDF_OK;
+  const bool found = FillValuePad(cdf, var, fill.data(), &failure);
+  if (failure != CDF_OK) return failure;  // the CDF is down, var with it
+  if (found) {
+    c.value = fill;
     c.sourceEncoding = cdf->decoding;
   } else if ((flags & VDR_FLAG_PAD_VALUE) != 0) {
     if (CDFstatus s = ReadRec<G, rec::Kind::VDR>(cdf, Twins<G>::VdrOffset(*var), var->isZVar != 0,

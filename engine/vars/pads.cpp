@@ -148,14 +148,22 @@ CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataTy
   return entryClass != 0 && entryClass == FillValueClass(varType) ? CDF_OK : BAD_DATA_TYPE;
 }
 
-bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad) {
+bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad, CDFstatus *failure) {
+  if (failure) *failure = CDF_OK;
+  // The lookup runs through CDFlib: a failure inside it may take the CDF down and free
+  // every Var, this one too. What is needed of the Var is taken before it.
+  const std::size_t valueBytes = static_cast<std::size_t>(var->valueBytes > 0 ? var->valueBytes : 0);
   long fillType = 0, fillElems = 0;
   void *fill = nullptr;
-  const bool found =
-      GetFILLVALEntry(cdf, var->isZVar, var->varNum, &fillType, &fillElems, &fill) == CDF_OK && fill != nullptr;
+  const CDFstatus s = GetFILLVALEntry(cdf, var->isZVar, var->varNum, &fillType, &fillElems, &fill);
+  if (cdf->magic != OPENCDF_MAGIC_VALID) {
+    cdf_FreeMemory(fill);
+    if (failure) *failure = s < -2000 ? s : NO_MORE_ACCESS;
+    return false;
+  }
+  const bool found = s == CDF_OK && fill != nullptr;
   if (found) {
     // An entry shorter than one value fills what it has; the rest stays zero.
-    const std::size_t valueBytes = static_cast<std::size_t>(var->valueBytes > 0 ? var->valueBytes : 0);
     const std::size_t have = static_cast<std::size_t>(std::max(0L, fillElems)) * CDFelemSize(fillType);
     std::memset(pad, 0, valueBytes);
     std::memcpy(pad, fill, std::min(have, valueBytes));

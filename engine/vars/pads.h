@@ -34,8 +34,10 @@ CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataTy
 // One value's pad from the variable's fill-value entry (found, and of an equivalent
 // type), in the CDF's decoding, into pad (Var.valueBytes bytes): true when there is
 // one. An entry shorter than one value is never read past its end; the rest of the
-// pad is zero.
-bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad);
+// pad is zero. The lookup goes through CDFlib: when a failure inside it took the CDF
+// down (every Var freed, var included), false with that failure in *failure (may be
+// null), and the caller must not touch var again.
+bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad, CDFstatus *failure = nullptr);
 
 // A new pad buffer (released by the caller with cdf_FreeMemory) for recordCount
 // records of the variable, on the given side, and its shape.

@@ -578,7 +578,8 @@ CDFstatus FlushAllVarStagesOf(OpenCDF *cdf, Var *keep) {
   CDFstatus first = CDF_OK;
   for (const bool zVar : {false, true}) {
     const std::int32_t slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
-    for (std::int32_t i = 0; i < slots; ++i) {
+    // A failure that took the CDF down freed the tables: nothing more to visit.
+    for (std::int32_t i = 0; i < slots && cdf->magic == OPENCDF_MAGIC_VALID; ++i) {
       Var *var = BuiltVar(cdf, zVar, i);
       if (var == nullptr || var == keep || !IsStagedKind(var->kind)) continue;
       const CDFstatus s = FlushStageOf<G>(cdf, var);

@@ -548,8 +548,9 @@ CDFstatus WriteVarValuesOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int
   CDFstatus merged = CDF_OK;
   if (sX(io.Write(whole, from), &merged))
     sX(io.Write(rest, from + (whole.count > 0 ? whole.count * var->valueBytes : 0)), &merged);
-  // Values, index and highest record were written: nothing a pad depends on.
-  PadCacheKeep(cdf, var, writesBefore);
+  // Values, index and highest record were written: nothing a pad depends on. (A CDF
+  // taken down on the way has freed var.)
+  if (cdf->magic == OPENCDF_MAGIC_VALID) PadCacheKeep(cdf, var, writesBefore);
   return merged;
 }
 

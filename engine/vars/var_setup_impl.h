@@ -412,12 +412,14 @@ inline CDFstatus ConvertPads(const OpenCDF *cdf, const Var *var, std::int32_t fr
 template <class G>
 CDFstatus PadBufferOf(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
   if (count <= 0) return CDF_OK;
-  if (FillValuePad(cdf, var, buffer)) {
+  CDFstatus failure = CDF_OK;
+  if (FillValuePad(cdf, var, buffer, &failure)) {
     auto *values = static_cast<unsigned char *>(buffer);
     for (std::int64_t i = 1; i < count; ++i)
       std::memcpy(values + i * var->valueBytes, values, static_cast<std::size_t>(var->valueBytes));
     return CDF_OK;
   }
+  if (failure != CDF_OK) return failure;  // the CDF is down, var with it
   std::int32_t flags = 0;
   if (CDFstatus s = ReadRec<G, rec::Kind::VDR>(cdf, Twins<G>::VdrOffset(*var), var->isZVar != 0,
                                                rec::at<SEL_VDR_FLAGS>(&flags));

@@ -321,23 +321,25 @@ TEST_F(Variables, VarnumPrefersTheZVariableAndAnswersMinusOneForAnUnknownName) {
   close(handle);
 }
 
-TEST_F(Variables, RenameDeleteAndAllocationEndAsUnsupportedAndTheVariableStays) {
+TEST_F(Variables, AllocationAndRenameTakeEffectWhileDeleteEndsAsUnsupportedAndTheVariableStays) {
   const std::string unsupported = status_text(UNSUPPORTED_OPERATION);
   int32_t handle = create("later");
-  CallResult r = h().call("CDF_VARCREATE", {Value::i32(handle), Value::str("a")},
-                          {on("ZVARIABLE"), Keyword("ALLOCATERECS", Value::i32(10))});
+  ok("CDF_VARCREATE", {Value::i32(handle), Value::str("a")}, {on("ZVARIABLE"), Keyword("ALLOCATERECS", Value::i32(10))});
+  ok("CDF_VARRENAME", {Value::i32(handle), Value::str("a"), Value::str("b")});
+  CallResult r = h().call("CDF_VARDELETE", {Value::i32(handle), Value::str("b")});
   expect_stop(r, 2);
   EXPECT_NE(r.stop->text.find(unsupported), std::string::npos) << r.stop->text;
-  for (auto [routine, extra] : {std::pair{"CDF_VARRENAME", true}, std::pair{"CDF_VARDELETE", false}}) {
-    SCOPED_TRACE(routine);
-    std::vector<Arg> args{Value::i32(handle), Value::str("a")};
-    if (extra) args.emplace_back(Value::str("b"));
-    r = h().call(routine, args);
-    expect_stop(r, 2);
-    EXPECT_NE(r.stop->text.find(unsupported), std::string::npos) << r.stop->text;
-  }
   close(handle);
   EXPECT_EQ(num_zvars("later"), 1);
+  with_file("later", [&](CDFid id) {
+    char name[CDF_VAR_NAME_LEN256 + 1] = {};
+    long alloc = -1;
+    EXPECT_EQ(CallCDFlib(FN_SELECT, IT_CDF, id, IT_ZVAR, 0L, FN_GET, IT_ZVAR_NAME, name, IT_ZVAR_MAX_ALLOC_REC, &alloc,
+                         FN_END),
+              CDF_OK);
+    EXPECT_STREQ(name, "b");
+    EXPECT_EQ(alloc, 9);
+  });
 }
 
 TEST_F(Variables, BadHandlesNumbersAndLongNames) {

@@ -237,6 +237,8 @@ class TestCdf {
     file_ = nullptr;
     cdf_->workFile = cdf_->cdfFile = nullptr;
   }
+  // Forgets the file without closing it: a CDF taken down closed it already.
+  void ForgetClosedFile() { file_ = nullptr; }
   OpenCDF *cdf() const { return cdf_; }
   PagedFile *file() const { return file_; }
 

@@ -504,8 +504,15 @@ TEST(DamagedFiles, EveryLookupEndsWithAStatus) {
         if (InitVar64(cdf, n, z, &var) != CDF_OK) continue;
         unsigned char pads[64];
         if (std::int64_t{var->valueBytes} * 2 <= static_cast<std::int64_t>(sizeof pads)) PadBuffer64(cdf, var, 2, pads);
+        // The fill-value lookup of the pad runs through CDFlib: damage it meets there
+        // takes the CDF down (every Var freed), which ends this round.
+        if (cdf->magic != OPENCDF_MAGIC_VALID) break;
         RecordByteOffset64(cdf, var, 3, &offset);
       }
+    if (cdf->magic != OPENCDF_MAGIC_VALID) {
+      b.testCdf().ForgetClosedFile();
+      continue;
+    }
     for (const char *name : {"Bz", "r2", "z0", "nothing"}) FindVarByName64(cdf, name, &offset, &isZ);
     for (int n = 0; n < 3; ++n) FindVarByNumber64(cdf, n, n % 2, &offset);
     FindAttrByName64(cdf, "UNITS", &offset);

@@ -31,7 +31,7 @@ struct IndexEntry {
 
 class ValuesTest : public LifecycleTest {
  protected:
-  // Creates "name" with the encoding and one zVariable per spec; leaves it current.
+  // Creates "name" with the encoding and one zVariable per definition; leaves it current.
   struct VarDef {
     std::string name;
     long dataType = CDF_INT4;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "engine/vars/pad_cache.h"
 #include "core/memory.h"
 #include "core/types.h"
+#include "engine/vars/lookups.h"
 #include "engine/vars/pads.h"
 #include "engine/vars/var_setup.h"
 #include "engine/vars/values_fixture.h"
@@ -182,6 +184,32 @@ TEST_F(PadValues, NegativeZeroIsAWarningInEntriesAndValues) {
     EXPECT_EQ(back, 1.0);
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   }
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// The fill-value lookup runs through CDFlib: damage it meets in the attributes takes
+// the CDF down inside a value read, which then ends with that failure (the variable it
+// was reading is gone with the CDF) and every later item answers NO_MORE_ACCESS.
+TEST_F(PadValues, DamageMetByTheFillValueLookupEndsTheReadCleanly) {
+  CreateWith("dmg", HOST_ENCODING, {{"v", CDF_INT4}});
+  long num = -1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "A", VARIABLE_SCOPE, &num, FN_END));
+  Reopen("dmg");
+  // The GDR's ADR head now points far past the end of the file.
+  OpenCDF *cdf = Current();
+  std::int64_t far = std::int64_t{1} << 40;
+  ASSERT_EQ(CDF_OK, WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_ADR_HEAD, &far, SEL_END));
+  InvalidateNameIndex(cdf);
+  std::int32_t got = 0;
+  const CDFstatus s = GetRecord(0, 3, &got);
+  EXPECT_LT(s, -2000);
+  long maxRec = 0;
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_GET, IT_ZVAR_MAX_REC, &maxRec, FN_END));
 }
 
 }  // namespace
