@@ -24,17 +24,8 @@ void ZEM_cdf_varget1(int argc, ZemVariable *argv[], const char *argk) {
 }  // extern "C"
 // ==== data: end ====
 
-// ==== control ====
+// ==== whole-file readers ====
 extern "C" {
-void ZEM_cdf_compression(int argc, ZemVariable *argv[], const char *argk) {
-  unsupported_routine(argc, argv, argk, zemcdf::compression_kwd);
-}
-void ZEM_cdf_control(int argc, ZemVariable *argv[], const char *argk) {
-  unsupported_routine(argc, argv, argk, zemcdf::control_kwd);
-}
-void ZEM_cdf_lib_info(int argc, ZemVariable *argv[], const char *argk) {
-  unsupported_routine(argc, argv, argk, zemcdf::lib_info_kwd);
-}
 ZemVariable *ZEM_cdf_readcdf(int argc, ZemVariable *argv[], const char *argk) {
   unsupported_routine(argc, argv, argk, zemcdf::readcdf_kwd);
 }
@@ -42,4 +33,4 @@ ZemVariable *ZEM_cdf_readvariable(int argc, ZemVariable *argv[], const char *arg
   unsupported_routine(argc, argv, argk, zemcdf::readvariable_kwd);
 }
 }  // extern "C"
-// ==== control: end ====
+// ==== whole-file readers: end ====

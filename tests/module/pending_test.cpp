@@ -20,10 +20,7 @@ const PendingRow kPending[] = {
     {"CDF_VARPUT", 3, "REC_INTERVAL", "REC_COUNT"},
     {"CDF_VARGET", 3, "REC_COUNT", "VARS"},
     {"CDF_VARGET1", 3, "STRING", "COUNT"},
-    // control
-    {"CDF_COMPRESSION", 1, "GET_GZIP_LEVEL", "GET_ZMODE"},
-    {"CDF_CONTROL", 1, "GET_ZMODE", "GET_GZIP_LEVEL"},
-    {"CDF_LIB_INFO", 0, "SUBINCREMENT", "GET_COPYRIGHT"},
+    // whole-file readers
     {"CDF_READCDF", 1, "NOENTRY", "ZVARIABLE"},
     {"CDF_READVARIABLE", 2, "VARATTRS", "VARS"},
 };
@@ -31,7 +28,7 @@ const PendingRow kPending[] = {
 using Pending = ModuleTest;
 
 TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
-  ASSERT_EQ(std::size(kPending), 8u);
+  ASSERT_EQ(std::size(kPending), 5u);
   CallResult text = h().call("CDF_ERROR", {Value::i32(-2082)});
   ASSERT_FALSE(text.stopped);
   const std::string unsupported = "CDF file error. " + text.result.str_at();
