@@ -1,8 +1,9 @@
 // Demonstration of the ZEM module: loads it into the host stand-in and runs a short
 // session through its routines, printing every routine's result and every message
 // the module raised: create a file (CLOBBER, dimensions), ask for an MD5 checksum,
-// read its version, close it, open it again read-only, inquire, turn a status into
-// its text, close.
+// read its version, close it, write five records of a variable with CDF_VARPUT, open
+// the file again read-only, inquire, read two of the records back in column order,
+// turn a status into its text, close.
 //
 // Usage: zem_demo [directory]   (default: a new directory under /tmp)
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cdf.h"
 #include "demo_directory.h"
 #include "zem_harness.h"
 
@@ -39,6 +41,18 @@ std::string text_of(const Value &v) {
   }
   if (v.type == ZEM_TYP_TEXT) return "\"" + v.str_at() + "\"";
   return std::to_string(v.as_int());
+}
+
+// Adds the zVariable "grid" of 3 x 4 CDF_INT4 values to a closed file through
+// CDFlib (the module's CDF_VARCREATE comes with its variable routines).
+bool add_grid_variable(const std::string &path) {
+  CDFid id = nullptr;
+  long sizes[2] = {3, 4}, varys[2] = {VARY, VARY}, num = -1;
+  if (CDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END) < -2000) return false;
+  CDFstatus s = CDFlib(FN_SELECT, IT_CDF, id, FN_CREATE, IT_ZVAR, "grid", static_cast<long>(CDF_INT4), 1L, 2L, sizes,
+                       static_cast<long>(VARY), varys, &num, FN_END);
+  CDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  return s >= -2000;
 }
 
 }  // namespace
@@ -77,6 +91,21 @@ int main(int argc, char **argv) {
 
   show("CDF_CLOSE, handle", h.call("CDF_CLOSE", {handle}));
 
+  if (!add_grid_variable(dir + "/session")) {
+    std::printf("the variable grid could not be made\n");
+    return 1;
+  }
+  std::printf("zVariable grid (3 x 4, CDF_INT4) added with CDFlib\n");
+  const CallResult writing = show("CDF_OPEN('" + path + "')", h.call("CDF_OPEN", {Value::str(path)}));
+  const Value w = Value::i32(static_cast<int32_t>(writing.result.as_int()));
+  // Record r holds 12r + 4i + j at the file's (i, j): a ZEM array of 4 x 3 x 5
+  // (first dimension fastest) is the row-major file's five records in order.
+  std::vector<int32_t> values(60);
+  for (int32_t k = 0; k < 60; ++k) values[static_cast<size_t>(k)] = k;
+  show("CDF_VARPUT, handle, 'grid', INDGEN(4, 3, 5)",
+       h.call("CDF_VARPUT", {w, Value::str("grid"), Value::array(ZEM_TYP_INT32, {4, 3, 5}, values)}));
+  show("CDF_CLOSE, handle", h.call("CDF_CLOSE", {w}));
+
   const CallResult opened =
       show("CDF_OPEN('" + path + "', /READONLY)", h.call("CDF_OPEN", {Value::str(path)}, {Keyword("READONLY", Value::i32(1))}));
   const Value again = Value::i32(static_cast<int32_t>(opened.result.as_int()));
@@ -85,6 +114,17 @@ int main(int argc, char **argv) {
   const CallResult inq = show("CDF_INQUIRE(handle)", h.call("CDF_INQUIRE", {again}));
   for (const std::string &tag : inq.result.tag_names)
     std::printf("  %-9s %s\n", tag.c_str(), text_of(inq.result.tag(tag)).c_str());
+
+  zemhost::Variable &grid = h.var("grid");
+  show("CDF_VARGET, handle, 'grid', grid, REC_START=3, REC_COUNT=2, /TO_COLUMN_MAJOR",
+       h.call("CDF_VARGET", {again, Value::str("grid"), grid},
+              {Keyword("REC_START", Value::i64(3)), Keyword("REC_COUNT", Value::i64(2)),
+               Keyword("TO_COLUMN_MAJOR", Value::i32(1))}));
+  const Value got = grid.get();
+  std::string dims;
+  for (int64_t d : got.dims) dims += (dims.empty() ? "" : " x ") + std::to_string(d);
+  std::printf("  grid: %s, element [i, j, r] is the file's (i, j) of record 3 + r:\n  %s\n", dims.c_str(),
+              text_of(got).c_str());
 
   const CallResult text = show("CDF_ERROR(-2013)", h.call("CDF_ERROR", {Value::i32(-2013)}));
   std::printf("  %s\n", text.result.str_at().c_str());

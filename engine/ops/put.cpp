@@ -1,12 +1,12 @@
 // The current-generation FN_PUT handler: its two halves, the frame of every item, and
-// the items on the file. The hyper-value item answers UNSUPPORTED_OPERATION once its
-// arguments are consumed.
+// the items on the file.
 #include <algorithm>
 
 #include "core/status.h"
 #include "core/types.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/container_ops.h"
+#include "engine/ops/hyper_items.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
 #include "engine/ops/put_var_defs.h"
@@ -198,7 +198,8 @@ CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) {
   if (CDFstatus s = put::Prologue(cursor, cur, w); s != CDF_OK) return s;
   if (put::IsValueItem(cursor->item)) return put::ValueItem(cur->cdf, cursor->item, w);
   if (put::IsVarDefItem(cursor->item)) return put::VarDefItem(cur->cdf, cursor->item, w);
-  // Hyper values are not served yet.
+  if (cursor->item == IT_RVAR_HYPERDATA || cursor->item == IT_ZVAR_HYPERDATA)
+    return put::HyperDataItem(cur->cdf, cursor->item, w);
   return UNSUPPORTED_OPERATION;
 }
 

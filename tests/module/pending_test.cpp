@@ -16,10 +16,6 @@ struct PendingRow {
 };
 
 const PendingRow kPending[] = {
-    // data
-    {"CDF_VARPUT", 3, "REC_INTERVAL", "REC_COUNT"},
-    {"CDF_VARGET", 3, "REC_COUNT", "VARS"},
-    {"CDF_VARGET1", 3, "STRING", "COUNT"},
     // whole-file readers
     {"CDF_READCDF", 1, "NOENTRY", "ZVARIABLE"},
     {"CDF_READVARIABLE", 2, "VARATTRS", "VARS"},
@@ -28,7 +24,7 @@ const PendingRow kPending[] = {
 using Pending = ModuleTest;
 
 TEST_F(Pending, EachEndsUnsupportedAfterReleasingItsKeywords) {
-  ASSERT_EQ(std::size(kPending), 5u);
+  ASSERT_EQ(std::size(kPending), 2u);
   CallResult text = h().call("CDF_ERROR", {Value::i32(-2082)});
   ASSERT_FALSE(text.stopped);
   const std::string unsupported = "CDF file error. " + text.result.str_at();
