@@ -1,6 +1,9 @@
 // CDF_READCDF and CDF_READVARIABLE through the host stand-in, on a file made with
 // CDFlib: keys, order, host types and values against what CDFlib reports.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,82 @@ TEST_F(ReadCdf, AStopInsideTheReadPutsTheZModeBackAndClosesAFileItOpened) {
   ASSERT_TRUE(r.stopped);
   r = h().call("CDF_READVARIABLE", {Value::str("deep"), Value::i32(0)});
   ASSERT_TRUE(r.stopped);
+}
+
+// Big-endian fields of a single-file CDF, offsets from the format's tables: the CDR
+// at 8 (GDR offset +12), the GDR (ADR head +28), an ADR (gEntry count
+// +36, highest gEntry +40).
+class DamagedRead : public ReadCdf {
+ protected:
+  void SetUp() override {
+    ReadCdf::SetUp();
+    expect_clean(h().call("CDF_SET_VALIDATE", {}, {Keyword("NO", Value::i32(1))}));
+  }
+  void TearDown() override {
+    h().call("CDF_SET_VALIDATE", {});
+    ReadCdf::TearDown();
+  }
+  static int64_t field(std::fstream &f, int64_t at, int bytes) {
+    unsigned char b[8] = {};
+    f.seekg(at);
+    f.read(reinterpret_cast<char *>(b), bytes);
+    int64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | b[i];
+    return v;
+  }
+  static void put32(std::fstream &f, int64_t at, uint32_t v) {
+    unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                          static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    f.seekp(at);
+    f.write(reinterpret_cast<char *>(b), 4);
+  }
+  static std::string bytes_of(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(DamagedRead, AGlobalEntryCountBeyondTheEntriesEndsAtTheHighestEntryAndTheFileStaysAsItWas) {
+  make_file("count");
+  {
+    std::fstream f("count.cdf", std::ios::in | std::ios::out | std::ios::binary);
+    const int64_t gdr = field(f, 8 + 12, 8);
+    const int64_t adr = field(f, gdr + 28, 8);  // "G", attribute 0
+    ASSERT_EQ(field(f, adr + 36, 4), 2);
+    ASSERT_EQ(field(f, adr + 40, 4), 5);
+    put32(f, adr + 36, 1000000);
+  }
+  const std::string before = bytes_of("count.cdf");
+  // The library finds the chain shorter than the count and takes the file down, so
+  // every later probe fails: the search still ends, at the highest entry number, and
+  // the command ends with the library's status. The file opened here is closed.
+  CallResult r = read(Value::str("count"), {on("GLOBALS")});
+  if (r.stopped) {
+    expect_stop(r, 2);
+  } else {
+    EXPECT_EQ(r.result.at("G").at_int(5).str_at(), "hi");
+  }
+  EXPECT_EQ(bytes_of("count.cdf"), before);  // read only: byte-identical
+}
+
+TEST_F(ReadCdf, NamesOf256CharactersComeBackWhole) {
+  const std::string var_name(256, 'v'), attr_name(256, 'a');
+  {
+    CDFid id = nullptr;
+    long none[CDF_MAX_DIMS] = {}, varys[CDF_MAX_DIMS] = {}, num = -1;
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_CDF, "long", 0L, none, &id, FN_END), CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_ZVAR, var_name.c_str(), CDF_INT2, 1L, 0L, none, VARY, varys, &num, FN_END),
+              CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_ATTR, attr_name.c_str(), VARIABLE_SCOPE, &num, FN_END), CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), CDF_OK);
+  }
+  CallResult r = read(Value::str("long"));
+  expect_clean(r);
+  EXPECT_EQ(r.result.at("Variables").keys(), std::vector<std::string>{var_name});
+  EXPECT_EQ(r.result.at("NoEntryAttrs").at("VariableAttributes").str_at(0), attr_name);
+  r = read(Value::str("long"), {Keyword("VARS", strs({var_name, "x"}))});
+  expect_clean(r);
+  EXPECT_EQ(r.result.keys(), std::vector<std::string>{var_name});
 }
 
 }  // namespace
