@@ -317,6 +317,45 @@ TEST_F(DamagedRead, AGlobalEntryCountBeyondTheEntriesEndsAtTheHighestEntryAndThe
   EXPECT_EQ(bytes_of("count.cdf"), before);  // read only: byte-identical
 }
 
+TEST_F(ReadCdf, HostTypesOfEntriesAndPadsFollowTheReadingTables) {
+  {
+    CDFid id = nullptr;
+    long none[CDF_MAX_DIMS] = {}, varys[CDF_MAX_DIMS] = {}, num = -1;
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_CDF, "types", 0L, none, &id, FN_END), CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_ZVAR, "u1", CDF_UINT1, 1L, 0L, none, VARY, varys, &num, FN_END), CDF_OK);
+    const uint8_t pad = 200;
+    ASSERT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_PAD_VALUE, &pad, FN_END), CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CREATE, IT_ATTR, "G", GLOBAL_SCOPE, &num, FN_END), CDF_OK);
+    const int8_t bytes[2] = {-2, 5};
+    ASSERT_EQ(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT1, 2L, bytes, FN_END), CDF_OK);
+    const double e16[4] = {63113904000.0, 0.0, 63113904001.0, 5.0};  // seconds, picoseconds
+    ASSERT_EQ(CallCDFlib(FN_SELECT, IT_GENTRY, 1L, FN_PUT, IT_GENTRY_DATA, CDF_EPOCH16, 2L, e16, FN_END), CDF_OK);
+    ASSERT_EQ(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), CDF_OK);
+  }
+  CallResult r = read(Value::str("types"), {on("ENCODING")});
+  EXPECT_FALSE(r.stopped) << (r.stop ? r.stop->text : "");
+  // Signed bytes widened, with the warning; then the data of a variable without
+  // records, read as its pad (informational).
+  EXPECT_EQ(r.numbers(), (std::vector<int>{23, 4}));
+  const Value &g = r.result.at("GlobalAttrs").at("G");
+  EXPECT_EQ(g.at_int(0).type, ZEM_TYP_INT);
+  EXPECT_EQ(g.at_int(0).as_int(0), -2);
+  EXPECT_EQ(g.at_int(0).as_int(1), 5);
+  ASSERT_EQ(g.at_int(1).count(), 2u);
+  EXPECT_EQ(g.at_int(1).str_at(0).size(), 32u);
+  // From Python's datetime: 63113904000 s after year 0 is 2000-01-01T00:00:00.
+  EXPECT_EQ(g.at_int(1).str_at(0).substr(0, 19), "2000-01-01T00:00:00");
+  const Value &pad = r.result.at("Variables").at("u1").at("VarInfo").at("PadValue");
+  EXPECT_EQ(pad.type, ZEM_TYP_INT);  // the reader widens UINT1 pads to int16
+  EXPECT_EQ(pad.as_int(), 200);
+  int32_t handle = open("types");
+  expect_clean(h().call("CDF_CONTROL", {Value::i32(handle)},
+                        {Keyword("VARIABLE", Value::str("u1")), Keyword("GET_VAR_INFO", Arg(h().var("vi")))}));
+  EXPECT_EQ(h().var("vi").get().tag("PADVALUE").type, ZEM_TYP_UINT8);  // CDF_CONTROL keeps a byte
+  EXPECT_EQ(h().var("vi").get().tag("PADVALUE").as_int(), 200);
+  close(handle);
+}
+
 TEST_F(ReadCdf, NamesOf256CharactersComeBackWhole) {
   const std::string var_name(256, 'v'), attr_name(256, 'a');
   {
