@@ -410,7 +410,10 @@ CDFstatus WholeFileCompression(OpenCDF *cdf, long *type, long *parms, long *pct)
                               static_cast<double>(static_cast<std::uint64_t>(ccr.recordSize)) +
                               static_cast<double>(static_cast<std::uint64_t>(cpr.recordSize));
     const double uncompressed = static_cast<double>(static_cast<std::uint64_t>(ccr.uSize) + kPrefixBytes);
-    *pct = static_cast<long>(compressed * 100.0 / uncompressed + 0.5);
+    const double exact = compressed * 100.0 / uncompressed + 0.5;
+    // A CCR whose sizes give no 64-bit percentage is damaged.
+    if (!(exact < 9223372036854775808.0)) return CORRUPTED_V3_CDF;
+    *pct = static_cast<long>(exact);
   }
   return CDF_OK;
 }

@@ -135,7 +135,7 @@ CDFstatus PadValue(OpenCDF *cdf, const CurrentVar &v, void *out) {
     std::int32_t version = 0, release = 0;
     s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release, SEL_END);
     if (s != CDF_OK) return s;
-    if (version * 100 + release < kPads350) DefaultPadValuePre350(dataType, numElems, out);
+    if (std::int64_t{version} * 100 + release < kPads350) DefaultPadValuePre350(dataType, numElems, out);
     else DefaultPadValue(dataType, numElems, out);
     // The defaults are in the host's encoding; the caller reads the CDF's decoding.
     if ((s = ConvertBuffer(HostEncoding(), cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=

@@ -201,7 +201,7 @@ CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std
     std::int32_t version = 0, release = 0;
     s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release, SEL_END);
     if (s == CDF_OK) {
-      if (version * 100 + release > kPads350 - 1) DefaultPadValue(dataType, numElems, pad);
+      if (std::int64_t{version} * 100 + release > kPads350 - 1) DefaultPadValue(dataType, numElems, pad);
       else DefaultPadValuePre350(dataType, numElems, pad);
       if (side == PAD_SIDE_FILE) s = convert(host, file);
     }
