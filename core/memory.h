@@ -25,3 +25,13 @@ int cdf_FreeMemory(void *memory, MemoryFailCallback callback = nullptr);
 int cdf_FreeMemoryX(void *memory);
 // Kept for callers of the allocation counters; does nothing.
 void ShowMemoryAllocCounts();
+
+// ---- test seam ----
+
+// From now, the nth allocation through the wrappers (1 = the next one) fails, and so
+// do the times - 1 allocations after it. Replaces an earlier plan.
+void MemoryFailNth(long nth, long times = 1);
+// Removes the planned failures and resets the count.
+void MemoryClearFailures();
+// Allocations through the wrappers since the last MemoryClearFailures.
+long MemoryAllocationCount();
