@@ -10,12 +10,18 @@
 // still releases it; no CDF is left current; no exception leaves CDFlib; a file closed
 // before the run is byte-identical after it; no file but the CDF being written is
 // created or changed (the scratch directory is empty again). Leaks are left to the
-// sanitizer build's leak check.
+// sanitizer build's leak check. Last, a child process makes the run and dies at its
+// Nth write (every write from the Nth on fails, then the child ends without closing):
+// the file closed before is untouched, and the damaged file opens or is refused with a
+// status, with validation on and off, in the parent.
 #include <gtest/gtest.h>
 
 // The replaced operators below pair malloc with free throughout, which the compiler's
 // pairing check cannot see.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -257,6 +263,45 @@ TEST_F(FaultInjection, FailingAllocationsGiveErrors) {
   }
   RecordProperty("wrapper_allocations", static_cast<int>(wrapperCount));
   RecordProperty("operator_new_calls", static_cast<int>(newCount));
+}
+
+TEST_F(FaultInjection, ProcessDyingMidRunLeavesClosedFilesAndAnOpenableFile) {
+  IoClearFailures();
+  WriteRun();
+  const long writes = IoCallCount(IoOp::kWrite);
+  ASSERT_GT(writes, 0);
+  for (long n = 1; n <= writes; ++n) {
+    context_ = "death at write " + std::to_string(n) + " of " + std::to_string(writes);
+    SCOPED_TRACE(context_);
+    std::filesystem::remove(Path("w.cdf"));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      IoClearFailures();
+      IoFailNth(IoOp::kWrite, n, 1L << 40);
+      WriteRun();
+      _exit(0);  // no close, no exit handlers: what a killed process leaves
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child crashed";
+    EXPECT_EQ(Bytes(Path("bystander.cdf")), bystander_);
+    for (long validate : {0L, VALIDATE_MODE_ON}) {
+      CDFsetValidate(validate);
+      CDFid id = nullptr;
+      const CDFstatus s = CallCDFlib(FN_OPEN, IT_CDF, Path("w").c_str(), &id, FN_END);
+      EXPECT_NE(FindStatus(s), nullptr) << s;
+      if (s >= kLastWarningStatus) {
+        long n = 0;
+        EXPECT_NE(FindStatus(CallCDFlib(FN_GET, IT_CDF_NUM_ATTRS, &n, FN_END)), nullptr);
+        EXPECT_NE(FindStatus(CallCDFlib(FN_CLOSE, IT_CDF, FN_END)), nullptr);
+      }
+    }
+    CDFsetValidate(0);
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(scratch_)) std::filesystem::remove(e.path(), ec);
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace
