@@ -13,6 +13,7 @@
 
 #include "core/strings.h"
 #include "fuzz/fuzz_support.h"
+#include "support/walk_items.h"
 
 namespace cdf::fuzz {
 namespace {
@@ -112,18 +113,7 @@ void WalkAttributes(Buffer &buffer) {
 void WalkVariables(bool z, Buffer &buffer) {
   long count = 0;
   Get(z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, "variable count");
-  const long facts[] = {z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE,
-                        z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS,
-                        z ? IT_ZVAR_REC_VARY : IT_RVAR_REC_VARY,
-                        z ? IT_ZVAR_MAX_REC : IT_RVAR_MAX_REC,
-                        z ? IT_ZVAR_MAX_ALLOC_REC : IT_RVAR_MAX_ALLOC_REC,
-                        z ? IT_ZVAR_BLOCKING_FACTOR : IT_RVAR_BLOCKING_FACTOR,
-                        z ? IT_ZVAR_NUM_INDEX_RECORDS : IT_RVAR_NUM_INDEX_RECORDS,
-                        z ? IT_ZVAR_NUM_INDEX_ENTRIES : IT_RVAR_NUM_INDEX_ENTRIES,
-                        z ? IT_ZVAR_NUM_INDEX_LEVELS : IT_RVAR_NUM_INDEX_LEVELS,
-                        z ? IT_ZVAR_SPARSE_RECORDS : IT_RVAR_SPARSE_RECORDS,
-                        z ? IT_ZVAR_NUM_RECS_WRITTEN : IT_RVAR_NUM_RECS_WRITTEN,
-                        z ? IT_ZVAR_NUM_RECS_ALLOC : IT_RVAR_NUM_RECS_ALLOC};
+  const auto facts = test::VariableFactItems(z);
   for (long n = 0; n < std::min(count, kMaxWalked); ++n) {
     if (IsError(Known(CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_END), "select variable"))) continue;
     long v = 0;

@@ -173,7 +173,8 @@ class Program {
     const long b = in_.U8();
     if (b >= 250) {
       *sound = false;
-      return b == 255 ? -1 : b == 254 ? 0 : 0x7FFFFFFF;
+      // (a sound but huge count: the library keeps a pad value of that many elements)
+      return b == 255 ? -1 : b == 254 ? 0 : 1L << 16;
     }
     return IsChar(type) ? 1 + b % 24 : 1;
   }
