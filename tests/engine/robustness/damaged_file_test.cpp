@@ -305,7 +305,8 @@ class DamagedFiles : public LifecycleTest {
   void WalkVariables(bool z) {
     long count = 0;
     Check(CallCDFlib(FN_GET, z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, FN_END), "variable count");
-    std::vector<long> facts(VariableFactItems(z).begin(), VariableFactItems(z).end());
+    const auto list = VariableFactItems(z);
+    std::vector<long> facts(list.begin(), list.end());
     facts.push_back(IT_ZVAR_NUM_DIMS);
     for (long n = 0; n < std::min(count, kMaxWalked); ++n) {
       Check(CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_END), "select variable");

@@ -29,6 +29,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "../ops/lifecycle_fixture.h"
 #include "core/memory.h"
 #include "core/status.h"
@@ -64,6 +68,8 @@ void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 namespace cdf::test {
 namespace {
@@ -194,6 +200,10 @@ class FaultInjection : public LifecycleTest {
       EXPECT_TRUE(n == "bystander.cdf" || n == "w.cdf" || n == "scratch") << "file left: " << n;
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch_)) << "scratch file left";
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build names the run that leaked.
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the run leaked";
+#endif
   }
 
   std::string scratch_, context_;
