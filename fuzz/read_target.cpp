@@ -4,7 +4,8 @@
 // variable's facts and pad value, the allocated runs and the confirm items; then it is
 // closed. Every answer must be a known status, every buffer is sized from what the
 // library reports (at most kMaxBuffer bytes, exactly that size so an overrun is caught),
-// and the file must be byte-identical afterwards.
+// and the file must be byte-identical afterwards. Then a copy is written to (see
+// WriteAndReopen).
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -162,6 +163,40 @@ void Walk() {
   }
 }
 
+// Writes to a copy of the file: a new attribute with entries of every kind, a replaced
+// and a new gEntry, a new zVariable, then close. A file that passed validation must
+// pass it again afterwards; every status must be known.
+void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) {
+  static const std::string path = ScratchPath("w.cdf"), base = ScratchPath("w");
+  WriteWhole(path, data, size);
+  CDFsetValidate(validated ? VALIDATE_MODE_ON : 0);
+  CDFid id = nullptr;
+  const CDFstatus s = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "open to write");
+  CDFsetValidate(0);
+  if (IsError(s)) return;
+  long num = -1, dims[1] = {2}, varys[1] = {VARY};
+  const std::int32_t ints[2] = {5, 6};
+  Known(CallCDFlib(FN_CREATE, IT_ATTR, "fuzz_new", VARIABLE_SCOPE, &num, FN_END), "create attribute");
+  Known(CallCDFlib(FN_SELECT, IT_ZENTRY, 1L, FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 2L, ints, FN_END), "zEntry");
+  Known(CallCDFlib(FN_SELECT, IT_RENTRY, 0L, FN_PUT, IT_RENTRY_DATA, CDF_CHAR, 3L, "abc", FN_END), "rEntry");
+  Known(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 7L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 1L, ints,
+                   FN_END),
+        "gEntry");
+  Known(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints,
+                   FN_END),
+        "gEntry replaced");
+  Known(CallCDFlib(FN_CREATE, IT_ZVAR, "fuzz_z", CDF_INT4, 1L, 1L, dims, VARY, varys, &num, FN_END), "zVariable");
+  const CDFstatus closed = Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close after writes");
+  CloseEverything();
+  if (closed != CDF_OK) return;
+  CDFsetValidate(VALIDATE_MODE_ON);
+  const CDFstatus again = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "reopen");
+  CDFsetValidate(0);
+  if (validated && s == CDF_OK && again != CDF_OK) Fail("writes left a file that fails validation", again);
+  if (!IsError(again)) Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
+  CloseEverything();
+}
+
 }  // namespace
 }  // namespace cdf::fuzz
 
@@ -170,10 +205,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (size > kMaxInput) return 0;
   static const std::string path = ScratchPath("r.cdf"), base = ScratchPath("r");
   WriteWhole(path, data, size);
+  bool validated = false;
   for (long validate : {0L, VALIDATE_MODE_ON}) {
     CDFsetValidate(validate);
     CDFid id = nullptr;
     const CDFstatus s = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "open");
+    if (validate != 0) validated = s == CDF_OK;
     if (!IsError(s)) {
       Walk();
       Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
@@ -185,5 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       Fail("a file opened only to read changed", static_cast<long>(validate));
   }
   CDFsetValidate(0);
+  WriteAndReopen(data, size, validated);
   return 0;
 }
