@@ -111,8 +111,10 @@ struct FileModel {
   bool Empty() const { return vars[0].empty() && vars[1].empty() && attrs.empty(); }
 };
 
-// Names are compared as the library compares them: trailing blanks do not count.
+// Names are kept as the library keeps them: at most 256 characters (a longer one is
+// cut, with a warning), trailing blanks not counted.
 std::string Trimmed(std::string s) {
+  if (s.size() > 256) s.resize(256);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -149,7 +151,7 @@ class Program {
  private:
   void Step(unsigned code) {
     if (trace_) std::fprintf(stderr, "op %u\n", code % 12);
-    switch (code % 12) {
+    switch (code % 14) {
       case 0: CreateVar(false); break;
       case 1: case 2: CreateVar(true); break;
       case 3: CreateAttr(); break;
@@ -159,6 +161,8 @@ class Program {
       case 8: PutFileSetting(); break;
       case 9: if (reopens_ < kMaxReopens) Verify(), Reopen(); break;
       case 10: Verify(); break;
+      case 11: ChangeDataSpec(); break;
+      case 12: ChangeScope(); break;
       default: PutEntry(); break;
     }
   }
@@ -305,6 +309,65 @@ class Program {
                          "strings entry data"),
                    "data of a strings entry");
     attr.entries[kind][number] = std::move(e);
+  }
+
+  // A new data type for an existing entry (the value's bytes stay): accepted only
+  // within the stored type's storage class.
+  void ChangeDataSpec() {
+    const long a = PickAttr();
+    const unsigned pick = in_.U8();
+    bool soundType = false;
+    const long type = Type(&soundType);
+    const bool sameCount = in_.U8() % 2;
+    if (a < 0) return;
+    AttrModel &attr = model_.attrs[static_cast<std::size_t>(a)];
+    const int kind = attr.scope == GLOBAL_SCOPE ? 0 : pick % 2 ? 2 : 1;
+    if (attr.entries[kind].empty()) return;
+    auto it = attr.entries[kind].begin();
+    std::advance(it, pick % attr.entries[kind].size());
+    static const long select[] = {IT_GENTRY, IT_RENTRY, IT_ZENTRY};
+    static const long spec[] = {IT_GENTRY_DATA_SPEC, IT_RENTRY_DATA_SPEC, IT_ZENTRY_DATA_SPEC};
+    const long count = sameCount ? it->second.elems : -99;
+    const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], it->first, FN_PUT, spec[kind],
+                                         type, count, FN_END),
+                              "data specification");
+    const bool sameClass = soundType && StorageClass(type) == StorageClass(it->second.type);
+    if (sameClass) ExpectAccepted(s, "a type of the same storage class");
+    if (!sameClass) Expect(IsError(s), "a type of another storage class accepted", s);
+    if (!IsError(s)) it->second.type = type;
+  }
+
+  // The storage classes of the data types (types of one size and byte layout).
+  static int StorageClass(long type) {
+    switch (type) {
+      case CDF_INT1: case CDF_UINT1: case CDF_BYTE: case CDF_CHAR: case CDF_UCHAR: return 1;
+      case CDF_INT2: case CDF_UINT2: return 2;
+      case CDF_INT4: case CDF_UINT4: return 3;
+      case CDF_INT8: case CDF_TIME_TT2000: return 4;
+      case CDF_REAL4: case CDF_FLOAT: return 5;
+      case CDF_REAL8: case CDF_EPOCH: case CDF_DOUBLE: return 6;
+      case CDF_EPOCH16: return 7;
+      default: return 0;
+    }
+  }
+
+  // Global and variable scope share one chain for gEntries and rEntries: a change of
+  // scope turns the one into the other.
+  void ChangeScope() {
+    const long a = PickAttr();
+    const unsigned b = in_.U8();
+    if (a < 0) return;
+    const long scope = b % 2 ? GLOBAL_SCOPE : VARIABLE_SCOPE;
+    AttrModel &attr = model_.attrs[static_cast<std::size_t>(a)];
+    const CDFstatus s =
+        Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_PUT, IT_ATTR_SCOPE, scope, FN_END), "change of scope");
+    // A global attribute cannot hold zEntries.
+    const bool holdsZ = scope == GLOBAL_SCOPE && !attr.entries[2].empty();
+    if (holdsZ) Expect(IsError(s), "global scope over zEntries accepted", s);
+    else ExpectAccepted(s, "a change of scope");
+    if (IsError(s) || scope == attr.scope) return;
+    std::swap(attr.entries[0], attr.entries[1]);
+    attr.scope = scope;
   }
 
   void RenameAttr() {
