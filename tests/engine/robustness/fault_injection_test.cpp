@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -130,7 +131,10 @@ class FaultInjection : public LifecycleTest {
     const char *strings[] = {"a", "bc"};
     const short two[2] = {1, 2};
     long count = 0, type = 0;
+    // An entry of three pages, and a cache of one page, so pages move in and out.
+    const std::string big(kBigEntry, 'x');
     if (Lifecycle(Call(FN_CREATE, IT_CDF, name.c_str(), 1L, rDims, &id, FN_END)) ||
+        Failed(Call(FN_SELECT, IT_CDF_CACHE_SIZE, 1L, FN_END)) ||
         Failed(Call(FN_CREATE, IT_RVAR, "r0", CDF_REAL8, 1L, VARY, varys, &num, FN_END)) ||
         Failed(Call(FN_CREATE, IT_RVAR, "r1", CDF_CHAR, 4L, NOVARY, varys, &num, FN_END)) ||
         Failed(Call(FN_CREATE, IT_ZVAR, "z0", CDF_INT4, 1L, 1L, dims1, VARY, varys, &num, FN_END)) ||
@@ -140,6 +144,8 @@ class FaultInjection : public LifecycleTest {
         Failed(Call(FN_CREATE, IT_ATTR, "G", GLOBAL_SCOPE, &num, FN_END)) ||
         Failed(Call(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 5L, "title", FN_END)) ||
         Failed(Call(FN_SELECT, IT_GENTRY, 2L, FN_PUT, IT_GENTRY_DATA, CDF_INT8, 1L, &eight, FN_END)) ||
+        Failed(Call(FN_SELECT, IT_GENTRY, 3L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, static_cast<long>(big.size()),
+                    big.c_str(), FN_END)) ||
         Failed(Call(FN_CREATE, IT_ATTR, "V", VARIABLE_SCOPE, &num, FN_END)) ||
         Failed(Call(FN_SELECT, IT_RENTRY, 0L, FN_PUT, IT_RENTRY_DATA, CDF_REAL4, 1L, &f, FN_END)) ||
         Failed(Call(FN_SELECT, IT_ZENTRY, 1L, FN_PUT, IT_ZENTRY_STRINGS, 2L, strings, FN_END)) ||
@@ -149,6 +155,7 @@ class FaultInjection : public LifecycleTest {
       return;
     // The file again: open, a walk of what is there, more entries, close.
     if (Lifecycle(Call(FN_OPEN, IT_CDF, name.c_str(), &id, FN_END)) ||
+        Failed(Call(FN_SELECT, IT_CDF_CACHE_SIZE, 1L, FN_END)) ||
         Failed(Call(FN_GET, IT_CDF_NUM_ZVARS, &count, FN_SELECT, IT_ZVAR, 2L, FN_GET, IT_ZVAR_DATATYPE, &type,
                     FN_END)) ||
         Failed(Call(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_GET, IT_GENTRY_NUM_ELEMS, &count, FN_END)) ||
@@ -212,6 +219,8 @@ class FaultInjection : public LifecycleTest {
   bool lifecycle_ = false;  // the run stopped at a failed create, open or close
   Fault fault_ = Fault::kNone;
   static constexpr CDFstatus kLastWarningStatus = -2000;
+  // Bytes of the large gEntry: three 128 KiB pages and a part of a fourth.
+  static constexpr std::size_t kBigEntry = 3 * 131072 + 1000;
 };
 
 TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
@@ -224,6 +233,9 @@ TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
   for (int o = 0; o < 4; ++o) counts[o] = IoCallCount(ops[o]);
   EXPECT_GT(counts[0], 0);
   EXPECT_GT(counts[1], 0);
+  ::testing::Test::RecordProperty("seeks", static_cast<int>(counts[2]));
+  std::fprintf(stderr, "transfers: %ld reads, %ld writes, %ld seeks, %ld flushes\n", counts[0], counts[1], counts[2],
+               counts[3]);
   fault_ = Fault::kIo;
   for (int o = 0; o < 4; ++o) {
     for (long n = 1; n <= counts[o]; ++n) {
