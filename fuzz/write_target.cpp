@@ -316,8 +316,8 @@ class Program {
   void ChangeDataSpec() {
     const long a = PickAttr();
     const unsigned pick = in_.U8();
-    bool soundType = false;
-    const long type = Type(&soundType);
+    bool drawnFromTable = false;
+    const long type = Type(&drawnFromTable);
     const bool sameCount = in_.U8() % 2;
     if (a < 0) return;
     AttrModel &attr = model_.attrs[static_cast<std::size_t>(a)];
@@ -331,7 +331,9 @@ class Program {
     const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], it->first, FN_PUT, spec[kind],
                                          type, count, FN_END),
                               "data specification");
-    const bool sameClass = soundType && StorageClass(type) == StorageClass(it->second.type);
+    if (trace_) std::fprintf(stderr, "data spec %ld -> %ld (%ld): %ld\n", it->second.type, type, count, static_cast<long>(s));
+    // (a code drawn at random may still name a type)
+    const bool sameClass = StorageClass(type) != 0 && StorageClass(type) == StorageClass(it->second.type);
     if (sameClass) ExpectAccepted(s, "a type of the same storage class");
     if (!sameClass) Expect(IsError(s), "a type of another storage class accepted", s);
     if (!IsError(s)) it->second.type = type;
