@@ -49,6 +49,11 @@ constexpr long kNoChecksum = 0;
 
 bool IsChar(long type) { return type == CDF_CHAR || type == CDF_UCHAR; }
 
+// The text rule of character values: every byte after the first NUL is NUL.
+void NulAfterFirstNul(std::vector<unsigned char> &bytes) {
+  if (auto nul = std::find(bytes.begin(), bytes.end(), 0); nul != bytes.end()) std::fill(nul, bytes.end(), 0);
+}
+
 // The program's bytes.
 struct Reader {
   const std::uint8_t *at, *end;
@@ -271,8 +276,7 @@ class Program {
     // An empty string (no elements, a NUL first) is stored as one NUL.
     if (IsChar(e.type) && e.elems < 1 && e.bytes[0] == 0) e.elems = 1, e.bytes.assign(1, 0);
     // Character values are kept as text: every byte after the first NUL is NUL.
-    if (IsChar(e.type))
-      if (auto nul = std::find(e.bytes.begin(), e.bytes.end(), 0); nul != e.bytes.end()) std::fill(nul, e.bytes.end(), 0);
+    if (IsChar(e.type)) NulAfterFirstNul(e.bytes);
     attr.entries[kind][number] = std::move(e);
   }
 
@@ -336,7 +340,10 @@ class Program {
     const bool sameClass = StorageClass(type) != 0 && StorageClass(type) == StorageClass(it->second.type);
     if (sameClass) ExpectAccepted(s, "a type of the same storage class");
     if (!sameClass) Expect(IsError(s), "a type of another storage class accepted", s);
-    if (!IsError(s)) it->second.type = type;
+    if (IsError(s)) return;
+    it->second.type = type;
+    // Read as text now: every byte after the first NUL reads as NUL.
+    if (IsChar(type)) NulAfterFirstNul(it->second.bytes);
   }
 
   // The storage classes of the data types (types of one size and byte layout).
