@@ -91,8 +91,8 @@ void Put(Bytes &b, std::size_t at, int width, std::uint64_t v) {
 
 // The first zVDR of a current-generation file (CDR at 8, its GDR offset at 20, the
 // GDR's zVDR head at 20 inside it).
-std::size_t ZVdr(const Bytes &b) { return static_cast<std::size_t>(At(b, static_cast<std::size_t>(At(b, 20, 8)) + 20, 8)); }
 std::size_t Gdr(const Bytes &b) { return static_cast<std::size_t>(At(b, 20, 8)); }
+std::size_t ZVdr(const Bytes &b) { return static_cast<std::size_t>(At(b, Gdr(b) + 20, 8)); }
 std::int64_t Append(Bytes &b, const Bytes &record) {
   const auto at = static_cast<std::int64_t>(b.size());
   b.insert(b.end(), record.begin(), record.end());
@@ -179,7 +179,8 @@ void WriteSeeds() {
                                   0x08, 0x00, 0x00, 0x08, 0x01, 0x00,
                                   0x00, 0x00, 0x03, 0x0f, 0x04, 0x01, 0x01,
                                   0x03, 0x01, 0x09, 0x0b, 0x01,
-                                  0x04, 0x00, 0x00, 0x00, 0x0a, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                  0x04, 0x00, 0x00, 0x00, 0x0a, 0x00,
+                                  1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                   0x04, 0x00, 0x00, 0x05, 0x07, 0x01, 0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0xff,
                                   0x04, 0x00, 0x00, 0x09, 0x0f, 0x02, 'a', 'b', 'c',
                                   0x0a, 0x09});

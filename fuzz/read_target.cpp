@@ -43,10 +43,11 @@ CDFstatus Get(long item, void *out, const char *what) { return Known(CallCDFlib(
 
 void WalkFile() {
   long v = 0;
-  const long items[] = {IT_CDF_ENCODING,   IT_CDF_MAJORITY,  IT_CDF_FORMAT,     IT_CDF_NUM_RVARS,   IT_CDF_NUM_ZVARS,
-                        IT_CDF_NUM_ATTRS,  IT_CDF_NUM_GATTRS, IT_CDF_NUM_VATTRS, IT_CDF_VERSION,    IT_CDF_RELEASE,
-                        IT_CDF_INCREMENT,  IT_CDF_CHECKSUM,  IT_CDF_LEAPSEC_DATE, IT_RVARS_NUM_DIMS, IT_RVARS_MAX_REC,
-                        IT_ZVARS_MAX_REC,  IT_CDF_DECODING,  IT_CDF_ZMODE,      IT_CDF_READ_ONLY_MODE, IT_CDF_NEG_ZERO_MODE};
+  const long items[] = {IT_CDF_ENCODING,     IT_CDF_MAJORITY,   IT_CDF_FORMAT,         IT_CDF_NUM_RVARS,
+                        IT_CDF_NUM_ZVARS,    IT_CDF_NUM_ATTRS,  IT_CDF_NUM_GATTRS,     IT_CDF_NUM_VATTRS,
+                        IT_CDF_VERSION,      IT_CDF_RELEASE,    IT_CDF_INCREMENT,      IT_CDF_CHECKSUM,
+                        IT_CDF_LEAPSEC_DATE, IT_RVARS_NUM_DIMS, IT_RVARS_MAX_REC,      IT_ZVARS_MAX_REC,
+                        IT_CDF_DECODING,     IT_CDF_ZMODE,      IT_CDF_READ_ONLY_MODE, IT_CDF_NEG_ZERO_MODE};
   for (long item : items) Known(CallCDFlib(FN_GET, item, &v, FN_END), "file item");
   std::vector<long> dims(CDF_MAX_DIMS);
   Get(IT_RVARS_DIM_SIZES, dims.data(), "rDimension sizes");
@@ -80,9 +81,9 @@ void WalkEntries(int kind, long max, Buffer &buffer) {
     Get(kind == 0 ? IT_GRENTRY_NUM_STRINGS : IT_ZENTRY_NUM_STRINGS, &count, "entry string count");
     char **strings = nullptr;
     count = 0;
-    const CDFstatus ss = Known(
-        CallCDFlib(FN_GET, kind == 0 ? IT_GRENTRY_STRINGS : IT_ZENTRY_STRINGS, &count, &strings, FN_END),
-        "entry strings");
+    const CDFstatus ss =
+        Known(CallCDFlib(FN_GET, kind == 0 ? IT_GRENTRY_STRINGS : IT_ZENTRY_STRINGS, &count, &strings, FN_END),
+              "entry strings");
     if (ss == CDF_OK && strings != nullptr) CDF_Free_String(count, strings);
   }
 }
@@ -138,8 +139,8 @@ void WalkVariables(bool z, Buffer &buffer) {
           "variable compression");
     Known(CallCDFlib(FN_GET, z ? IT_ZVAR_SPARSE_ARRAYS : IT_RVAR_SPARSE_ARRAYS, &type, parms.data(), &pct, FN_END),
           "variable sparse arrays");
-    for (long item : {z ? IT_ZVAR_NEXT_ALLOC_REC : IT_RVAR_NEXT_ALLOC_REC,
-                      z ? IT_ZVAR_ALLOC_RUN_LAST : IT_RVAR_ALLOC_RUN_LAST})
+    for (long item :
+         {z ? IT_ZVAR_NEXT_ALLOC_REC : IT_RVAR_NEXT_ALLOC_REC, z ? IT_ZVAR_ALLOC_RUN_LAST : IT_RVAR_ALLOC_RUN_LAST})
       for (long record : kProbeRecords) Known(CallCDFlib(FN_GET, item, record, &v, FN_END), "allocated run");
     long dataType = 0, numElems = 0;
     if (Get(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType, "variable type") == CDF_OK &&
@@ -179,12 +180,12 @@ void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) 
   Known(CallCDFlib(FN_CREATE, IT_ATTR, "fuzz_new", VARIABLE_SCOPE, &num, FN_END), "create attribute");
   Known(CallCDFlib(FN_SELECT, IT_ZENTRY, 1L, FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 2L, ints, FN_END), "zEntry");
   Known(CallCDFlib(FN_SELECT, IT_RENTRY, 0L, FN_PUT, IT_RENTRY_DATA, CDF_CHAR, 3L, "abc", FN_END), "rEntry");
-  Known(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 7L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 1L, ints,
-                   FN_END),
-        "gEntry");
-  Known(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints,
-                   FN_END),
-        "gEntry replaced");
+  Known(
+      CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 7L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 1L, ints, FN_END),
+      "gEntry");
+  Known(
+      CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints, FN_END),
+      "gEntry replaced");
   Known(CallCDFlib(FN_CREATE, IT_ZVAR, "fuzz_z", CDF_INT4, 1L, 1L, dims, VARY, varys, &num, FN_END), "zVariable");
   const CDFstatus closed = Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close after writes");
   CloseEverything();

@@ -35,14 +35,12 @@ struct TypeRow {
   long type;
   long size;
 };
-constexpr TypeRow kTypes[] = {{CDF_INT1, 1},  {CDF_INT2, 2},    {CDF_INT4, 4},   {CDF_INT8, 8},
-                              {CDF_UINT1, 1}, {CDF_UINT2, 2},   {CDF_UINT4, 4},  {CDF_REAL4, 4},
-                              {CDF_REAL8, 8}, {CDF_EPOCH, 8},   {CDF_EPOCH16, 16}, {CDF_TIME_TT2000, 8},
-                              {CDF_BYTE, 1},  {CDF_FLOAT, 4},   {CDF_DOUBLE, 8}, {CDF_CHAR, 1},
-                              {CDF_UCHAR, 1}};
+constexpr TypeRow kTypes[] = {{CDF_INT1, 1},     {CDF_INT2, 2},        {CDF_INT4, 4},  {CDF_INT8, 8},  {CDF_UINT1, 1},
+                              {CDF_UINT2, 2},    {CDF_UINT4, 4},       {CDF_REAL4, 4}, {CDF_REAL8, 8}, {CDF_EPOCH, 8},
+                              {CDF_EPOCH16, 16}, {CDF_TIME_TT2000, 8}, {CDF_BYTE, 1},  {CDF_FLOAT, 4}, {CDF_DOUBLE, 8},
+                              {CDF_CHAR, 1},     {CDF_UCHAR, 1}};
 // Encodings whose values come back bit for bit (IEEE layouts only).
-constexpr long kExactEncodings[] = {NETWORK_ENCODING, SUN_ENCODING, DECSTATION_ENCODING, IBMPC_ENCODING,
-                                    HOST_ENCODING};
+constexpr long kExactEncodings[] = {NETWORK_ENCODING, SUN_ENCODING, DECSTATION_ENCODING, IBMPC_ENCODING, HOST_ENCODING};
 
 // The checksum method of none.
 constexpr long kNoChecksum = 0;
@@ -155,16 +153,20 @@ class Program {
 
  private:
   void Step(unsigned code) {
-    if (trace_) std::fprintf(stderr, "op %u\n", code % 12);
+    if (trace_) std::fprintf(stderr, "op %u\n", code % 14);
     switch (code % 14) {
       case 0: CreateVar(false); break;
-      case 1: case 2: CreateVar(true); break;
+      case 1:
+      case 2: CreateVar(true); break;
       case 3: CreateAttr(); break;
-      case 4: case 5: PutEntry(); break;
+      case 4:
+      case 5: PutEntry(); break;
       case 6: PutStrings(); break;
       case 7: RenameAttr(); break;
       case 8: PutFileSetting(); break;
-      case 9: if (reopens_ < kMaxReopens) Verify(), Reopen(); break;
+      case 9:
+        if (reopens_ < kMaxReopens) Verify(), Reopen();
+        break;
       case 10: Verify(); break;
       case 11: ChangeDataSpec(); break;
       case 12: ChangeScope(); break;
@@ -210,12 +212,11 @@ class Program {
     for (long &vy : v.varys) vy = in_.U8() % 2 ? VARY : NOVARY;
     long num = -1;
     std::vector<long> dims = v.dims, varys = v.varys;
-    const CDFstatus s =
-        z ? CallCDFlib(FN_CREATE, IT_ZVAR, v.name.c_str(), v.type, v.elems, static_cast<long>(dims.size()),
-                       dims.empty() ? nullptr : dims.data(), v.recVary, varys.empty() ? nullptr : varys.data(), &num,
-                       FN_END)
-          : CallCDFlib(FN_CREATE, IT_RVAR, v.name.c_str(), v.type, v.elems, v.recVary,
-                       varys.empty() ? nullptr : varys.data(), &num, FN_END);
+    const CDFstatus s = z ? CallCDFlib(FN_CREATE, IT_ZVAR, v.name.c_str(), v.type, v.elems,
+                                       static_cast<long>(dims.size()), dims.empty() ? nullptr : dims.data(), v.recVary,
+                                       varys.empty() ? nullptr : varys.data(), &num, FN_END)
+                          : CallCDFlib(FN_CREATE, IT_RVAR, v.name.c_str(), v.type, v.elems, v.recVary,
+                                       varys.empty() ? nullptr : varys.data(), &num, FN_END);
     Known(s, "create variable");
     const bool sound = soundName && soundType && soundElems && soundDims && !model_.VarNameTaken(v.name);
     if (sound) ExpectAccepted(s, "create of a sound variable");
@@ -232,7 +233,8 @@ class Program {
     const unsigned b = in_.U8();
     a.scope = b < 250 ? (b % 2 ? GLOBAL_SCOPE : VARIABLE_SCOPE) : static_cast<long>(b);
     long num = -1;
-    const CDFstatus s = Known(CallCDFlib(FN_CREATE, IT_ATTR, a.name.c_str(), a.scope, &num, FN_END), "create attribute");
+    const CDFstatus s =
+        Known(CallCDFlib(FN_CREATE, IT_ATTR, a.name.c_str(), a.scope, &num, FN_END), "create attribute");
     if (soundName && b < 250 && !model_.AttrNameTaken(a.name)) ExpectAccepted(s, "create of a sound attribute");
     if (IsError(s)) return;
     Expect(num == static_cast<long>(model_.attrs.size()), "attribute number", num);
@@ -267,7 +269,9 @@ class Program {
     const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], number, FN_PUT, put[kind],
                                          e.type, e.elems, e.bytes.data(), FN_END),
                               "put entry");
-    if (trace_) std::fprintf(stderr, "put entry attr %ld kind %d number %ld type %ld elems %ld: %ld\n", a, kind, number, e.type, e.elems, static_cast<long>(s));
+    if (trace_)
+      std::fprintf(stderr, "put entry attr %ld kind %d number %ld type %ld elems %ld: %ld\n", a, kind, number, e.type,
+                   e.elems, static_cast<long>(s));
     AttrModel &attr = model_.attrs[static_cast<std::size_t>(a)];
     const bool scopeFits = (kind == 0) == (attr.scope == GLOBAL_SCOPE);
     if (soundType && soundElems && scopeFits && kind == 0) ExpectAccepted(s, "put of a sound gEntry");
@@ -332,10 +336,11 @@ class Program {
     static const long select[] = {IT_GENTRY, IT_RENTRY, IT_ZENTRY};
     static const long spec[] = {IT_GENTRY_DATA_SPEC, IT_RENTRY_DATA_SPEC, IT_ZENTRY_DATA_SPEC};
     const long count = sameCount ? it->second.elems : -99;
-    const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], it->first, FN_PUT, spec[kind],
-                                         type, count, FN_END),
-                              "data specification");
-    if (trace_) std::fprintf(stderr, "data spec %ld -> %ld (%ld): %ld\n", it->second.type, type, count, static_cast<long>(s));
+    const CDFstatus s = Known(
+        CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], it->first, FN_PUT, spec[kind], type, count, FN_END),
+        "data specification");
+    if (trace_)
+      std::fprintf(stderr, "data type %ld -> %ld (%ld): %ld\n", it->second.type, type, count, static_cast<long>(s));
     // (a code drawn at random may still name a type)
     const bool sameClass = StorageClass(type) != 0 && StorageClass(type) == StorageClass(it->second.type);
     if (sameClass) ExpectAccepted(s, "a type of the same storage class");
@@ -349,12 +354,22 @@ class Program {
   // The storage classes of the data types (types of one size and byte layout).
   static int StorageClass(long type) {
     switch (type) {
-      case CDF_INT1: case CDF_UINT1: case CDF_BYTE: case CDF_CHAR: case CDF_UCHAR: return 1;
-      case CDF_INT2: case CDF_UINT2: return 2;
-      case CDF_INT4: case CDF_UINT4: return 3;
-      case CDF_INT8: case CDF_TIME_TT2000: return 4;
-      case CDF_REAL4: case CDF_FLOAT: return 5;
-      case CDF_REAL8: case CDF_EPOCH: case CDF_DOUBLE: return 6;
+      case CDF_INT1:
+      case CDF_UINT1:
+      case CDF_BYTE:
+      case CDF_CHAR:
+      case CDF_UCHAR: return 1;
+      case CDF_INT2:
+      case CDF_UINT2: return 2;
+      case CDF_INT4:
+      case CDF_UINT4: return 3;
+      case CDF_INT8:
+      case CDF_TIME_TT2000: return 4;
+      case CDF_REAL4:
+      case CDF_FLOAT: return 5;
+      case CDF_REAL8:
+      case CDF_EPOCH:
+      case CDF_DOUBLE: return 6;
       case CDF_EPOCH16: return 7;
       default: return 0;
     }
@@ -372,8 +387,10 @@ class Program {
         Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_PUT, IT_ATTR_SCOPE, scope, FN_END), "change of scope");
     // A global attribute cannot hold zEntries.
     const bool holdsZ = scope == GLOBAL_SCOPE && !attr.entries[2].empty();
-    if (holdsZ) Expect(IsError(s), "global scope over zEntries accepted", s);
-    else ExpectAccepted(s, "a change of scope");
+    if (holdsZ)
+      Expect(IsError(s), "global scope over zEntries accepted", s);
+    else
+      ExpectAccepted(s, "a change of scope");
     if (IsError(s) || scope == attr.scope) return;
     std::swap(attr.entries[0], attr.entries[1]);
     attr.scope = scope;

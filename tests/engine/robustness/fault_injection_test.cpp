@@ -156,13 +156,13 @@ class FaultInjection : public LifecycleTest {
     // The file again: open, a walk of what is there, more entries, close.
     if (Lifecycle(Call(FN_OPEN, IT_CDF, name.c_str(), &id, FN_END)) ||
         Failed(Call(FN_SELECT, IT_CDF_CACHE_SIZE, 1L, FN_END)) ||
-        Failed(Call(FN_GET, IT_CDF_NUM_ZVARS, &count, FN_SELECT, IT_ZVAR, 2L, FN_GET, IT_ZVAR_DATATYPE, &type,
-                    FN_END)) ||
+        Failed(
+            Call(FN_GET, IT_CDF_NUM_ZVARS, &count, FN_SELECT, IT_ZVAR, 2L, FN_GET, IT_ZVAR_DATATYPE, &type, FN_END)) ||
         Failed(Call(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_GET, IT_GENTRY_NUM_ELEMS, &count, FN_END)) ||
         Failed(Call(FN_CREATE, IT_ATTR, "X", GLOBAL_SCOPE, &num, FN_SELECT, IT_GENTRY, 5L, FN_PUT, IT_GENTRY_DATA,
                     CDF_INT8, 1L, &eight, FN_END)) ||
-        Failed(Call(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 9L,
-                    "new title", FN_END)))
+        Failed(Call(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 9L, "new title",
+                    FN_END)))
       return;
     Lifecycle(Call(FN_CLOSE, IT_CDF, FN_END));
   }
@@ -247,7 +247,7 @@ TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
       const bool fired = IoCallCount(ops[o]) >= n;
       IoClearFailures();
       CheckAfterRun(fired);
-      if (HasFailure()) return;  // one run's report is enough to mend it
+      if (HasFailure()) return;  // the first failing run is the one to look at
     }
   }
   RecordProperty("reads", static_cast<int>(counts[0]));

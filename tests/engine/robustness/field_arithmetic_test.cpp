@@ -119,7 +119,8 @@ TEST_F(FieldArithmetic, CompressionPercentageBeyond64BitsIsCorrupted) {
     PutBigEndian(cvvr, 0, 8, cvvrSize);
     const std::int64_t cvvrAt = Append(b, cvvr);
     // struct.pack('>qiqiiiiq', 44, 6, 0, 1, 1, 0, 0, cvvrAt): one entry for record 0.
-    std::vector<unsigned char> vxr = Decode("000000000000002c00000006~8~000000010000000100000000000000000000000000000000");
+    std::vector<unsigned char> vxr =
+        Decode("000000000000002c00000006~8~000000010000000100000000000000000000000000000000");
     PutBigEndian(vxr, 36, 8, cvvrAt);
     const std::int64_t vxrAt = Append(b, vxr);
     const std::int64_t vdr = ZVdr(b);
