@@ -346,9 +346,8 @@ class Program {
     if (sameClass) ExpectAccepted(s, "a type of the same storage class");
     if (!sameClass) Expect(IsError(s), "a type of another storage class accepted", s);
     if (IsError(s)) return;
+    // The bytes stay as stored; they read by the rule of the new type (see VerifyAttrs).
     it->second.type = type;
-    // Read as text now: every byte after the first NUL reads as NUL.
-    if (IsChar(type)) NulAfterFirstNul(it->second.bytes);
   }
 
   // The storage classes of the data types (types of one size and byte layout).
@@ -519,11 +518,12 @@ class Program {
           ExpectAccepted(Known(CallCDFlib(FN_SELECT, select[k], number, FN_END), "select entry"), "select entry");
           Expect(GetLong(type[k], "entry type") == e.type, "entry type", number);
           Expect(GetLong(elems[k], "entry elements") == e.elems, "entry elements", number);
-          std::vector<unsigned char> got(e.bytes.size(), 0);
+          std::vector<unsigned char> got(e.bytes.size(), 0), want = e.bytes;
+          if (IsChar(e.type)) NulAfterFirstNul(want);  // text reads up to its first NUL
           Expect(Known(CallCDFlib(FN_GET, data[k], got.data(), FN_END), "entry data") == CDF_OK, "entry data");
-          if (trace_ && got != e.bytes)
-            for (std::size_t i = 0; i < got.size(); ++i) std::fprintf(stderr, "%02x/%02x ", e.bytes[i], got[i]);
-          Expect(got == e.bytes, "entry value", number);
+          if (trace_ && got != want)
+            for (std::size_t i = 0; i < got.size(); ++i) std::fprintf(stderr, "%02x/%02x ", want[i], got[i]);
+          Expect(got == want, "entry value", number);
         }
       }
     }
