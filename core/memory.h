@@ -26,6 +26,16 @@ int cdf_FreeMemoryX(void *memory);
 // Kept for callers of the allocation counters; does nothing.
 void ShowMemoryAllocCounts();
 
+// ---- test seam ----
+
+// From now, the nth allocation through the wrappers (1 = the next one) fails, and so
+// do the times - 1 allocations after it. Replaces an earlier plan.
+void MemoryFailNth(long nth, long times = 1);
+// Removes the planned failures and resets the count.
+void MemoryClearFailures();
+// Allocations through the wrappers since the last MemoryClearFailures.
+long MemoryAllocationCount();
+
 namespace cdf::testing {
 // Makes every cdf_AllocateMemory of exactly `bytes` bytes fail, as an exhausted heap
 // would (0: none fails). Only tests call it.

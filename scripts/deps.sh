@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs, on a Debian machine, whatever the build and the tests need and is missing.
+# Installs, on a Debian machine, whatever building and testing need and is missing.
+#   scripts/deps.sh             the compiler, CMake, Ninja, GoogleTest, Google Benchmark, zlib
+#   scripts/deps.sh --fuzz      also clang with libFuzzer (scripts/fuzz.sh)
+#   scripts/deps.sh --python    also the Python packages once used to compute expected
+#                               values in the tests (the tests themselves do not run them)
 set -euo pipefail
+pkgs=(cmake ninja-build g++ binutils libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev)
+for opt in "$@"; do
+  case "$opt" in
+    --fuzz) pkgs+=(clang libclang-rt-dev) ;;
+    --python) pkgs+=(python3 python3-erfa python3-numpy) ;;
+    *) echo "unknown option $opt" >&2; exit 2 ;;
+  esac
+done
 need=()
-for pkg in cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev python3 python3-erfa python3-numpy; do
+for pkg in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

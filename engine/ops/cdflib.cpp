@@ -2,7 +2,10 @@
 // generation and merges the items' statuses.
 #include "engine/ops/cdflib.h"
 
+#include <new>
+
 #include "core/settings.h"
+#include "engine/ops/abort_access.h"
 #include "core/status.h"
 #include "engine/ops/test_seams.h"
 #include "legacy/legacy_engine.h"
@@ -40,6 +43,38 @@ Handler ChooseHandler(const ArgCursor &cursor) {
   if (cursor.function == FN_GET && cursor.item == IT_FILE_COMPRESSION_INFO)
     return table.current[slot];
   return LegacyIsCurrent(&Cur) ? table.legacy[slot] : table.current[slot];
+}
+
+// Runs one handler; no exception leaves the library. An allocation that threw (or
+// anything else unexpected below a handler) gives BAD_MALLOC (CDF_INTERNAL_ERROR), which
+// ends the list, and the CDF the item acted on, whose records may be half-changed, is
+// taken down as after any failure below a handler. A create or open that threw leaves
+// the CDF that was current before it alone; a record it had already made current is
+// taken down and released, as its own failures do, so nothing stays open.
+CDFstatus RunHandler(Handler handler, ArgCursor *cursor) {
+  OpenCDF *const before = Cur.cdf;
+  try {
+    return handler(cursor, &Cur);
+  } catch (...) {
+    CDFstatus status = CDF_INTERNAL_ERROR;
+    try {
+      throw;
+    } catch (const std::bad_alloc &) {
+      status = BAD_MALLOC;
+    } catch (...) {
+    }
+    const bool newFile = (cursor->function == FN_CREATE || cursor->function == FN_OPEN) && cursor->item == IT_CDF;
+    OpenCDF *const cdf = Cur.cdf;
+    if (cdf == nullptr || (newFile && cdf == before)) return status;
+    if (cdf->magic == OPENCDF_MAGIC_VALID) {
+      // A new file is not kept: it was never complete.
+      const int deleteFiles = newFile && cursor->function == FN_CREATE ? 1 : 0;
+      if (LegacyIsCurrent(&Cur)) LegacyEngine().AbortAccess(cdf, newFile ? 0 : 1, deleteFiles);
+      else AbortAccess64(cdf, newFile ? 0 : 1, deleteFiles);
+    }
+    if (newFile) KillAbortedCDF(cdf, &Cur.cdf);
+    return status;
+  }
 }
 
 }  // namespace
@@ -93,7 +128,7 @@ extern "C" CDF_EXPORT CDFstatus CDFlib(long function, ...) {
     // otherwise the next word is another item of the same function.
     cursor.item = cursor.Word();
     const cdf::Handler handler = cdf::ChooseHandler(cursor);
-    if (!sX(handler(&cursor, &cdf::Cur), &merged)) break;
+    if (!sX(cdf::RunHandler(handler, &cursor), &merged)) break;
   }
   va_end(cursor.args);
   return merged;

@@ -142,37 +142,43 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   AddTOvStats(&cdf->cdfFileStats, nullptr);
   AddTOvStats(&cdf->uncompressedStats, nullptr);
 
-  // Prefix, CDR and GDR. A failure deletes the file just created, and only it.
+  // Prefix, CDR and GDR. A failure deletes the file just created, and only it; so does
+  // an allocation that throws on the way (the record is not current yet, so nothing
+  // above this handler could release it).
   CDFstatus step = CDF_OK;
-  std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicCurrent), static_cast<std::int32_t>(kMagicUncompressed)};
-  if (V_setcache64(stream, kSingleFileCachePages) != 0) step = BAD_CACHE_SIZE;
-  else if (V_seek64(stream, 0, 0) != 0 || !Write32s_64(stream, prefix, 2)) step = CDF_WRITE_ERROR;
-  if (step == CDF_OK) {
-    CDRRecord64 cdr{};
-    cdr.recordSize = kCdrBytes;
-    cdr.recordType = kCdrType;
-    cdr.gdrOffset = kGdrOffset;
-    cdr.version = kLibVersion;
-    cdr.release = kLibRelease;
-    cdr.encoding = cdf->encoding;
-    cdr.flags = kNewCdrFlags;
-    cdr.increment = kLibIncrement;
-    cdr.reserved3 = cdr.reserved4 = -1;
-    char notice[CDF_COPYRIGHT_LEN + 1] = {0};
-    CDFcopyRight(notice);
-    step = WriteCDR64(stream, kCdrOffset, SEL_WHOLE_RECORD, &cdr, notice, SEL_END);
-  }
-  if (step == CDF_OK) {
-    GDRRecord64 gdr{};
-    gdr.recordSize = kGdrFixedBytes + kDimWordBytes * numDims;
-    gdr.recordType = kGdrType;
-    gdr.eof = kGdrOffset + gdr.recordSize;
-    gdr.rMaxRec = -1;
-    gdr.rNumDims = static_cast<std::int32_t>(numDims);
-    gdr.leapSecondLastUpdated = LeapTableLastDate();
-    gdr.reserved2 = -1;
-    for (long d = 0; d < numDims; ++d) gdr.rDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-    step = WriteGDR64(stream, kGdrOffset, SEL_WHOLE_RECORD, &gdr, SEL_END);
+  try {
+    std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicCurrent), static_cast<std::int32_t>(kMagicUncompressed)};
+    if (V_setcache64(stream, kSingleFileCachePages) != 0) step = BAD_CACHE_SIZE;
+    else if (V_seek64(stream, 0, 0) != 0 || !Write32s_64(stream, prefix, 2)) step = CDF_WRITE_ERROR;
+    if (step == CDF_OK) {
+      CDRRecord64 cdr{};
+      cdr.recordSize = kCdrBytes;
+      cdr.recordType = kCdrType;
+      cdr.gdrOffset = kGdrOffset;
+      cdr.version = kLibVersion;
+      cdr.release = kLibRelease;
+      cdr.encoding = cdf->encoding;
+      cdr.flags = kNewCdrFlags;
+      cdr.increment = kLibIncrement;
+      cdr.reserved3 = cdr.reserved4 = -1;
+      char notice[CDF_COPYRIGHT_LEN + 1] = {0};
+      CDFcopyRight(notice);
+      step = WriteCDR64(stream, kCdrOffset, SEL_WHOLE_RECORD, &cdr, notice, SEL_END);
+    }
+    if (step == CDF_OK) {
+      GDRRecord64 gdr{};
+      gdr.recordSize = kGdrFixedBytes + kDimWordBytes * numDims;
+      gdr.recordType = kGdrType;
+      gdr.eof = kGdrOffset + gdr.recordSize;
+      gdr.rMaxRec = -1;
+      gdr.rNumDims = static_cast<std::int32_t>(numDims);
+      gdr.leapSecondLastUpdated = LeapTableLastDate();
+      gdr.reserved2 = -1;
+      for (long d = 0; d < numDims; ++d) gdr.rDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
+      step = WriteGDR64(stream, kGdrOffset, SEL_WHOLE_RECORD, &gdr, SEL_END);
+    }
+  } catch (...) {
+    step = BAD_MALLOC;
   }
   if (step != CDF_OK) {
     V_delete64(stream, nullptr);

@@ -289,8 +289,10 @@ CDFstatus EntryText(OpenCDF *cdf, std::int64_t aedr, char **text, std::int32_t *
       s != CDF_OK)
     return AbortAfter(cdf, s);
   if (dataType != CDF_CHAR && dataType != CDF_UCHAR) return TRY_TO_READ_NONSTRING_DATA;
-  // The text must lie inside its record before a buffer is sized from its count.
-  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes) return AbortAfter(cdf, CORRUPTED_V3_CDF);
+  // The text must lie inside its record, and the record inside the file, before a
+  // buffer is sized from its count.
+  if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes || recordSize > cdf->workFile->length64 - aedr)
+    return AbortAfter(cdf, CORRUPTED_V3_CDF);
   auto *buffer = static_cast<char *>(cdf_AllocateMemory(static_cast<std::size_t>(*numElems) + 1));
   if (buffer == nullptr) return BAD_MALLOC;
   std::int32_t stored = 0;
@@ -410,7 +412,10 @@ CDFstatus WholeFileCompression(OpenCDF *cdf, long *type, long *parms, long *pct)
                               static_cast<double>(static_cast<std::uint64_t>(ccr.recordSize)) +
                               static_cast<double>(static_cast<std::uint64_t>(cpr.recordSize));
     const double uncompressed = static_cast<double>(static_cast<std::uint64_t>(ccr.uSize) + kPrefixBytes);
-    *pct = static_cast<long>(compressed * 100.0 / uncompressed + 0.5);
+    const double exact = compressed * 100.0 / uncompressed + 0.5;
+    // A CCR whose sizes give no 64-bit percentage is damaged.
+    if (!(exact < 9223372036854775808.0)) return CORRUPTED_V3_CDF;
+    *pct = static_cast<long>(exact);
   }
   return CDF_OK;
 }

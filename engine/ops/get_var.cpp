@@ -79,7 +79,10 @@ std::int32_t StagedRecords(const OpenCDF *cdf, const Var *var, std::int32_t kind
                       ((kind == VAR_KIND_COMPRESSED || kind == VAR_KIND_SPARSE_COMPRESSED) &&
                        var->stageBlockOffset64 == -1);
   if (!counts) return 0;
-  return std::max(0, std::min(var->stageLastRecord, vdrMaxRec) - var->stageFirstRecord + 1);
+  // In 64 bits: the maximum record comes from the file and may be any 32-bit value.
+  const std::int64_t staged =
+      std::int64_t{std::min(var->stageLastRecord, vdrMaxRec)} - std::int64_t{var->stageFirstRecord} + 1;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(staged, 0, INT32_MAX));
 }
 
 // Reads one 32-bit VDR field of the current variable (a failure aborts).
@@ -136,7 +139,7 @@ CDFstatus PadValue(OpenCDF *cdf, const CurrentVar &v, void *out) {
     std::int32_t version = 0, release = 0;
     s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release, SEL_END);
     if (s != CDF_OK) return s;
-    if (version * 100 + release < kPads350) DefaultPadValuePre350(dataType, numElems, out);
+    if (std::int64_t{version} * 100 + release < kPads350) DefaultPadValuePre350(dataType, numElems, out);
     else DefaultPadValue(dataType, numElems, out);
     // The defaults are in the host's encoding; the caller reads the CDF's decoding.
     if ((s = ConvertBuffer(HostEncoding(), cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=
@@ -221,7 +224,7 @@ CDFstatus RecordCounts(OpenCDF *cdf, const CurrentVar &v, bool written, long *ou
     if (CDFstatus s = pending::IndexingStatistics64(cdf, v.vdr, v.realZ, nullptr, nullptr, &alloc, &writ, nullptr);
         s != CDF_OK)
       return s;
-    answer = (written ? writ : alloc) + StagedRecords(cdf, v.var, kind, maxRec);
+    answer = static_cast<long>(written ? writ : alloc) + StagedRecords(cdf, v.var, kind, maxRec);
   } else {
     return CDF_INTERNAL_ERROR;
   }

@@ -120,7 +120,7 @@ CDFstatus PutChecksum(OpenCDF *cdf, long method) {
   CDFstatus s = ReadCDR64(cdf->workFile, cdf->cdrOffset64, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                           SEL_CDR_FLAGS, &flags, SEL_END);
   if (s != CDF_OK) return AbortAfter(cdf, s);
-  if (version * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
+  if (std::int64_t{version} * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
   if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
   constexpr std::int32_t kAllBits = CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5 | CDR_FLAG_CHECKSUM_OTHER;
   flags &= ~kAllBits;

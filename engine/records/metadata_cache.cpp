@@ -62,6 +62,8 @@ CDFstatus LoadEntries(const RecordContext &ctx, List &list, std::int64_t head, s
     if (CDFstatus s = Typed<G, Kind::AEDR>(ctx, here, false, Dir::Read, whole(&entry->aedr)); s != CDF_OK) return s;
     at = entry->aedr.nextAedr;
     entry->aedr.nextAedr = 0;
+    // The record must lie inside the file before its value is sized from it.
+    if (entry->aedr.recordSize > fileBytes - here) return G::kCorrupted;
     const std::int64_t bytes = ElementBytes(entry->aedr.dataType) * entry->aedr.numElems;
     if (bytes <= 0 || P::kAedrValue + bytes > entry->aedr.recordSize) return G::kCorrupted;
     if (entry->aedr.num < 0 || entry->aedr.num > maxEntry) return G::kCorrupted;

@@ -4,7 +4,15 @@
 
 namespace cdf {
 
-OpenCDF *NewOpenCDF() { return new (std::nothrow) OpenCDF; }
+// Null when memory is short: nothrow covers the allocation, the catch the members'
+// constructors, which may allocate too.
+OpenCDF *NewOpenCDF() {
+  try {
+    return new (std::nothrow) OpenCDF;
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 void DeleteOpenCDF(OpenCDF *cdf) { delete cdf; }
 

@@ -195,8 +195,11 @@ struct TreeWalk {
           if (CDFstatus t = GetIrType<G>(s.f, v.offsets[i], &type); t != CDF_OK) return t;
           const std::int64_t header = type == RECORD_TYPE_CVVR ? Positions<G>::kCvvrHeader : Positions<G>::kVvrHeader;
           if (size < header) return G::kCorrupted;
-          c.uncompressed += (last - first + 1) * recordBytes;
-          c.stored += size - header;
+          // Sound files stay far below these sums (at most 2^31 records of at most
+          // 2^31 bytes, each value record inside the file); an overflow is damage.
+          if (__builtin_add_overflow(c.uncompressed, (last - first + 1) * recordBytes, &c.uncompressed) ||
+              __builtin_add_overflow(c.stored, size - header, &c.stored))
+            return G::kCorrupted;
         }
       }
       at = v.nextVxr;
@@ -246,6 +249,9 @@ CDFstatus Repoint(Search<G> &s, std::int64_t head, std::int32_t first, std::int3
   }
   return CDF_INTERNAL_ERROR;
 }
+
+// 2^63, the first double no 64-bit integer holds.
+constexpr double kTwoTo63 = 9223372036854775808.0;
 
 inline std::int32_t Clamp32(std::int64_t v) { return static_cast<std::int32_t>(std::min<std::int64_t>(v, INT32_MAX)); }
 
@@ -338,10 +344,14 @@ CDFstatus CalcPhyRecBytesOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std:
   if (CDFstatus t = CalcDimParmsOf<G>(cdf, vdrOffset, zVar, &numDims, sizes, varys); t != CDF_OK) return t;
   if (CDFstatus t = GetWord<G, Kind::VDR, SEL_VDR_DATA_TYPE>(f, vdrOffset, zVar != 0, &dataType); t != CDF_OK) return t;
   if (CDFstatus t = GetWord<G, Kind::VDR, SEL_VDR_NUM_ELEMS>(f, vdrOffset, zVar != 0, &numElems); t != CDF_OK) return t;
+  // Checked after every factor: each stays within 32 bits, so no product can overflow.
   std::int64_t total = ElementBytes(dataType) * std::int64_t{numElems};
-  for (int d = 0; d < numDims; ++d)
-    if (varys[d] != 0) total *= sizes[d];
   if (total < 0 || total > INT32_MAX) return G::kCorrupted;
+  for (int d = 0; d < numDims; ++d) {
+    if (varys[d] == 0) continue;
+    total *= sizes[d];
+    if (total < 0 || total > INT32_MAX) return G::kCorrupted;
+  }
   if (bytes) *bytes = static_cast<std::int32_t>(total);
   return CDF_OK;
 }
@@ -356,8 +366,13 @@ CDFstatus CalcCompressionPctOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, s
   // With records of no bytes nothing is uncompressed: the percentage is 0.
   if (recordBytes > 0)
     if (CDFstatus t = Walk(s, recordBytes, &c); t != CDF_OK) return t;
-  const std::int64_t pct =
-      c.uncompressed == 0 ? 0 : static_cast<std::int64_t>(static_cast<double>(c.stored) * 100.0 / c.uncompressed + 0.5);
+  std::int64_t pct = 0;
+  if (c.uncompressed != 0) {
+    const double exact = static_cast<double>(c.stored) * 100.0 / static_cast<double>(c.uncompressed) + 0.5;
+    // Stored bytes beyond any 64-bit percentage of the records they hold are damage.
+    if (!(exact < kTwoTo63)) return G::kCorrupted;
+    pct = static_cast<std::int64_t>(exact);
+  }
   if (percent) *percent = pct;
   return CDF_OK;
 }

@@ -26,6 +26,7 @@
 #include "core/strings.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/records/record_format.h"
+#include "support/walk_items.h"
 
 namespace cdf::test {
 namespace {
@@ -304,19 +305,9 @@ class DamagedFiles : public LifecycleTest {
   void WalkVariables(bool z) {
     long count = 0;
     Check(CallCDFlib(FN_GET, z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, FN_END), "variable count");
-    const long facts[] = {z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE,
-                          z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS,
-                          z ? IT_ZVAR_REC_VARY : IT_RVAR_REC_VARY,
-                          z ? IT_ZVAR_MAX_REC : IT_RVAR_MAX_REC,
-                          z ? IT_ZVAR_MAX_ALLOC_REC : IT_RVAR_MAX_ALLOC_REC,
-                          z ? IT_ZVAR_BLOCKING_FACTOR : IT_RVAR_BLOCKING_FACTOR,
-                          z ? IT_ZVAR_NUM_INDEX_RECORDS : IT_RVAR_NUM_INDEX_RECORDS,
-                          z ? IT_ZVAR_NUM_INDEX_ENTRIES : IT_RVAR_NUM_INDEX_ENTRIES,
-                          z ? IT_ZVAR_NUM_INDEX_LEVELS : IT_RVAR_NUM_INDEX_LEVELS,
-                          z ? IT_ZVAR_SPARSE_RECORDS : IT_RVAR_SPARSE_RECORDS,
-                          z ? IT_ZVAR_NUM_RECS_WRITTEN : IT_RVAR_NUM_RECS_WRITTEN,
-                          z ? IT_ZVAR_NUM_RECS_ALLOC : IT_RVAR_NUM_RECS_ALLOC,
-                          IT_ZVAR_NUM_DIMS};
+    const auto list = VariableFactItems(z);
+    std::vector<long> facts(list.begin(), list.end());
+    facts.push_back(IT_ZVAR_NUM_DIMS);
     for (long n = 0; n < std::min(count, kMaxWalked); ++n) {
       Check(CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_END), "select variable");
       long v[CDF_MAX_DIMS + 1] = {0};

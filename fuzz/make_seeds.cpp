@@ -1,0 +1,207 @@
+// Writes the seed corpus of the fuzz targets: for the read target, files made by the
+// library and files built from the record layer's byte tables, with the damaged files
+// of the faults found so far; for the write target, programs written out by hand and a
+// few drawn from a fixed-seed generator. Run once by hand (fuzz_make_seeds <fuzz/corpus>)
+// and committed; every seed stays below 64 KiB.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/records/record_fixture.h"
+#include "fuzz/fuzz_support.h"
+
+namespace cdf::fuzz {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::size_t kMaxSeed = 64 * 1024;
+
+std::string corpus;
+
+void Save(const std::string &target, const std::string &name, const Bytes &b) {
+  if (b.size() >= kMaxSeed) Fail("seed too large", static_cast<long>(b.size()));
+  const std::string dir = corpus + "/" + target;
+  std::filesystem::create_directories(dir);
+  WriteWhole(dir + "/" + name, b.data(), b.size());
+}
+
+void Must(CDFstatus s, const char *what) {
+  if (IsError(s)) Fail(what, s);
+}
+
+// Creates a file in the scratch directory, runs `fill` on it, closes it, and returns
+// its bytes.
+template <class F>
+Bytes Made(const std::vector<long> &rDims, F fill) {
+  const std::string base = ScratchPath("seed");
+  std::filesystem::remove(base + ".cdf");
+  CDFid id = nullptr;
+  Must(CallCDFlib(FN_CREATE, IT_CDF, base.c_str(), static_cast<long>(rDims.size()),
+                  rDims.empty() ? nullptr : rDims.data(), &id, FN_END),
+       "create");
+  fill();
+  Must(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
+  return ReadWhole(base + ".cdf");
+}
+
+void ZVar(const char *name, long type, long elems, std::vector<long> dims) {
+  long num = -1;
+  std::vector<long> varys(dims.size(), VARY);
+  Must(CallCDFlib(FN_CREATE, IT_ZVAR, name, type, elems, static_cast<long>(dims.size()),
+                  dims.empty() ? nullptr : dims.data(), dims.empty() ? NOVARY : VARY,
+                  varys.empty() ? nullptr : varys.data(), &num, FN_END),
+       "zVariable");
+}
+
+void Full() {
+  long num = -1;
+  const long varys[2] = {VARY, NOVARY};
+  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r0", CDF_REAL8, 1L, VARY, varys, &num, FN_END), "rVariable");
+  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r1", CDF_CHAR, 6L, NOVARY, varys, &num, FN_END), "rVariable");
+  ZVar("z0", CDF_INT4, 1, {4});
+  ZVar("z1", CDF_EPOCH, 1, {});
+  ZVar("z2", CDF_UCHAR, 3, {2, 2, 2});
+  ZVar("z3", CDF_TIME_TT2000, 1, {5});
+  Must(CallCDFlib(FN_CREATE, IT_ATTR, "TITLE", GLOBAL_SCOPE, &num, FN_END), "attribute");
+  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 11L, "hello world", FN_END), "gEntry");
+  const std::int32_t ints[3] = {1, -2, 3};
+  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 3L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 3L, ints, FN_END), "gEntry");
+  Must(CallCDFlib(FN_CREATE, IT_ATTR, "UNITS", VARIABLE_SCOPE, &num, FN_END), "attribute");
+  const short seven = 7;
+  Must(CallCDFlib(FN_SELECT, IT_RENTRY, 1L, FN_PUT, IT_RENTRY_DATA, CDF_INT2, 1L, &seven, FN_END), "rEntry");
+  const char *two[] = {"x", "yz"};
+  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 2L, FN_PUT, IT_ZENTRY_STRINGS, 2L, two, FN_END), "zEntry strings");
+  const double pi = 3.14159;
+  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 1L, &pi, FN_END), "zEntry");
+}
+
+// Big-endian fields of a seed.
+std::int64_t At(const Bytes &b, std::size_t at, int width) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < width; ++i) v = v << 8 | b[at + i];
+  return static_cast<std::int64_t>(v);
+}
+void Put(Bytes &b, std::size_t at, int width, std::uint64_t v) {
+  for (int i = width - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<unsigned char>(v);
+}
+
+// The first zVDR of a current-generation file (CDR at 8, its GDR offset at 20, the
+// GDR's zVDR head at 20 inside it).
+std::size_t Gdr(const Bytes &b) { return static_cast<std::size_t>(At(b, 20, 8)); }
+std::size_t ZVdr(const Bytes &b) { return static_cast<std::size_t>(At(b, Gdr(b) + 20, 8)); }
+std::int64_t Append(Bytes &b, const Bytes &record) {
+  const auto at = static_cast<std::int64_t>(b.size());
+  b.insert(b.end(), record.begin(), record.end());
+  Put(b, Gdr(b) + 36, 8, b.size());
+  return at;
+}
+// Marks the first zVariable compressed (GZIP 6, a CPR at the end) and clears its pad flag.
+void Compressed(Bytes &b) {
+  const std::int64_t cpr = Append(b, test::Decode("000000000000001c0000000b00000005000000000000000100000006"));
+  const std::size_t vdr = ZVdr(b);
+  Put(b, vdr + 44, 4, (At(b, vdr + 44, 4) | 4) & ~2);
+  Put(b, vdr + 72, 8, static_cast<std::uint64_t>(cpr));
+}
+
+void ReadSeeds() {
+  Save("read", "lib_full.cdf", Made({3, 2}, Full));
+  Save("read", "lib_full_md5.cdf", Made({3, 2}, [] {
+         Full();
+         Must(CallCDFlib(FN_PUT, IT_CDF_CHECKSUM, MD5_CHECKSUM, FN_END), "checksum");
+       }));
+  Save("read", "lib_empty.cdf", Made({}, [] {}));
+  Save("read", "lib_network_colmajor.cdf", Made({}, [] {
+         Must(CallCDFlib(FN_PUT, IT_CDF_ENCODING, NETWORK_ENCODING, IT_CDF_MAJORITY, COL_MAJOR, FN_END), "modes");
+         ZVar("m", CDF_REAL4, 1, {3, 2});
+         ZVar("s", CDF_CHAR, 8, {});
+         long num = -1;
+         Must(CallCDFlib(FN_CREATE, IT_ATTR, "A", GLOBAL_SCOPE, &num, FN_END), "attribute");
+         const char *strings[] = {"one", "two", "three"};
+         Must(CallCDFlib(FN_SELECT, IT_GENTRY, 2L, FN_PUT, IT_GRENTRY_STRINGS, 3L, strings, FN_END), "strings");
+       }));
+  Save("read", "table_current.cdf", test::FileImage(test::kCurrentRecords, 0xCDF30001u));
+  Save("read", "table_legacy.cdf", test::FileImage(test::kLegacyRecords, 0xCDF26002u));
+  Save("read", "empty_file.cdf", {});
+  Save("read", "magic_only.cdf", {0xCD, 0xF3, 0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF});
+
+  // A version of 2^31 - 1 with the default pad (the version x 100 + release overflow).
+  const Bytes one = Made({}, [] { ZVar("z", CDF_REAL8, 1, {2, 3}); });
+  Bytes b = one;
+  Put(b, ZVdr(b) + 44, 4, At(b, ZVdr(b) + 44, 4) & ~2);
+  Put(b, 28, 4, 0x7FFFFFFF);
+  Save("read", "found_pad_version_overflow.cdf", b);
+  // A compressed variable over dimensions of 2^30 x 2^30 (its record bytes overflow).
+  b = Made({}, [] { ZVar("z", CDF_EPOCH16, 1, {2, 3}); });
+  Compressed(b);
+  Put(b, ZVdr(b) + 344, 4, 1u << 30);
+  Put(b, ZVdr(b) + 348, 4, 1u << 30);
+  Save("read", "found_record_bytes_overflow.cdf", b);
+  // A compressed record of 2^63 - 1 bytes holding one record of 48 (the percentage
+  // leaves 64 bits).
+  b = one;
+  Compressed(b);
+  Bytes cvvr = test::Decode("7fffffffffffffff0000000d~12~");
+  const std::int64_t cvvrAt = Append(b, cvvr);
+  Bytes vxr = test::Decode("000000000000002c00000006~8~000000010000000100000000000000000000000000000000");
+  Put(vxr, 36, 8, static_cast<std::uint64_t>(cvvrAt));
+  const std::int64_t vxrAt = Append(b, vxr);
+  Put(b, ZVdr(b) + 28, 8, static_cast<std::uint64_t>(vxrAt));
+  Put(b, ZVdr(b) + 36, 8, static_cast<std::uint64_t>(vxrAt));
+  Put(b, ZVdr(b) + 24, 4, 0);
+  Save("read", "found_compression_percent_overflow.cdf", b);
+}
+
+void WriteSeeds() {
+  // Header: two rDimensions {3, 2}. Then: a zVariable "ab" of CDF_INT4 with dimensions
+  // {2, 3}; a global attribute "Z" with a gEntry 0 of two CDF_INT2; a variable
+  // attribute "0" with rEntry 1 and zEntry 0 of CDF_REAL8; strings "db", "c" on zEntry
+  // 2; a reopen; "Z" renamed "eXY"; an MD5 checksum; a last reopen.
+  Save("write", "hand_basic", {0x02, 0x02, 0x01,
+                               0x01, 0x01, 0x00, 0x01, 0x02, 0x00, 0x01, 0x02, 0x01, 0x02, 0x01, 0x01,
+                               0x03, 0x00, 0x07, 0x01,
+                               0x04, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x02, 0x03, 0x04,
+                               0x03, 0x00, 0x08, 0x00,
+                               0x04, 0x01, 0x01, 0x01, 0x08, 0x00, 1, 2, 3, 4, 5, 6, 7, 8,
+                               0x04, 0x01, 0x02, 0x00, 0x08, 0x00, 8, 7, 6, 5, 4, 3, 2, 1,
+                               0x06, 0x01, 0x01, 0x02, 0x01, 0x01, 0x03, 0x01, 0x00, 0x02,
+                               0x09,
+                               0x07, 0x00, 0x02, 0x04, 0x05, 0x06,
+                               0x08, 0x02, 0x01,
+                               0x09});
+  // One rDimension {3}; settings first (network encoding, column majority), then an
+  // rVariable "d" of 5 CDF_CHAR, a global attribute "1_" with gEntries of CDF_EPOCH16,
+  // of two CDF_REAL4 (a NaN and minus infinity) and of 3 CDF_CHAR; a check; a reopen.
+  Save("write", "hand_settings", {0x01, 0x02,
+                                  0x08, 0x00, 0x00, 0x08, 0x01, 0x00,
+                                  0x00, 0x00, 0x03, 0x0f, 0x04, 0x01, 0x01,
+                                  0x03, 0x01, 0x09, 0x0b, 0x01,
+                                  0x04, 0x00, 0x00, 0x00, 0x0a, 0x00,
+                                  1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                  0x04, 0x00, 0x00, 0x05, 0x07, 0x01, 0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0xff,
+                                  0x04, 0x00, 0x00, 0x09, 0x0f, 0x02, 'a', 'b', 'c',
+                                  0x0a, 0x09});
+  std::mt19937 rng(20261226);
+  for (int i = 0; i < 24; ++i) {
+    Bytes p(40 + rng() % 200);
+    for (auto &x : p) x = static_cast<unsigned char>(rng());
+    Save("write", "drawn_" + std::to_string(i), p);
+  }
+}
+
+}  // namespace
+}  // namespace cdf::fuzz
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+    return 2;
+  }
+  cdf::fuzz::corpus = argv[1];
+  cdf::fuzz::ReadSeeds();
+  cdf::fuzz::WriteSeeds();
+  return 0;
+}

@@ -1,0 +1,228 @@
+// Fuzz target: the input is a file. It is opened with validation off and on and, when
+// it opens, every get item there is walked in zMode 0 and 2 with read-only mode on and
+// off: the file's facts, every attribute with its entries (values and strings), every
+// variable's facts and pad value, the allocated runs and the confirm items; then it is
+// closed. Every answer must be a known status, every buffer is sized from what the
+// library reports (at most kMaxBuffer bytes, exactly that size so an overrun is caught),
+// and the file must be byte-identical afterwards. Then a copy is written to (see
+// WriteAndReopen).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/strings.h"
+#include "fuzz/fuzz_support.h"
+#include "support/walk_items.h"
+
+namespace cdf::fuzz {
+namespace {
+
+// Entries and variables walked per attribute or kind, however many a file claims.
+constexpr long kMaxWalked = 48;
+// Records asked about in the allocated-run items.
+constexpr long kProbeRecords[] = {0, 1, 7, 100000, 0x7FFFFFFF};
+
+// Buffers of exactly the size an answer needs.
+struct Buffer {
+  std::vector<unsigned char> bytes;
+  // A buffer for numElems elements of dataType, or null when the answer would not
+  // fit kMaxBuffer (the item is then not asked).
+  unsigned char *For(long dataType, long numElems) {
+    long elemSize = 0;
+    if (CallCDFlib(FN_GET, IT_LIB_DATATYPE_SIZE, dataType, &elemSize, FN_END) != CDF_OK || elemSize <= 0 ||
+        numElems <= 0 || numElems > static_cast<long>(kMaxBuffer) / elemSize)
+      return nullptr;
+    bytes.assign(static_cast<std::size_t>(elemSize * numElems), 0);
+    return bytes.data();
+  }
+};
+
+CDFstatus Get(long item, void *out, const char *what) { return Known(CallCDFlib(FN_GET, item, out, FN_END), what); }
+
+void WalkFile() {
+  long v = 0;
+  const long items[] = {IT_CDF_ENCODING,     IT_CDF_MAJORITY,   IT_CDF_FORMAT,         IT_CDF_NUM_RVARS,
+                        IT_CDF_NUM_ZVARS,    IT_CDF_NUM_ATTRS,  IT_CDF_NUM_GATTRS,     IT_CDF_NUM_VATTRS,
+                        IT_CDF_VERSION,      IT_CDF_RELEASE,    IT_CDF_INCREMENT,      IT_CDF_CHECKSUM,
+                        IT_CDF_LEAPSEC_DATE, IT_RVARS_NUM_DIMS, IT_RVARS_MAX_REC,      IT_ZVARS_MAX_REC,
+                        IT_CDF_DECODING,     IT_CDF_ZMODE,      IT_CDF_READ_ONLY_MODE, IT_CDF_NEG_ZERO_MODE};
+  for (long item : items) Known(CallCDFlib(FN_GET, item, &v, FN_END), "file item");
+  std::vector<long> dims(CDF_MAX_DIMS);
+  Get(IT_RVARS_DIM_SIZES, dims.data(), "rDimension sizes");
+  std::vector<char> text(CDF_COPYRIGHT_LEN + 1);
+  Get(IT_CDF_COPYRIGHT_TEXT, text.data(), "copyright");
+  long type = 0, pct = 0;
+  std::vector<long> parms(kMaxParms);
+  Known(CallCDFlib(FN_GET, IT_CDF_COMPRESSION, &type, parms.data(), &pct, FN_END), "file compression");
+  std::vector<char> name(CDF_PATHNAME_LEN + 1);
+  Known(CallCDFlib(FN_CONFIRM, IT_CDF_NAME, name.data(), FN_END), "file name");
+  Known(CallCDFlib(FN_CONFIRM, IT_CDF_CHECKSUM, FN_END), "checksum verification");
+}
+
+// The entries of the current attribute of one kind (0 g, 1 r, 2 z).
+void WalkEntries(int kind, long max, Buffer &buffer) {
+  static const long select[] = {IT_GENTRY, IT_RENTRY, IT_ZENTRY};
+  static const long type[] = {IT_GENTRY_DATATYPE, IT_RENTRY_DATATYPE, IT_ZENTRY_DATATYPE};
+  static const long elems[] = {IT_GENTRY_NUM_ELEMS, IT_RENTRY_NUM_ELEMS, IT_ZENTRY_NUM_ELEMS};
+  static const long data[] = {IT_GENTRY_DATA, IT_RENTRY_DATA, IT_ZENTRY_DATA};
+  static const long exists[] = {IT_GENTRY_EXISTS, IT_RENTRY_EXISTS, IT_ZENTRY_EXISTS};
+  for (long e = 0; e <= std::min(max, kMaxWalked); ++e) {
+    Known(CallCDFlib(FN_CONFIRM, exists[kind], e, FN_END), "entry existence");
+    if (IsError(Known(CallCDFlib(FN_SELECT, select[kind], e, FN_END), "select entry"))) continue;
+    long dataType = 0, numElems = 0;
+    const CDFstatus ts = Get(type[kind], &dataType, "entry type");
+    const CDFstatus ns = Get(elems[kind], &numElems, "entry elements");
+    if (ts == CDF_OK && ns == CDF_OK)
+      if (unsigned char *out = buffer.For(dataType, numElems)) Get(data[kind], out, "entry data");
+    if (kind == 1) continue;
+    long count = 0;
+    Get(kind == 0 ? IT_GRENTRY_NUM_STRINGS : IT_ZENTRY_NUM_STRINGS, &count, "entry string count");
+    char **strings = nullptr;
+    count = 0;
+    const CDFstatus ss =
+        Known(CallCDFlib(FN_GET, kind == 0 ? IT_GRENTRY_STRINGS : IT_ZENTRY_STRINGS, &count, &strings, FN_END),
+              "entry strings");
+    if (ss == CDF_OK && strings != nullptr) CDF_Free_String(count, strings);
+  }
+}
+
+void WalkAttributes(Buffer &buffer) {
+  long numAttrs = 0;
+  Get(IT_CDF_NUM_ATTRS, &numAttrs, "attribute count");
+  for (long a = 0; a < std::min(numAttrs, kMaxWalked); ++a) {
+    if (IsError(Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_END), "select attribute"))) continue;
+    std::vector<char> name(CDF_ATTR_NAME_LEN256 + 1);
+    long v = 0, number = -1;
+    if (Get(IT_ATTR_NAME, name.data(), "attribute name") == CDF_OK) {
+      if (std::memchr(name.data(), 0, name.size()) == nullptr) Fail("attribute name without an end");
+      Known(CallCDFlib(FN_GET, IT_ATTR_NUMBER, name.data(), &number, FN_END), "attribute number");
+      Known(CallCDFlib(FN_CONFIRM, IT_ATTR_EXISTS, name.data(), FN_END), "attribute existence");
+    }
+    Get(IT_ATTR_SCOPE, &v, "attribute scope");
+    for (long item : {IT_ATTR_NUM_GENTRIES, IT_ATTR_NUM_RENTRIES, IT_ATTR_NUM_ZENTRIES})
+      Get(item, &v, "attribute entry count");
+    const long maxItems[] = {IT_ATTR_MAX_GENTRY, IT_ATTR_MAX_RENTRY, IT_ATTR_MAX_ZENTRY};
+    for (int k = 0; k < 3; ++k) {
+      long max = -1;
+      if (Get(maxItems[k], &max, "attribute last entry") != CDF_OK) max = kMaxWalked;
+      WalkEntries(k, max, buffer);
+    }
+  }
+}
+
+void WalkVariables(bool z, Buffer &buffer) {
+  long count = 0;
+  Get(z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, "variable count");
+  const auto facts = test::VariableFactItems(z);
+  for (long n = 0; n < std::min(count, kMaxWalked); ++n) {
+    if (IsError(Known(CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_END), "select variable"))) continue;
+    long v = 0;
+    for (long item : facts) Get(item, &v, "variable fact");
+    std::vector<long> dims(CDF_MAX_DIMS);
+    if (z) {
+      Get(IT_ZVAR_NUM_DIMS, &v, "variable dimension count");
+      Get(IT_ZVAR_DIM_SIZES, dims.data(), "variable dimension sizes");
+    }
+    Get(z ? IT_ZVAR_DIM_VARYS : IT_RVAR_DIM_VARYS, dims.data(), "variable dimension variances");
+    std::vector<char> name(CDF_VAR_NAME_LEN256 + 1);
+    if (Get(z ? IT_ZVAR_NAME : IT_RVAR_NAME, name.data(), "variable name") == CDF_OK) {
+      if (std::memchr(name.data(), 0, name.size()) == nullptr) Fail("variable name without an end");
+      long number = -1;
+      Known(CallCDFlib(FN_GET, z ? IT_ZVAR_NUMBER : IT_RVAR_NUMBER, name.data(), &number, FN_END), "variable number");
+      Known(CallCDFlib(FN_CONFIRM, z ? IT_ZVAR_EXISTS : IT_RVAR_EXISTS, name.data(), FN_END), "variable existence");
+    }
+    long type = 0, pct = 0;
+    std::vector<long> parms(kMaxParms);
+    Known(CallCDFlib(FN_GET, z ? IT_ZVAR_COMPRESSION : IT_RVAR_COMPRESSION, &type, parms.data(), &pct, FN_END),
+          "variable compression");
+    Known(CallCDFlib(FN_GET, z ? IT_ZVAR_SPARSE_ARRAYS : IT_RVAR_SPARSE_ARRAYS, &type, parms.data(), &pct, FN_END),
+          "variable sparse arrays");
+    for (long item :
+         {z ? IT_ZVAR_NEXT_ALLOC_REC : IT_RVAR_NEXT_ALLOC_REC, z ? IT_ZVAR_ALLOC_RUN_LAST : IT_RVAR_ALLOC_RUN_LAST})
+      for (long record : kProbeRecords) Known(CallCDFlib(FN_GET, item, record, &v, FN_END), "allocated run");
+    long dataType = 0, numElems = 0;
+    if (Get(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType, "variable type") == CDF_OK &&
+        Get(z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS, &numElems, "variable elements") == CDF_OK)
+      if (unsigned char *out = buffer.For(dataType, numElems))
+        Get(z ? IT_ZVAR_PAD_VALUE : IT_RVAR_PAD_VALUE, out, "pad value");
+  }
+}
+
+void Walk() {
+  Buffer buffer;
+  for (long readOnly : {kReadOnlyOn, kReadOnlyOff}) {
+    Known(CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, readOnly, FN_END), "read-only mode");
+    for (long zMode : {0L, 2L}) {
+      Known(CallCDFlib(FN_SELECT, IT_CDF_ZMODE, zMode, FN_END), "zMode");
+      WalkFile();
+      WalkAttributes(buffer);
+      WalkVariables(false, buffer);
+      WalkVariables(true, buffer);
+    }
+  }
+}
+
+// Writes to a copy of the file: a new attribute with entries of every kind, a replaced
+// and a new gEntry, a new zVariable, then close. A file that passed validation must
+// pass it again afterwards; every status must be known.
+void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) {
+  static const std::string path = ScratchPath("w.cdf"), base = ScratchPath("w");
+  WriteWhole(path, data, size);
+  CDFsetValidate(validated ? VALIDATE_MODE_ON : 0);
+  CDFid id = nullptr;
+  const CDFstatus s = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "open to write");
+  CDFsetValidate(0);
+  if (IsError(s)) return;
+  long num = -1, dims[1] = {2}, varys[1] = {VARY};
+  const std::int32_t ints[2] = {5, 6};
+  Known(CallCDFlib(FN_CREATE, IT_ATTR, "fuzz_new", VARIABLE_SCOPE, &num, FN_END), "create attribute");
+  Known(CallCDFlib(FN_SELECT, IT_ZENTRY, 1L, FN_PUT, IT_ZENTRY_DATA, CDF_INT4, 2L, ints, FN_END), "zEntry");
+  Known(CallCDFlib(FN_SELECT, IT_RENTRY, 0L, FN_PUT, IT_RENTRY_DATA, CDF_CHAR, 3L, "abc", FN_END), "rEntry");
+  Known(
+      CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 7L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 1L, ints, FN_END),
+      "gEntry");
+  Known(
+      CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints, FN_END),
+      "gEntry replaced");
+  Known(CallCDFlib(FN_CREATE, IT_ZVAR, "fuzz_z", CDF_INT4, 1L, 1L, dims, VARY, varys, &num, FN_END), "zVariable");
+  const CDFstatus closed = Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close after writes");
+  CloseEverything();
+  if (closed != CDF_OK) return;
+  CDFsetValidate(VALIDATE_MODE_ON);
+  const CDFstatus again = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "reopen");
+  CDFsetValidate(0);
+  if (validated && s == CDF_OK && again != CDF_OK) Fail("writes left a file that fails validation", again);
+  if (!IsError(again)) Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
+  CloseEverything();
+}
+
+}  // namespace
+}  // namespace cdf::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  using namespace cdf::fuzz;
+  if (size > kMaxInput) return 0;
+  static const std::string path = ScratchPath("r.cdf"), base = ScratchPath("r");
+  WriteWhole(path, data, size);
+  bool validated = false;
+  for (long validate : {0L, VALIDATE_MODE_ON}) {
+    CDFsetValidate(validate);
+    CDFid id = nullptr;
+    const CDFstatus s = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "open");
+    if (validate != 0) validated = s == CDF_OK;
+    if (!IsError(s)) {
+      Walk();
+      Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
+    }
+    CloseEverything();
+    // Only get, select and confirm items were used: the file is as it was.
+    const std::vector<unsigned char> after = ReadWhole(path);
+    if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+      Fail("a file opened only to read changed", static_cast<long>(validate));
+  }
+  CDFsetValidate(0);
+  WriteAndReopen(data, size, validated);
+  return 0;
+}
