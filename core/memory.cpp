@@ -3,8 +3,16 @@
 
 #include <cstdlib>
 
+namespace {
+// The size the tests make fail (0: none).
+std::size_t failingSize = 0;
+}  // namespace
+
+void cdf::testing::FailAllocationsOf(std::size_t bytes) { failingSize = bytes; }
+
 void *cdf_AllocateMemory(std::size_t size, MemoryFailCallback) {
-  return size == 0 ? nullptr : std::malloc(size);
+  if (size == 0 || size == failingSize) return nullptr;
+  return std::malloc(size);
 }
 
 void *CallocateMemory(std::size_t count, std::size_t size, MemoryFailCallback) {

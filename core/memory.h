@@ -25,3 +25,9 @@ int cdf_FreeMemory(void *memory, MemoryFailCallback callback = nullptr);
 int cdf_FreeMemoryX(void *memory);
 // Kept for callers of the allocation counters; does nothing.
 void ShowMemoryAllocCounts();
+
+namespace cdf::testing {
+// Makes every cdf_AllocateMemory of exactly `bytes` bytes fail, as an exhausted heap
+// would (0: none fails). Only tests call it.
+void FailAllocationsOf(std::size_t bytes);
+}  // namespace cdf::testing

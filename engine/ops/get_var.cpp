@@ -1,8 +1,7 @@
 // The variable items of the current-generation get handler that report facts: the
 // dimensions and record counts, the description of the current variable, its pad
 // value, compression and sparseness, and the statistics of its record index. The value
-// items are in get_values.cpp; the hyper items answer UNSUPPORTED_OPERATION (their
-// arguments are already consumed).
+// items are in get_values.cpp, the hyper items in hyper_items.cpp.
 #include <algorithm>
 #include <climits>
 
@@ -11,6 +10,7 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/get_internal.h"
+#include "engine/ops/hyper_items.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/records/records64.h"
 
@@ -416,10 +416,9 @@ CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) {
     case IT_RVAR_SEQ_VALUE:
     case IT_ZVAR_SEQ_VALUE:
       return ValueItem(cdf, item, w);
-    // Hyper reads arrive with the hyper layer.
     case IT_RVAR_HYPERDATA:
     case IT_ZVAR_HYPERDATA:
-      return UNSUPPORTED_OPERATION;
+      return HyperDataItem(cdf, item, w);
     default:
       return CurrentVariableItem(cdf, item, w);
   }

@@ -8,6 +8,7 @@
 #include "core/types.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/container_ops.h"
+#include "engine/ops/hyper_items.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
 #include "engine/records/records64.h"
@@ -197,6 +198,8 @@ CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) {
   long w[put::kMaxPutWords] = {0};
   if (CDFstatus s = put::Prologue(cursor, cur, w); s != CDF_OK) return s;
   if (put::IsValueItem(cursor->item)) return put::ValueItem(cur->cdf, cursor->item, w);
+  if (cursor->item == IT_RVAR_HYPERDATA || cursor->item == IT_ZVAR_HYPERDATA)
+    return put::HyperDataItem(cur->cdf, cursor->item, w);
   // Variable definitions, records and hyper values are not served yet.
   return UNSUPPORTED_OPERATION;
 }

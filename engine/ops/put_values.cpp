@@ -9,14 +9,6 @@ namespace {
 
 using namespace values_items;
 
-// The leap-second date of the GDR is brought up to date before TT2000 values go in.
-CDFstatus TT2000Header(OpenCDF *cdf, const Var *var) {
-  if (var->dataType != CDF_TIME_TT2000) return CDF_OK;
-  CDFstatus status = CDF_OK;
-  if (!UpdateTT2000header(cdf, &status)) return IsError(status) ? status : CDF_INTERNAL_ERROR;
-  return CDF_OK;
-}
-
 // Items 28 and 56.
 CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, const unsigned char *buffer) {
   if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;

@@ -48,6 +48,14 @@ inline CDFstatus OneValuePosition(const OpenCDF *cdf, const Var *var, bool zItem
   return CDF_OK;
 }
 
+// The leap-second date of the GDR is brought up to date before TT2000 values go in.
+inline CDFstatus TT2000Header(OpenCDF *cdf, const Var *var) {
+  if (var->dataType != CDF_TIME_TT2000) return CDF_OK;
+  CDFstatus status = CDF_OK;
+  if (!UpdateTT2000header(cdf, &status)) return IsError(status) ? status : CDF_INTERNAL_ERROR;
+  return CDF_OK;
+}
+
 // After a successful access: the variable was used now.
 inline void Stamp(OpenCDF *cdf, Var *var) { var->accessStamp = cdf->accessClock++; }
 

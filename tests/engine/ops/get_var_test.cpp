@@ -206,11 +206,12 @@ TEST(GetVar, ZModeMapping) {
   EXPECT_EQ(dimSizes[1], 4);
 }
 
-TEST(GetVar, HyperItemsAreNotBuiltYet) {
+// The hyper items are served here (their values are tested with the hyper walk).
+TEST(GetVar, HyperItemsAreServed) {
   InquiryFile f;
   f.SelectZVar(0, kZVdrAt);
   char buffer[64];
-  EXPECT_EQ(CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, buffer, FN_END), UNSUPPORTED_OPERATION);
+  EXPECT_NE(CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, buffer, FN_END), UNSUPPORTED_OPERATION);
 }
 
 }  // namespace

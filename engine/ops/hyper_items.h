@@ -1,0 +1,19 @@
+// The hyper-data items of the current-generation get and put handlers
+// (IT_RVAR_HYPERDATA, IT_ZVAR_HYPERDATA); w holds the item's argument words.
+#pragma once
+
+#include "cdf.h"
+
+namespace cdf {
+
+struct OpenCDF;
+
+namespace get {
+CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w);
+}  // namespace get
+
+namespace put {
+CDFstatus HyperDataItem(OpenCDF *cdf, long item, const long *w);
+}  // namespace put
+
+}  // namespace cdf
