@@ -1,7 +1,5 @@
 // The current-generation FN_PUT handler: its two halves, the frame of every item, and
-// the items on the file. The variable definition, record and value items answer
-// UNSUPPORTED_OPERATION once their arguments are consumed; they arrive with the values
-// layer.
+// the items on the file.
 #include <algorithm>
 
 #include "core/status.h"
@@ -11,6 +9,7 @@
 #include "engine/ops/hyper_items.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/ops/put_internal.h"
+#include "engine/ops/put_var_defs.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 
@@ -186,7 +185,7 @@ CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) {
     case IT_RVAR_COMPRESSION:
     case IT_RVAR_SPARSE_RECORDS:
     case IT_RVAR_SPARSE_ARRAYS:
-      return UNSUPPORTED_OPERATION;  // variable definitions arrive with the values layer
+      return put::VarStorageItem(cdf, cursor->item, w);
     default:
       return put::AttributeItem(cdf, cursor->item, w);
   }
@@ -200,7 +199,7 @@ CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) {
   if (put::IsValueItem(cursor->item)) return put::ValueItem(cur->cdf, cursor->item, w);
   if (cursor->item == IT_RVAR_HYPERDATA || cursor->item == IT_ZVAR_HYPERDATA)
     return put::HyperDataItem(cur->cdf, cursor->item, w);
-  // Variable definitions, records and hyper values are not served yet.
+  if (put::IsVarDefItem(cursor->item)) return put::VarDefItem(cur->cdf, cursor->item, w);
   return UNSUPPORTED_OPERATION;
 }
 

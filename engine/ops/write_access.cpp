@@ -113,13 +113,28 @@ CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) {
     const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
     Var **table = z ? cdf->zVarTable : cdf->rVarTable;
     const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
+    // The chain is followed in order; a VDR whose number is not the next one is
+    // looked up by number, so a damaged chain answers as the lookup does.
+    std::int64_t next = 0;
+    if (count > 0) {
+      if (CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, z ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &next,
+                                  SEL_END);
+          s != CDF_OK)
+        return s;
+    }
     for (std::int32_t n = 0; n < count; ++n) {
       Var *var = table != nullptr && n < slots ? table[n] : nullptr;
-      std::int64_t vdr = var != nullptr ? var->vdrOffset64 : 0;
+      std::int64_t vdr = var != nullptr ? var->vdrOffset64 : next;
       CDFstatus status = CDF_OK;
-      if (var == nullptr && (status = FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
-      std::int32_t flags = 0, factor = 0;
-      status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END);
+      std::int32_t flags = 0, factor = 0, num = -1;
+      if (vdr > 0)
+        status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
+                           SEL_VDR_NUM, &num, SEL_VDR_NEXT_VDR, &next, SEL_END);
+      if (status != CDF_OK || vdr <= 0 || num != n) {
+        if ((status = FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
+        status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
+                           SEL_VDR_NEXT_VDR, &next, SEL_END);
+      }
       if (status != CDF_OK) return status;
       if ((flags & 1) == 0 && factor > 1) {
         factor = 1;

@@ -164,7 +164,7 @@ CDFstatus FindVarByNumberOf(OpenCDF *cdf, std::int32_t number, bool zVar, std::i
   if (cdf->zMode == ZMODE_OFF) {
     const std::int32_t cur = zVar ? cdf->curZvarNum : cdf->curRvarNum;
     const std::int64_t curVdr = zVar ? T::CurZvarVdr(*cdf) : T::CurRvarVdr(*cdf);
-    if (cur != -1 && cur < number && curVdr > 0) start = curVdr;
+    if (cur != -1 && cur <= number && curVdr > 0) start = curVdr;
   } else if (cdf->curZvarNum != -1) {
     const bool curIsZ = cdf->curZvarNum >= cdf->rVarCount;
     const std::int32_t inList = curIsZ ? cdf->curZvarNum - cdf->rVarCount : cdf->curZvarNum;

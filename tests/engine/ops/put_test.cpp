@@ -32,12 +32,10 @@ TEST(PutFrame, PrologueAndForeignItems) {
   f.cdf()->magic = OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_LEAPSEC_DATE, 0, FN_END), NO_MORE_ACCESS);
   f.cdf()->magic = OPENCDF_MAGIC_VALID;
-  // Items of the variable definitions and values are not built yet; their arguments
-  // are consumed all the same.
+  // The hyper-value item is not built yet; its argument is consumed all the same.
   f.SelectZVar(0, kZVdrAt);
   const char value[4] = {0};
-  EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_PAD_VALUE, value, FN_END), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_ALLOC_BLOCK, 0, 9, FN_END), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, value, FN_END), UNSUPPORTED_OPERATION);
   // Read-only mode refuses every change.
   f.cdf()->readOnlyMode = 1;
   f.cdf()->accessMode = ACCESS_READ_ONLY;
