@@ -14,8 +14,5 @@ CDFstatus NotBuilt(ArgCursor *cursor, long function) {
   return UNSUPPORTED_OPERATION;
 }
 
-// ---- FN_DELETE ----
-CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
-
 
 }  // namespace cdf

@@ -87,26 +87,20 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
   if (CDFstatus s = ReadRec<G, Kind::ADR>(cdf, adrOffset, false, rec::whole(&adr)); s != CDF_OK) return s;
   if (CDFstatus s = ReadRec<G, Kind::AEDR>(cdf, aedrOffset, false, rec::whole(&aedr, nullptr)); s != CDF_OK) return s;
   const bool zList = aedr.recordType == RECORD_TYPE_AZEDR;
-  std::int64_t prev = 0;
-  if (CDFstatus s = FindPrevEntryOf<G>(cdf, adrOffset, aedrOffset, zList, &prev); s != CDF_OK) return s;
-  if (prev != 0) {
-    typename G::Offset next = aedr.nextAedr;
-    if (CDFstatus s = WriteRec<G, Kind::AEDR>(cdf, prev, false, rec::at<SEL_AEDR_NEXT_AEDR>(&next)); s != CDF_OK)
-      return s;
-  } else if (zList) {
-    adr.zEdrHead = aedr.nextAedr;
-  } else {
-    adr.grEdrHead = aedr.nextAedr;
-  }
   auto &count = zList ? adr.numZEntries : adr.numGrEntries;
   auto &highest = zList ? adr.maxZEntry : adr.maxGrEntry;
   // An entry in a list that counts none, or more entries than the file holds.
   if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
-  count -= 1;
-  if (aedr.num == highest) {
-    // The new highest number: a walk of exactly the remaining entries.
+  const std::int64_t head = zList ? adr.zEdrHead : adr.grEdrHead;
+  std::int64_t prev = 0;
+  if (aedr.num != highest) {
+    if (CDFstatus s = FindPrevEntryOf<G>(cdf, adrOffset, aedrOffset, zList, &prev); s != CDF_OK) return s;
+  } else {
+    // The highest entry goes: one walk of the list finds both its predecessor and the
+    // new highest number.
     std::int32_t found = -1;
-    std::int64_t at = zList ? adr.zEdrHead : adr.grEdrHead;
+    bool seen = false;
+    std::int64_t at = head;
     for (std::int32_t i = 0; i < count; ++i) {
       if (at <= 0) return G::kCorrupted;
       std::int32_t num = -1;
@@ -115,11 +109,26 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
                                                rec::at<SEL_AEDR_NEXT_AEDR>(&next));
           s != CDF_OK)
         return s;
-      if (num > found) found = num;
+      if (at == aedrOffset) seen = true;
+      else if (num > found) found = num;
+      if (next == aedrOffset) prev = at;
       at = next;
     }
+    if (!seen) return G::kCorrupted;
     highest = found;
   }
+  if (prev != 0) {
+    typename G::Offset next = aedr.nextAedr;
+    if (CDFstatus s = WriteRec<G, Kind::AEDR>(cdf, prev, false, rec::at<SEL_AEDR_NEXT_AEDR>(&next)); s != CDF_OK)
+      return s;
+  } else if (aedrOffset != head) {
+    return G::kCorrupted;
+  } else if (zList) {
+    adr.zEdrHead = aedr.nextAedr;
+  } else {
+    adr.grEdrHead = aedr.nextAedr;
+  }
+  count -= 1;
   if (CDFstatus s = WriteRec<G, Kind::ADR>(cdf, adrOffset, false, rec::whole(&adr)); s != CDF_OK) return s;
   return rec::WasteIrOf<G>(cdf, aedrOffset, aedr.recordSize);
 }

@@ -284,9 +284,10 @@ TEST_F(Dispatcher, SelectedStatusStartsUnset) { EXPECT_EQ(Cur.status, -1); }
 // UNSUPPORTED_OPERATION for an item the function serves, BAD_FNC_OR_ITEM for any other.
 TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
   cdf::testing::ResetDispatcherState();
-  for (OpenCDF *current : {static_cast<OpenCDF *>(nullptr), &current_, &legacy_}) {
+  // Every current-generation handler is built (their items read their argument
+  // words); of the legacy ones delete is not.
+  for (OpenCDF *current : {&legacy_}) {
     for (long f = FN_CREATE; f <= FN_SAVE; ++f) {
-      // Every handler but delete is built: their items read their argument words.
       if (f != FN_DELETE) continue;
       for (long item = 0; item <= 210; ++item) {
         // Built, and tested with their arguments in select_cdf_test.
