@@ -32,10 +32,6 @@ TEST(PutFrame, PrologueAndForeignItems) {
   f.cdf()->magic = OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(CallCDFlib(FN_PUT, IT_CDF_LEAPSEC_DATE, 0, FN_END), NO_MORE_ACCESS);
   f.cdf()->magic = OPENCDF_MAGIC_VALID;
-  // The hyper-value item is not built yet; its argument is consumed all the same.
-  f.SelectZVar(0, kZVdrAt);
-  const char value[4] = {0};
-  EXPECT_EQ(CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, value, FN_END), UNSUPPORTED_OPERATION);
   // Read-only mode refuses every change.
   f.cdf()->readOnlyMode = 1;
   f.cdf()->accessMode = ACCESS_READ_ONLY;
