@@ -133,6 +133,6 @@ void BM_GEntriesOneByOne(benchmark::State &state) {
   state.counters["us_per_call_10000"] = 1e6 * per10000 / static_cast<double>(state.iterations());
   state.counters["ratio_10000_vs_1000"] = per10000 / per1000;
 }
-BENCHMARK(BM_GEntriesOneByOne)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GEntriesOneByOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -271,6 +271,23 @@ TEST_F(RecordFunctions, InsertionWithLimitedMemoryWritesTheSameFile) {
   EXPECT_EQ(files[0], files[1]);
 }
 
+// 5 Mi records of 4 bytes are 20 MiB: more than the largest first chunk, so the
+// records move in two chunks and arrive in order.
+TEST_F(RecordFunctions, InsertionInChunksOfAtMostSixteenMebibytes) {
+  constexpr int kRecords = 5 << 20;
+  const long z = ZVar(id_, "big", CDF_INT4, 1, {});
+  WriteNumbered(id_, 1, z, kRecords);
+  const int fresh = -1;
+  ASSERT_EQ(CDFinsertVarRecordsByVarID(id_, 1, z, 0, 1, &fresh), CDF_OK);
+  EXPECT_EQ(MaxRec(id_, 1, z), kRecords);
+  const std::vector<int> all = Scalars(id_, 1, z);
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kRecords) + 1);
+  EXPECT_EQ(all[0], -1);
+  bool inOrder = true;
+  for (int i = 0; i < kRecords && inOrder; ++i) inOrder = all[static_cast<std::size_t>(i) + 1] == i;
+  EXPECT_TRUE(inOrder);
+}
+
 TEST_F(RecordFunctions, SeveralVariablesAtOneRecord) {
   const long scalar = ZVar(id_, "d", CDF_REAL8, 1, {});
   const long grid = ZVar(id_, "h", CDF_INT2, 1, {2, 3}, {VARY, NOVARY});
