@@ -69,18 +69,23 @@ void BM_GetAllRecords(benchmark::State &state) {
   const long var = cdf.Real8Variable("v");
   std::vector<double> buffer(kRecords);
   double mine = 0, base = 0;
+  bool mineFirst = true;  // the order alternates, so neither side always runs warm
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    Check(CDFgetVarAllRecordsByVarID(cdf.id, 1, var, buffer.data()));
-    auto t1 = Clock::now();
-    Check(Hyper(cdf.id, var, FN_GET, 0, kRecords, buffer.data()));
-    auto t2 = Clock::now();
-    mine += Seconds(t1 - t0);
-    base += Seconds(t2 - t1);
+    for (int side = 0; side < 2; ++side) {
+      const auto t0 = Clock::now();
+      if ((side == 0) == mineFirst) {
+        Check(CDFgetVarAllRecordsByVarID(cdf.id, 1, var, buffer.data()));
+        mine += Seconds(Clock::now() - t0);
+      } else {
+        Check(Hyper(cdf.id, var, FN_GET, 0, kRecords, buffer.data()));
+        base += Seconds(Clock::now() - t0);
+      }
+    }
+    mineFirst = !mineFirst;
   }
   state.counters["ratio_vs_hyper"] = mine / base;
 }
-BENCHMARK(BM_GetAllRecords)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetAllRecords)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_InsertAtZero(benchmark::State &state) {
   ScratchCdf cdf("insert");
@@ -90,21 +95,26 @@ void BM_InsertAtZero(benchmark::State &state) {
   const double fresh = -1.0;
   double mine = 0, base = 0;
   long count = kRecords;
+  bool mineFirst = true;  // the order alternates, so neither side always runs warm
   for (auto _ : state) {
-    auto t0 = Clock::now();
-    Check(CDFinsertVarRecordsByVarID(cdf.id, 1, var, 0, 1, &fresh));
-    auto t1 = Clock::now();
-    // The baseline: the same records moved up by one with one hyper get and put.
-    Check(Hyper(cdf.id, moved, FN_GET, 0, count, buffer.data()));
-    Check(Hyper(cdf.id, moved, FN_PUT, 1, count, buffer.data()));
-    auto t2 = Clock::now();
+    for (int side = 0; side < 2; ++side) {
+      const auto t0 = Clock::now();
+      if ((side == 0) == mineFirst) {
+        Check(CDFinsertVarRecordsByVarID(cdf.id, 1, var, 0, 1, &fresh));
+        mine += Seconds(Clock::now() - t0);
+      } else {
+        // The baseline: the same records moved up by one with one hyper get and put.
+        Check(Hyper(cdf.id, moved, FN_GET, 0, count, buffer.data()));
+        Check(Hyper(cdf.id, moved, FN_PUT, 1, count, buffer.data()));
+        base += Seconds(Clock::now() - t0);
+      }
+    }
+    mineFirst = !mineFirst;
     ++count;
-    mine += Seconds(t1 - t0);
-    base += Seconds(t2 - t1);
   }
   state.counters["ratio_vs_hyper"] = mine / base;
 }
-BENCHMARK(BM_InsertAtZero)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAtZero)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Seconds per CDFgetAttrEntry over n gEntries read in ascending order.
 double PerEntryCall(CDFid id, long attr, long n) {
