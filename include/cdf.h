@@ -673,6 +673,118 @@ CDF_EXPORT CDFstatus CDFattrInquire(CDFid id, long attrNum, char *attrName, long
 CDF_EXPORT CDFstatus CDFputAttrEntry(CDFid id, long entryKind, long attrNum, long entryNum, long dataType,
                                      long numElems, const void *value);
 
+/* The functions below select the given CDF first and leave it current, with the
+ * attribute, entry, variable and record selections they made. Entry kinds (int):
+ * 1 gEntry, 2 rEntry, 3 zEntry (CDFreadAttrEntry: 0 g, 1 r, 2 z); zFlag (int): 1 the
+ * zEntry or zVariable, otherwise the g/r entry or the rVariable. Counts, numbers and
+ * outputs are longs. Null pointers for names, buffers, outputs or arrays give
+ * BAD_ARGUMENT before any call. Memory handed out belongs to the caller and is
+ * released with CDFdataFree (a string array: each string, then the array). */
+
+/* Creates a CDF without rDimensions; it becomes current. */
+CDF_EXPORT CDFstatus CDFcreateCDF(const char *path, CDFid *id);
+/* Name, scope and maxima of an attribute; maxima that do not apply stay -1. */
+CDF_EXPORT CDFstatus CDFinquireAttr(CDFid id, long attrNum, char *attrName, long *attrScope, long *maxgEntry,
+                                    long *maxrEntry, long *maxzEntry);
+/* Name, scope and the maximum entry: the zEntry one for zFlag 1 (ILLEGAL_FOR_SCOPE on a
+ * global attribute), else the gEntry or rEntry one. */
+CDF_EXPORT CDFstatus CDFinquireAttrInfo(CDFid id, int zFlag, long attrNum, char *attrName, long *attrScope,
+                                        long *maxEntry);
+/* Entry counts and maxima, data type, element count, data spec and deletion take the
+ * strict kinds: 1 on a global attribute, 2 and 3 on a variable one. */
+CDF_EXPORT CDFstatus CDFgetNumAttrEntries(CDFid id, int entryKind, long attrNum, long *numEntries);
+CDF_EXPORT CDFstatus CDFgetAttrMaxEntry(CDFid id, int entryKind, long attrNum, long *maxEntry);
+CDF_EXPORT CDFstatus CDFgetAttrEntryDataType(CDFid id, int entryKind, long attrNum, long entryNum, long *dataType);
+CDF_EXPORT CDFstatus CDFgetAttrEntryNumElements(CDFid id, int entryKind, long attrNum, long entryNum,
+                                                long *numElems);
+CDF_EXPORT CDFstatus CDFsetAttrEntryDataSpec(CDFid id, int entryKind, long attrNum, long entryNum, long dataType,
+                                             long numElems);
+CDF_EXPORT CDFstatus CDFdeleteAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum);
+/* Inquiry and read of an entry take the lenient kinds: 0 and 1 on a global attribute,
+ * every kind but 1 on a variable one (0 is the entry the scope calls for). The value
+ * buffer holds element count × element size bytes. */
+CDF_EXPORT CDFstatus CDFinquireAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum, long *dataType,
+                                         long *numElems);
+CDF_EXPORT CDFstatus CDFgetAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum, void *value);
+/* Data type, element count and the value in new memory (NUL after character data). */
+CDF_EXPORT CDFstatus CDFreadAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum, long *dataType,
+                                      long *numElems, void **value);
+/* NUL-terminated text as a CDF_CHAR entry, and back in new memory. */
+CDF_EXPORT CDFstatus CDFputAttrStrEntry(CDFid id, int entryKind, long attrNum, long entryNum, const char *text);
+CDF_EXPORT CDFstatus CDFgetAttrStrEntry(CDFid id, int entryKind, long attrNum, long entryNum, char **text);
+/* Wide text converted in the given character-type locale, or (null) in a UTF-8 one;
+ * the caller's locale is in force again when the function returns. */
+CDF_EXPORT CDFstatus CDFputAttrWStrEntry(CDFid id, int entryKind, long attrNum, long entryNum, const wchar_t *text,
+                                         const char *localeName);
+CDF_EXPORT CDFstatus CDFgetAttrWStrEntry(CDFid id, int entryKind, long attrNum, long entryNum, wchar_t **text,
+                                         const char *localeName);
+/* Lists of strings in one character entry. */
+CDF_EXPORT CDFstatus CDFgetAttrEntryNumStrings(CDFid id, int zFlag, long attrNum, long entryNum, long *numStrings);
+CDF_EXPORT CDFstatus CDFgetAttrEntryStrings(CDFid id, int zFlag, long attrNum, long entryNum, long *numStrings,
+                                            char ***strings);
+CDF_EXPORT CDFstatus CDFputAttrEntryStrings(CDFid id, int zFlag, long attrNum, long entryNum, long numStrings,
+                                            const char *const *strings);
+/* Releases memory that these functions handed out; null is ignored. */
+CDF_EXPORT void CDFdataFree(void *memory);
+/* The process-wide checksum mode: only stored and handed back. */
+CDF_EXPORT void CDFsetChecksumMode(long mode);
+CDF_EXPORT long CDFgetChecksumMode(void);
+
+/* The number of the zVariable of that name, else of the rVariable, or the error. */
+CDF_EXPORT long CDFgetVarNum(CDFid id, const char *varName);
+/* One record (its varying values) of one variable. */
+CDF_EXPORT CDFstatus CDFgetVarRecordData(CDFid id, int zFlag, long varNum, long recNum, void *buffer);
+CDF_EXPORT CDFstatus CDFputVarRecordData(CDFid id, int zFlag, long varNum, long recNum, const void *buffer);
+/* Whole records through the caller's buffer. The name forms look the name up among the
+ * zVariables, then the rVariables (NO_SUCH_VAR when neither has it). Putting all
+ * records deletes the old records past the count. */
+CDF_EXPORT CDFstatus CDFgetVarAllRecordsByVarID(CDFid id, int zFlag, long varNum, void *buffer);
+CDF_EXPORT CDFstatus CDFgetVarAllRecordsByVarName(CDFid id, const char *varName, void *buffer);
+CDF_EXPORT CDFstatus CDFputVarAllRecordsByVarID(CDFid id, int zFlag, long varNum, long numRecs, const void *buffer);
+CDF_EXPORT CDFstatus CDFputVarAllRecordsByVarName(CDFid id, const char *varName, long numRecs, const void *buffer);
+CDF_EXPORT CDFstatus CDFgetVarRangeRecordsByVarID(CDFid id, int zFlag, long varNum, long first, long last,
+                                                  void *buffer);
+CDF_EXPORT CDFstatus CDFputVarRangeRecordsByVarID(CDFid id, int zFlag, long varNum, long first, long last,
+                                                  const void *buffer);
+CDF_EXPORT CDFstatus CDFgetVarRangeRecordsByVarName(CDFid id, const char *varName, long first, long last,
+                                                    void *buffer);
+CDF_EXPORT CDFstatus CDFputVarRangeRecordsByVarName(CDFid id, const char *varName, long first, long last,
+                                                    const void *buffer);
+/* Inserts numRecs records at first, moving the records from first up (not for sparse
+ * records: CANNOT_INSERT_RECORDS). */
+CDF_EXPORT CDFstatus CDFinsertVarRecordsByVarID(CDFid id, int zFlag, long varNum, long first, long numRecs,
+                                                const void *buffer);
+CDF_EXPORT CDFstatus CDFinsertVarRecordsByVarName(CDFid id, const char *varName, long first, long numRecs,
+                                                  const void *buffer);
+/* A zVariable's description; its records, a range of them, its pad value or one value
+ * in new memory. The name forms take zVariable names only. */
+CDF_EXPORT CDFstatus CDFgetzVarSpec(CDFid id, long varNum, long *dataType, long *numElems, long *numDims,
+                                    long *dimSizes, long *recVary, long *dimVarys);
+CDF_EXPORT CDFstatus CDFreadzVarAllByVarID(CDFid id, long varNum, long *numRecs, long *dataType, long *numElems,
+                                           long *numDims, long *dimSizes, long *recVary, long *dimVarys,
+                                           void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarAllByVarName(CDFid id, const char *varName, long *numRecs, long *dataType,
+                                             long *numElems, long *numDims, long *dimSizes, long *recVary,
+                                             long *dimVarys, void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarDataByVarID(CDFid id, long varNum, long *numRecs, void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarDataByVarName(CDFid id, const char *varName, long *numRecs, void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarRangeDataByVarID(CDFid id, long varNum, long first, long last, void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarRangeDataByVarName(CDFid id, const char *varName, long first, long last,
+                                                   void **buffer);
+CDF_EXPORT CDFstatus CDFreadzVarPadValue(CDFid id, long varNum, long *dataType, long *numElems, void **value);
+CDF_EXPORT CDFstatus CDFreadzVarValue(CDFid id, long varNum, long recNum, const long *indices, void **value);
+/* One record of several variables, one buffer each; warnings are not passed on. */
+CDF_EXPORT CDFstatus CDFgetVarsRecordDatabyNums(CDFid id, int zFlag, long numVars, const long *varNums, long recNum,
+                                                void *const *buffers);
+CDF_EXPORT CDFstatus CDFputVarsRecordDatabyNums(CDFid id, int zFlag, long numVars, const long *varNums, long recNum,
+                                                const void *const *buffers);
+CDF_EXPORT CDFstatus CDFgetVarsRecordDatabyNames(CDFid id, int zFlag, long numVars, const char *const *varNames,
+                                                 long recNum, void *const *buffers);
+CDF_EXPORT CDFstatus CDFputVarsRecordDatabyNames(CDFid id, int zFlag, long numVars, const char *const *varNames,
+                                                 long recNum, const void *const *buffers);
+/* Deletes records first..last of every variable, renumbering later records. */
+CDF_EXPORT CDFstatus CDFdeleteRecordsForAll(CDFid id, long first, long last);
+
 /* ---- convenience: end ---- */
 
 #ifdef __cplusplus

@@ -54,7 +54,28 @@ TEST(Exports, OnlyDocumentedNames) {
   for (const char *name : {"CDFlib", "CDFstatusText", "CDFcopyRight", "CDFidToInt32",
                            "Int32ToCDFid", "CDFsetValidate", "CDFsetFileBackward",
                            "CDFsetFileBackward2", "CDFsetFileBackwardFlag", "CDFgetFileBackward",
-                           "CDFgetFileBackwardFlag"}) {
+                           "CDFgetFileBackwardFlag",
+                           // The convenience functions on files, attributes, entries and text.
+                           "CDFcreateCDF", "CDFinquireAttr", "CDFinquireAttrInfo", "CDFgetAttrNum",
+                           "CDFattrInquire", "CDFputAttrEntry", "CDFgetNumAttrEntries", "CDFgetAttrMaxEntry",
+                           "CDFinquireAttrEntry", "CDFgetAttrEntryDataType", "CDFgetAttrEntryNumElements",
+                           "CDFgetAttrEntry", "CDFsetAttrEntryDataSpec", "CDFdeleteAttrEntry", "CDFreadAttrEntry",
+                           "CDFputAttrStrEntry", "CDFgetAttrStrEntry", "CDFputAttrWStrEntry",
+                           "CDFgetAttrWStrEntry", "CDFgetAttrEntryNumStrings", "CDFgetAttrEntryStrings",
+                           "CDFputAttrEntryStrings", "CDFdataFree", "CDFsetChecksumMode", "CDFgetChecksumMode",
+                           // ... and on variables and records.
+                           "CDFgetVarNum", "CDFgetVarRecordData", "CDFputVarRecordData",
+                           "CDFgetVarAllRecordsByVarID", "CDFgetVarAllRecordsByVarName",
+                           "CDFputVarAllRecordsByVarID", "CDFputVarAllRecordsByVarName",
+                           "CDFgetVarRangeRecordsByVarID", "CDFputVarRangeRecordsByVarID",
+                           "CDFgetVarRangeRecordsByVarName", "CDFputVarRangeRecordsByVarName",
+                           "CDFinsertVarRecordsByVarID", "CDFinsertVarRecordsByVarName", "CDFgetzVarSpec",
+                           "CDFreadzVarAllByVarID", "CDFreadzVarAllByVarName", "CDFreadzVarDataByVarID",
+                           "CDFreadzVarDataByVarName", "CDFreadzVarRangeDataByVarID",
+                           "CDFreadzVarRangeDataByVarName", "CDFreadzVarPadValue", "CDFreadzVarValue",
+                           "CDFgetVarsRecordDatabyNums", "CDFputVarsRecordDatabyNums",
+                           "CDFgetVarsRecordDatabyNames", "CDFputVarsRecordDatabyNames",
+                           "CDFdeleteRecordsForAll"}) {
     EXPECT_TRUE(exported.count(name)) << name;
   }
 }
