@@ -72,8 +72,9 @@ TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   // Built: the container routines refuse a missing stream.
   EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), CDF_READ_ERROR);
   EXPECT_EQ(e.CopyCDF(nullptr, nullptr), CDF_READ_ERROR);
-  EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
+  // Built: update refuses a missing CDF, abort leaves it alone.
+  EXPECT_EQ(e.UpdateDotCDF(nullptr), BAD_CDF_ID);
+  EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), CDF_OK);
   // Built: validation and checksum refuse a missing file or CDF.
   EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), CDF_READ_ERROR);
   EXPECT_EQ(e.VerifyChecksum(nullptr), BAD_CDF_ID);
