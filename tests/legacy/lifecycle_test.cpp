@@ -185,5 +185,86 @@ TEST(LegacyOpen, ValidatedFileOpens) {
   EXPECT_EQ(CDF_OK, Close(o.cdf));
 }
 
+// A legacy file with rVariables "r0", "r1" (128-byte rVDRs, no rDimensions: size,
+// type 3, next, data type, MaxRec, VXR head and tail, flags, sparse, three reserved
+// words, NumElems, number, CPR offset, blocking factor, then the name at 64) before
+// the fixture's zVariables "a", "b", "c".
+std::vector<unsigned char> MixedFile() {
+  LegacyFile f;
+  for (int i = 0; i < 3; ++i) f.AddVar({});
+  std::vector<unsigned char> b = f.bytes();
+  std::int64_t previous = 0;
+  for (std::int32_t n = 0; n < 2; ++n) {
+    const std::int64_t at = static_cast<std::int64_t>(b.size());
+    b.resize(b.size() + 128, 0);
+    const std::int32_t head[16] = {128, 3, 0, CDF_INT4, -1, 0, 0, 1, 0, 0, -1, -1, 1, n, -1, 0};
+    for (int i = 0; i < 16; ++i) PutBigEndian(b, at + 4 * i, 4, head[i]);
+    b[at + 64] = 'r';
+    b[at + 65] = static_cast<unsigned char>('0' + n);
+    PutBigEndian(b, previous == 0 ? kLegacyGdr + 8 : previous + 8, 4, at);
+    previous = at;
+  }
+  PutBigEndian(b, kLegacyGdr + 24, 4, 2);
+  PutBigEndian(b, kGdrEof, 4, static_cast<std::int64_t>(b.size()));
+  return b;
+}
+
+// The select and confirm items on a legacy file, the edge cases of the handlers.
+TEST(LegacySelect, VariablesModesAndCaches) {
+  TempFile file(MixedFile());
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  ASSERT_EQ(2, o.cdf->rVarCount);
+  ASSERT_EQ(3, o.cdf->zVarCount);
+  long number = -1;
+  // zMode 0: each kind by its own numbers and names.
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 1L, FN_CONFIRM, IT_RVAR, &number, FN_END));
+  EXPECT_EQ(1, number);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_NAME, "c", FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_ZVAR, &number, FN_END));
+  EXPECT_EQ(2, number);
+  EXPECT_EQ(NO_SUCH_VAR, CallCDFlib(FN_SELECT, IT_RVAR_NAME, "c", FN_END));
+  EXPECT_EQ(NO_SUCH_VAR, CallCDFlib(FN_SELECT, IT_ZVAR, 3L, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_RVAR_EXISTS, "r0", FN_END));
+  EXPECT_EQ(NO_SUCH_VAR, CallCDFlib(FN_CONFIRM, IT_ZVAR_EXISTS, "r0", FN_END));
+  // zMode 1: the rVariables come first; zVariable 3 is zVariable "b".
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, IT_ZVAR, 3L, FN_CONFIRM, IT_ZVAR, &number, FN_END));
+  EXPECT_EQ(3, number);
+  EXPECT_EQ(o.cdf->curZvarVdr32, static_cast<std::int32_t>(BigEndianAt(file.Bytes(), 312 + 12, 4)) + 132);
+  EXPECT_EQ(ILLEGAL_IN_zMODE, CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_END));
+  EXPECT_EQ(ILLEGAL_IN_zMODE, CallCDFlib(FN_CONFIRM, IT_RVAR, &number, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_ZVAR_EXISTS, "r0", FN_END));
+  // Caches: 0 keeps a larger size; the checks of a usable CDF.
+  long pages = 0;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_CACHE_SIZE, 500L, IT_CDF_CACHE_SIZE, 0L, FN_CONFIRM,
+                               IT_CDF_CACHE_SIZE, &pages, FN_END));
+  EXPECT_EQ(500, pages);
+  EXPECT_EQ(SINGLE_FILE_FORMAT, CallCDFlib(FN_SELECT, IT_ZVAR_CACHE_SIZE, 3L, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, -1L, FN_END));
+  long readOnly = 0;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_CDF_READ_ONLY_MODE, &readOnly, IT_CDF_CHECK, IT_CDF_CHECKSUM, FN_END));
+  EXPECT_EQ(-1, readOnly);
+  EXPECT_EQ(BAD_SCRATCH_DIR, CallCDFlib(FN_SELECT, IT_CDF_SCRATCH_DIR, nullptr, FN_END));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  EXPECT_EQ(NO_CDF_SELECTED, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
+}
+
+// A file whose variable chain is damaged takes the CDF down at the lookup; the aborted
+// CDF answers NO_MORE_ACCESS, can still be selected, and closes quietly.
+TEST(LegacySelect, AbortedCdfStaysSelectable) {
+  std::vector<unsigned char> b = MixedFile();
+  PutBigEndian(b, kLegacyGdr + 12, 4, 0x7FFFFFF0);  // the zVDR head past the file
+  TempFile file(b);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  EXPECT_EQ(CDF_READ_ERROR, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_END));
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, static_cast<void *>(nullptr), FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, static_cast<void *>(o.cdf), FN_END));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  EXPECT_EQ(b, file.Bytes());
+}
+
 }  // namespace
 }  // namespace cdf::test
