@@ -7,6 +7,7 @@
 
 #include "engine/codec/container.h"
 #include "legacy/checksum.h"
+#include "legacy/create.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
@@ -16,7 +17,6 @@ namespace cdf {
 namespace {
 
 // ---- Handlers ----
-CDFstatus CDFcre(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
 CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
