@@ -12,12 +12,12 @@
 #include "legacy/records.h"
 #include "legacy/records_select.h"
 #include "legacy/validate.h"
+#include "legacy/write_access.h"
 
 namespace cdf {
 namespace {
 
 // ---- Handlers ----
-CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 

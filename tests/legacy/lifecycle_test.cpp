@@ -5,7 +5,10 @@
 // file byte for byte as it was.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "engine/vars/open_cdf.h"
+#include "legacy/write_access.h"
 #include "tests/legacy/legacy_values_fixture.h"
 #include "tests/support/cdflib_call.h"
 
@@ -264,6 +267,78 @@ TEST(LegacySelect, AbortedCdfStaysSelectable) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, static_cast<void *>(o.cdf), FN_END));
   EXPECT_EQ(CDF_OK, Close(o.cdf));
   EXPECT_EQ(b, file.Bytes());
+}
+
+// The first write access of a 2.7 file: the prefix, the blocking factor of a variable
+// that does not vary by record (8 becomes 1, at VDR offset 60), the notice at CDR
+// offset 48; the version stays 2.7.2 and nothing else changes. A second write access
+// while the file is open does nothing more.
+TEST(LegacyWriteAccess, FirstWriteOfACurrentLayoutFile) {
+  LegacyFile f;
+  f.AddVar({});
+  LegacyVar fixed;
+  fixed.flags = 0;
+  fixed.blocking = 8;
+  const std::int64_t vdr = f.AddVar(fixed);
+  std::vector<unsigned char> before = f.bytes();
+  PutBigEndian(before, 0, 4, 0x0000FFFF);  // the prefix of an older writer
+  TempFile file(before);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  CDFstatus status = CDF_OK;
+  ASSERT_EQ(1, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(CDF_OK, status);
+  EXPECT_EQ(ACCESS_READ_WRITE, o.cdf->accessMode);
+  EXPECT_EQ(1, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  std::vector<unsigned char> expected = before;
+  PutBigEndian(expected, 0, 4, 0xCDF26002);
+  PutBigEndian(expected, vdr + 60, 4, 1);
+  char notice[CDF_COPYRIGHT_LEN + 1] = {0};
+  CDFcopyRight(notice);
+  std::fill(expected.begin() + 56, expected.begin() + 312, 0);
+  std::copy(notice, notice + std::strlen(notice), expected.begin() + 56);
+  EXPECT_EQ(expected, file.Bytes());
+}
+
+// A file of 2.4 or older needs the layout corrections, which are refused for now:
+// the file stays open read-only and byte-identical.
+TEST(LegacyWriteAccess, OldLayoutIsRefusedUntouched) {
+  const std::vector<unsigned char> before = FileOf(2, 4, 0);
+  TempFile file(before);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  CDFstatus status = CDF_OK;
+  EXPECT_EQ(0, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(UNSUPPORTED_OPERATION, status);
+  EXPECT_EQ(ACCESS_READ_ONLY, o.cdf->accessMode);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  EXPECT_EQ(before, file.Bytes());
+}
+
+TEST(LegacyWriteAccess, ReadOnlyModeRefuses) {
+  const std::vector<unsigned char> before = FileOf(2, 7, 2);
+  TempFile file(before);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, -1L, FN_END));
+  CDFstatus status = CDF_OK;
+  EXPECT_EQ(0, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(READ_ONLY_MODE, status);
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  EXPECT_EQ(before, file.Bytes());
+}
+
+TEST(LegacyDelete, TheWholeCdf) {
+  TempFile file(FileOf(2, 7, 2));
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_DELETE, IT_CDF, FN_END));
+  EXPECT_NE(0, access(file.path(), F_OK));
+  EXPECT_EQ(NO_CDF_SELECTED, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
 }
 
 }  // namespace
