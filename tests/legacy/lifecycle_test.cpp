@@ -19,6 +19,9 @@ namespace {
 constexpr std::int64_t kCdrVersion = 8 + 12, kCdrRelease = 8 + 16, kCdrFlags = 8 + 24, kCdrIncrement = 8 + 36;
 constexpr std::int64_t kGdrEof = kLegacyGdr + 20, kGdrNumZ = kLegacyGdr + 40, kGdrSize = kLegacyGdr;
 
+// See LegacyChecksum.CloseAfterWriteRefreshesAStaleDigest.
+constexpr const char *kRefreshedDigest = "c6974b60926d0a391bfae316481d7d37";
+
 // A legacy file with two zVariables, stamped version.release.increment.
 std::vector<unsigned char> FileOf(std::int32_t version, std::int32_t release, std::int32_t increment) {
   LegacyFile f;
@@ -330,6 +333,41 @@ TEST(LegacyWriteAccess, ReadOnlyModeRefuses) {
   EXPECT_EQ(READ_ONLY_MODE, status);
   EXPECT_EQ(CDF_OK, Close(o.cdf));
   EXPECT_EQ(before, file.Bytes());
+}
+
+// A 2.7.2 file whose flags record MD5 (15) and whose stored digest is stale: it opens
+// (open does not verify legacy digests), confirm IT_CDF_CHECKSUM reports the stale one,
+// and a close after a write refreshes it. The digest below is hashlib.md5 over the
+// 644 bytes before it, as this test's file holds them after the write access (the
+// fixture's two zVariables, prefix 0xCDF26002, flags 15, the notice), dumped once.
+TEST(LegacyChecksum, CloseAfterWriteRefreshesAStaleDigest) {
+  std::vector<unsigned char> b = FileOf(2, 7, 2);
+  PutBigEndian(b, kCdrFlags, 4, 15);
+  const std::size_t eof = b.size();
+  b.resize(eof + 16, 0xAB);  // a stale digest
+  TempFile file(b);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  EXPECT_EQ(MD5_CHECKSUM, o.cdf->checksumMethod);
+  EXPECT_EQ(CHECKSUM_ERROR, CallCDFlib(FN_CONFIRM, IT_CDF_CHECKSUM, FN_END));
+  CDFstatus status = CDF_OK;
+  ASSERT_EQ(1, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  const std::vector<unsigned char> after = file.Bytes();
+  ASSERT_EQ(eof + 16, after.size());
+  std::string hex;
+  for (std::size_t i = eof; i < after.size(); ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", after[i]);
+    hex += two;
+  }
+  EXPECT_EQ(kRefreshedDigest, hex);
+  // The refreshed digest verifies.
+  const Opened again = Open(file);
+  ASSERT_EQ(CDF_OK, again.status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_CDF_CHECKSUM, FN_END));
+  EXPECT_EQ(CDF_OK, Close(again.cdf));
 }
 
 TEST(LegacyDelete, TheWholeCdf) {
