@@ -1,7 +1,7 @@
 // FN_CREATE of the legacy generation: a new legacy file (prefix, a 304-byte CDR and a
-// GDR of 60 + 4n bytes), made current in backward-compatibility mode. Variables and
-// attributes of a legacy file are not created here yet: those items answer
-// UNSUPPORTED_OPERATION.
+// GDR of 60 + 4n bytes), made current in backward-compatibility mode, and attributes
+// (116-byte ADRs appended at the chain's tail). Variables of a legacy file are not
+// created here yet: those items answer UNSUPPORTED_OPERATION.
 #include "legacy/create.h"
 
 #include <cerrno>
@@ -22,7 +22,10 @@
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
 #include "legacy/lifecycle.h"
+#include "legacy/free_space.h"
 #include "legacy/records.h"
+#include "legacy/vars.h"
+#include "legacy/write_access.h"
 
 namespace cdf {
 namespace {
@@ -37,7 +40,9 @@ constexpr std::int32_t kGdrOffset32 = kCdrOffset32 + kCdrBytes;        // 312
 constexpr std::int32_t kGdrFixedBytes = Pos::kGdrDimSizes;              // 60
 constexpr std::int32_t kDimWordBytes = 4;
 static_assert(kCdrBytes == 304 && kGdrOffset32 == 312 && kGdrFixedBytes == 60);
-constexpr std::int32_t kCdrType = 1, kGdrType = 2;
+constexpr std::int32_t kAdrBytes = Pos::kAdrName + V2_NAME_LENGTH;  // 116
+static_assert(kAdrBytes == 116);
+constexpr std::int32_t kCdrType = 1, kGdrType = 2, kAdrType = 4;
 // Row majority (bit 0) and single-file (bit 1).
 constexpr std::int32_t kNewCdrFlags = 0x3;
 
@@ -158,11 +163,78 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   return status;
 }
 
+// Takes the CDF down after a failed step and hands the failure back.
+CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
+  AbortLegacy(cdf, 1, 0);
+  return failure;
+}
+
+CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
+  const char *givenName = cursor->Pointer<const char>();
+  const long scope = cursor->Word();
+  long *outNum = cursor->Pointer<long>();
+  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
+  if (cur->cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+  OpenCDF *cdf = cur->cdf;
+  // The scope counts by its low 32 bits.
+  const auto scope32 = static_cast<std::int32_t>(scope);
+  if (!ValidAttrScope(scope32)) return BAD_SCOPE;
+  if (outNum == nullptr || givenName == nullptr) return BAD_ARGUMENT;
+  CDFstatus status = CDF_OK;
+  char name[V2_NAME_LENGTH + 1];
+  if (std::strlen(givenName) > V2_NAME_LENGTH) sX(ATTR_NAME_TRUNC, &status);
+  strcpyX(name, givenName, V2_NAME_LENGTH);
+  if (!ValidAttrName(name)) return BAD_ATTR_NAME;
+  std::int32_t found = 0;
+  CDFstatus step = FindAttrByName(cdf, name, &found);
+  if (step == CDF_OK) return ATTR_EXISTS;
+  if (step != NO_SUCH_ATTR) return Abort(cdf, step);
+  if (!WriteAccess(cdf, 0, &status)) return status;
+  std::int32_t n = 0, head = 0;
+  step = ReadGDR(cdf->workFile, cdf->gdrOffset32, SEL_GDR_NUM_ATTRS, &n, SEL_GDR_ADR_HEAD, &head, SEL_END);
+  if (step != CDF_OK) return step;  // nothing written yet: returned without taking the CDF down
+  ADRrecord32 adr{};
+  adr.recordSize = kAdrBytes;
+  adr.recordType = kAdrType;
+  adr.scope = scope32;
+  adr.num = n;
+  adr.maxGrEntry = -1;
+  adr.maxZEntry = -1;
+  adr.reserved2 = -1;
+  std::memcpy(adr.name, name, std::strlen(name));
+  std::int32_t offset = 0;
+  step = AllocateIR(cdf, kAdrBytes, &offset);
+  if (step == CDF_OK) step = WriteADR(cdf->workFile, offset, SEL_WHOLE_RECORD, &adr, SEL_END);
+  if (step == CDF_OK) {
+    if (n == 0) {
+      head = offset;
+    } else {
+      std::int32_t last = 0;
+      step = FindLastAttr(cdf, &last);
+      if (step == CDF_OK && last <= 0) step = CORRUPTED_V2_CDF;
+      std::int32_t next = offset;
+      if (step == CDF_OK) step = WriteADR(cdf->workFile, last, SEL_ADR_NEXT_ADR, &next, SEL_END);
+    }
+  }
+  std::int32_t newCount = n + 1;
+  if (step == CDF_OK)
+    step = WriteGDR(cdf->workFile, cdf->gdrOffset32, SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD, &head, SEL_END);
+  if (step != CDF_OK) return Abort(cdf, step);
+  InvalidateNameIndex(cdf);
+  cdf->curAttrAdr32 = offset;
+  cdf->curGrEntryAedr32 = cdf->curZEntryAedr32 = -1;
+  *outNum = n;
+  return status;
+}
+
 }  // namespace
 
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *cur) {
-  if (cursor->item == IT_CDF) return CreateCdf(cursor, cur);
-  return NotBuilt(cursor, FN_CREATE);
+  switch (cursor->item) {
+    case IT_CDF: return CreateCdf(cursor, cur);
+    case IT_ATTR: return CreateAttr(cursor, cur);
+    default: return NotBuilt(cursor, FN_CREATE);
+  }
 }
 
 }  // namespace cdf

@@ -117,5 +117,48 @@ TEST_F(LegacyCreate, Refusals) {
   EXPECT_EQ(before, Read(Path("kept.cdf")));
 }
 
+// Attributes: 116-byte ADRs appended at the chain's tail (ADR words: size 116, type 4,
+// next ADR, AgrEDR head 0, scope, number, 0 g/rEntries, highest -1, 0, AzEDR head 0,
+// 0 zEntries, highest -1, -1, then the 64-byte name), numbered in creation order.
+TEST_F(LegacyCreate, Attributes) {
+  CDFid id = nullptr;
+  ASSERT_EQ(CDF_OK, Create(Path("attrs"), 0, nullptr, &id));
+  long number = -1;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "TITLE", 1L, &number, FN_END));
+  EXPECT_EQ(0, number);
+  // The scope counts by its low 32 bits: 2^32 + 2 is VARIABLE_SCOPE.
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "UNITS", (1L << 32) + 2, &number, FN_END));
+  EXPECT_EQ(1, number);
+  const std::string longName(65, 'x');
+  EXPECT_EQ(ATTR_NAME_TRUNC, CallCDFlib(FN_CREATE, IT_ATTR, longName.c_str(), 1L, &number, FN_END));
+  EXPECT_EQ(2, number);
+  EXPECT_EQ(ATTR_EXISTS, CallCDFlib(FN_CREATE, IT_ATTR, longName.substr(0, 64).c_str(), 1L, &number, FN_END));
+  EXPECT_EQ(BAD_SCOPE, CallCDFlib(FN_CREATE, IT_ATTR, "other", 5L, &number, FN_END));
+  EXPECT_EQ(BAD_ATTR_NAME, CallCDFlib(FN_CREATE, IT_ATTR, "", 1L, &number, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+
+  const std::vector<unsigned char> b = Read(Path("attrs") + ".cdf");
+  ASSERT_EQ(static_cast<std::size_t>(372 + 3 * 116), b.size());
+  EXPECT_EQ(372 + 3 * 116, BigEndianAt(b, 312 + 20, 4));  // eof
+  EXPECT_EQ(372, BigEndianAt(b, 312 + 16, 4));            // ADR head
+  EXPECT_EQ(3, BigEndianAt(b, 312 + 28, 4));              // attributes
+  const char *names[3] = {"TITLE", "UNITS", nullptr};
+  for (int a = 0; a < 3; ++a) {
+    const std::int64_t at = 372 + 116 * a;
+    const std::int64_t next = a < 2 ? at + 116 : 0;
+    const std::int64_t adr[13] = {116, 4, next, 0, a == 1 ? 2 : 1, a, 0, -1, 0, 0, 0, -1, -1};
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(adr[i], BigEndianAt(b, at + 4 * i, 4)) << "ADR " << a << " word " << i;
+    std::vector<unsigned char> name(64, 0);
+    const std::string text = names[a] != nullptr ? names[a] : longName.substr(0, 64);
+    std::memcpy(name.data(), text.data(), text.size());
+    EXPECT_EQ(name, std::vector<unsigned char>(b.begin() + at + 52, b.begin() + at + 116)) << "ADR " << a;
+  }
+  // Found again after a reopen.
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path("attrs").c_str(), &id, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR_NAME, "UNITS", FN_CONFIRM, IT_ATTR, &number, FN_END));
+  EXPECT_EQ(1, number);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+}
+
 }  // namespace
 }  // namespace cdf::test

@@ -58,10 +58,11 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
             UNSUPPORTED_OPERATION);
   EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_GET, IT_CDF_FORMAT, &encoding, FN_END),
             UNSUPPORTED_OPERATION);
-  // Creating files is built (tests/legacy/create_test.cpp); attributes of a legacy CDF
-  // are not yet.
+  // Creating files and attributes is built (tests/legacy/create_test.cpp); variables of
+  // a legacy CDF are not yet.
   long number = -1;
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_ATTR, "a", 1L, &number, FN_END), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_RVAR, "a", 4L, 1L, -1L, nullptr, &number, FN_END),
+            UNSUPPORTED_OPERATION);
   EXPECT_EQ(-1, number);
   cdf::testing::ResetDispatcherState();
 }
