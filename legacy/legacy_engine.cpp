@@ -8,6 +8,7 @@
 #include "engine/codec/container.h"
 #include "legacy/checksum.h"
 #include "legacy/create.h"
+#include "legacy/delete.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"

@@ -109,28 +109,4 @@ int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   return 1;
 }
 
-CDFstatus CDFdel(ArgCursor *cursor, CurrentState *cur) {
-  if (cursor->item != IT_CDF) return NotBuilt(cursor, FN_DELETE);
-  OpenCDF *cdf = cur->cdf;
-  if (cdf == nullptr) return NO_CDF_SELECTED;
-  if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
-  CDFstatus status = CDF_OK;
-  if (!WriteAccess(cdf, 1, &status)) {
-    if (cdf->magic != OPENCDF_MAGIC_VALID) KillAbortedCDF(cdf, &cur->cdf);
-    return status;
-  }
-  sX(DeleteCDFfiles(cdf), &status);
-  PagedFile **scratch[3] = {&cdf->uncompressedCopy, &cdf->stageFile, &cdf->compressScratch};
-  for (PagedFile **file : scratch) {
-    if (*file == nullptr) continue;
-    if (cdf->workFile == *file) cdf->workFile = nullptr;
-    if (V_delete(*file, nullptr) != 0) sX(SCRATCH_DELETE_ERROR, &status);
-    *file = nullptr;
-  }
-  cdf->workFile = nullptr;
-  FreeCDFid(cdf, 0);
-  cur->cdf = nullptr;
-  return status;
-}
-
 }  // namespace cdf

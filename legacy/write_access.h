@@ -3,7 +3,6 @@
 #pragma once
 
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
 
 namespace cdf {
 
@@ -15,7 +14,5 @@ struct OpenCDF;
 int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status);
 // Non-record-varying variables with a blocking factor above 1 get 1.
 CDFstatus CorrectBlockingFactors(OpenCDF *cdf);
-
-CDFstatus CDFdel(ArgCursor *cursor, CurrentState *cur);  // FN_DELETE (IT_CDF)
 
 }  // namespace cdf

@@ -370,6 +370,74 @@ TEST(LegacyChecksum, CloseAfterWriteRefreshesAStaleDigest) {
   EXPECT_EQ(CDF_OK, Close(again.cdf));
 }
 
+// A 2.7.2 file with one global attribute "A" holding gEntries 0 and 2 (INT4 values 7
+// and 9): ADR words size 116, type 4, next 0, AgrEDR head, scope 1, number 0, two
+// g/rEntries, highest 2, 0, AzEDR 0, 0, highest -1, -1, the name at 52; AEDR words
+// size 52, type 5, next, attribute 0, data type 4, entry number, 1 element, then five
+// words 0 and the value.
+struct EntryFile {
+  std::vector<unsigned char> bytes;
+  std::int64_t adr, first, second;
+};
+EntryFile WithEntries() {
+  LegacyFile f;
+  f.AddVar({});
+  EntryFile e;
+  e.adr = f.Append(std::vector<unsigned char>(116, 0));
+  e.first = f.Append(std::vector<unsigned char>(52, 0));
+  e.second = f.Append(std::vector<unsigned char>(52, 0));
+  e.bytes = f.bytes();
+  const std::int64_t adr[13] = {116, 4, 0, e.first, 1, 0, 2, 2, 0, 0, 0, -1, -1};
+  for (int i = 0; i < 13; ++i) PutBigEndian(e.bytes, e.adr + 4 * i, 4, adr[i]);
+  e.bytes[e.adr + 52] = 'A';
+  const std::int64_t entries[2][2] = {{e.second, 0}, {0, 2}};
+  for (int n = 0; n < 2; ++n) {
+    const std::int64_t at = n == 0 ? e.first : e.second;
+    const std::int64_t aedr[13] = {52, 5, entries[n][0], 0, CDF_INT4, entries[n][1], 1, 0, 0, 0, 0, 0, n == 0 ? 7 : 9};
+    for (int i = 0; i < 13; ++i) PutBigEndian(e.bytes, at + 4 * i, 4, aedr[i]);
+  }
+  PutBigEndian(e.bytes, kLegacyGdr + 16, 4, e.adr);
+  PutBigEndian(e.bytes, kLegacyGdr + 28, 4, 1);
+  return e;
+}
+
+// A delete of an entry that does not exist is refused before write access, so the
+// file keeps its prefix, notice and blocking factors byte for byte.
+TEST(LegacyDelete, MissingEntryLeavesTheFileUntouched) {
+  const EntryFile e = WithEntries();
+  TempFile file(e.bytes);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR, 0L, IT_GENTRY, 1L, FN_END));
+  EXPECT_EQ(NO_SUCH_ENTRY, CallCDFlib(FN_DELETE, IT_GENTRY, FN_END));
+  EXPECT_EQ(ACCESS_READ_ONLY, o.cdf->accessMode);
+  EXPECT_EQ(NO_ENTRY_SELECTED, CallCDFlib(FN_DELETE, IT_ZENTRY, FN_END));
+  EXPECT_EQ(ILLEGAL_FOR_SCOPE, CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_DELETE, IT_ZENTRY, FN_END));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  EXPECT_EQ(e.bytes, file.Bytes());
+}
+
+// Deleting the highest entry lowers the attribute's count and highest number; the
+// other entry's chain ends there.
+TEST(LegacyDelete, HighestEntry) {
+  const EntryFile e = WithEntries();
+  TempFile file(e.bytes);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR, 0L, IT_GENTRY, 2L, FN_DELETE, IT_GENTRY, FN_END));
+  EXPECT_EQ(NO_SUCH_ENTRY, CallCDFlib(FN_CONFIRM, IT_GENTRY_EXISTS, 2L, FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_GENTRY_EXISTS, 0L, FN_END));
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  const std::vector<unsigned char> b = file.Bytes();
+  EXPECT_EQ(e.first, BigEndianAt(b, e.adr + 12, 4));  // AgrEDR head
+  EXPECT_EQ(1, BigEndianAt(b, e.adr + 24, 4));        // g/rEntries
+  EXPECT_EQ(0, BigEndianAt(b, e.adr + 28, 4));        // highest
+  EXPECT_EQ(0, BigEndianAt(b, e.first + 8, 4));       // the first entry's next link
+  EXPECT_EQ(-1, BigEndianAt(b, e.second + 4, 4));     // the freed record is unused (type -1)
+}
+
 TEST(LegacyDelete, TheWholeCdf) {
   TempFile file(FileOf(2, 7, 2));
   const Opened o = Open(file);
