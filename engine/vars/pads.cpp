@@ -12,6 +12,7 @@
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
+#include "engine/vars/pad_buffer_impl.h"
 #include "engine/vars/pad_cache.h"
 
 namespace cdf {
@@ -19,8 +20,6 @@ namespace {
 
 // The names of the fill-value attribute, in the order they are tried.
 constexpr const char *kFillValNames[] = {"FILLVAL", "fillval", "_Fillval"};
-// A pad buffer larger than this is not built whole.
-constexpr std::int64_t kMaxPadBufferBytes = 2147483646;
 // Selection noted as absent.
 constexpr long kAbsent = -1;
 
@@ -174,72 +173,12 @@ bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad, CDFstatus *failure) {
 
 CDFstatus BuildPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t recordCount, std::int32_t *shape, void **buffer,
                            int side) {
-  *buffer = nullptr;
-  const std::size_t valueBytes = static_cast<std::size_t>(var->valueBytes > 0 ? var->valueBytes : 1);
-  auto *pad = static_cast<unsigned char *>(cdf_AllocateMemory(valueBytes));
-  if (pad == nullptr) return BAD_MALLOC;
-  std::memset(pad, 0, valueBytes);
-  // The fill-value entry, else the VDR's pad value, else the default pad (kept on the
-  // Var while their sources stay unchanged).
-  if (CDFstatus s = PadValue64(cdf, var, side == PAD_SIDE_HOST ? PAD_FOR_HOST : PAD_FOR_FILE, pad); s != CDF_OK) {
-    cdf_FreeMemory(pad);
-    return s;
-  }
-
-  const std::int64_t perRecord = std::max<std::int64_t>(var->valuesPerStoredRecord, 1);
-  const std::int64_t allBytes = recordCount > 0 && recordCount <= kMaxPadBufferBytes / perRecord / std::int64_t(valueBytes)
-                                    ? recordCount * perRecord * std::int64_t(valueBytes)
-                                    : -1;
-  auto fillWith = [&](std::int64_t values) -> void * {
-    auto *b = static_cast<unsigned char *>(cdf_AllocateMemory(static_cast<std::size_t>(values) * valueBytes));
-    if (b != nullptr)
-      for (std::int64_t i = 0; i < values; ++i) std::memcpy(b + i * valueBytes, pad, valueBytes);
-    return b;
-  };
-  if (allBytes > 0 && allBytes <= kMaxPadBufferBytes) {
-    if (void *b = fillWith(recordCount * perRecord); b != nullptr) {
-      cdf_FreeMemory(pad);
-      *buffer = b;
-      *shape = PAD_BUFFER_ALL_RECORDS;
-      return CDF_OK;
-    }
-  }
-  if (perRecord * std::int64_t(valueBytes) <= kMaxPadBufferBytes) {
-    if (void *b = fillWith(perRecord); b != nullptr) {
-      cdf_FreeMemory(pad);
-      *buffer = b;
-      *shape = PAD_BUFFER_ONE_RECORD;
-      return CDF_OK;
-    }
-  }
-  *buffer = pad;
-  *shape = PAD_BUFFER_ONE_VALUE;
-  return CDF_OK;
+  return vars::BuildPadBufferOf<rec::Gen64>(cdf, var, recordCount, shape, buffer, side);
 }
 
 CDFstatus WritePadValues64(Var *var, PagedFile *file, std::int64_t offset, std::int64_t recordCount,
                            std::int32_t shape, const void *buffer) {
-  if (V_seek64(file, offset, 0) != 0) return VAR_WRITE_ERROR;
-  const std::size_t recordBytes = static_cast<std::size_t>(var->bytesPerStoredRecord);
-  switch (shape) {
-    case PAD_BUFFER_ALL_RECORDS:
-      if (V_write64(buffer, recordBytes, static_cast<std::size_t>(recordCount), file) !=
-          static_cast<std::size_t>(recordCount))
-        return VAR_WRITE_ERROR;
-      return CDF_OK;
-    case PAD_BUFFER_ONE_RECORD:
-      for (std::int64_t r = 0; r < recordCount; ++r)
-        if (V_write64(buffer, recordBytes, 1, file) != 1) return VAR_WRITE_ERROR;
-      return CDF_OK;
-    case PAD_BUFFER_ONE_VALUE: {
-      const std::int64_t values = recordCount * var->valuesPerStoredRecord;
-      for (std::int64_t i = 0; i < values; ++i)
-        if (V_write64(buffer, static_cast<std::size_t>(var->valueBytes), 1, file) != 1) return VAR_WRITE_ERROR;
-      return CDF_OK;
-    }
-    default:
-      return CDF_OK;
-  }
+  return vars::WritePadValuesOf<rec::Gen64>(var, file, offset, recordCount, shape, buffer);
 }
 
 }  // namespace cdf

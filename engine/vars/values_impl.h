@@ -144,6 +144,33 @@ CDFstatus ReadElemsOf(Var *var, PagedFile *file, std::int64_t offset, std::int64
   return merged;
 }
 
+// Writes character values cleaned (every byte after a value's first NUL as NUL) through
+// a working copy of at most 8 MiB of whole values, so the caller's buffer, which may be
+// read-only, is never written; a trailing part of a value goes out as NUL bytes, as on
+// the plain path. The file is positioned already.
+template <class G>
+CDFstatus WriteCleanedChars(const Var *var, PagedFile *file, const unsigned char *from, std::int64_t bytes) {
+  const std::int64_t valueBytes = var->valueBytes;
+  const std::int64_t whole = bytes / valueBytes * valueBytes;
+  const std::int64_t chunk = std::max<std::int64_t>(1, kMaxTransferBytes / valueBytes) * valueBytes;
+  std::unique_ptr<unsigned char[]> work(
+      new (std::nothrow) unsigned char[static_cast<std::size_t>(std::min(std::max(whole, bytes - whole), chunk))]());
+  if (!work) return BAD_MALLOC;
+  const rec::FileOps &io = rec::FamilyOf<G>();
+  for (std::int64_t done = 0; done < whole;) {
+    const std::int64_t piece = std::min(whole - done, chunk);
+    std::memcpy(work.get(), from + done, static_cast<std::size_t>(piece));
+    FillNulsToString(work.get(), static_cast<std::size_t>(piece), static_cast<std::size_t>(valueBytes));
+    if (!io.write(file, work.get(), piece)) return VAR_WRITE_ERROR;
+    done += piece;
+  }
+  if (bytes > whole) {
+    std::memset(work.get(), 0, static_cast<std::size_t>(bytes - whole));
+    if (!io.write(file, work.get(), bytes - whole)) return VAR_WRITE_ERROR;
+  }
+  return CDF_OK;
+}
+
 template <class G>
 CDFstatus WriteElemsOf(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, const void *buffer) {
   if (count <= 0) return CDF_OK;
@@ -169,6 +196,7 @@ CDFstatus WriteElemsOf(Var *var, PagedFile *file, std::int64_t offset, std::int6
     return merged;
   }
   const std::int64_t bytes = count * elemBytes;
+  if (VarRules<G>::kCleanCharWrites && IsCharType(var->dataType)) return WriteCleanedChars<G>(var, file, from, bytes);
   if (IsCharType(var->dataType) && count % var->elemsPerValue != 0 && bytes <= kMaxTransferBytes) {
     // A trailing part of a character value goes out as NUL bytes.
     std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[static_cast<std::size_t>(bytes)]());

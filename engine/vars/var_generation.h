@@ -67,6 +67,8 @@ struct Twins<rec::Gen32> {
 //       before 3.5.0 (may read the CDR; returns its status);
 //   kEmptyTailIsCorrupted: what LastRecord reports for a tail index record without used
 //       entries (true: the corrupted status, false: -1, as for no index);
+//   kCleanCharWrites: character values are written with every byte after a value's
+//       first NUL as NUL (through a working copy; the caller's buffer is not touched);
 //   Abort(cdf): takes the CDF down after a failed read that the lookups must not ignore.
 template <class G>
 struct VarRules;
@@ -79,6 +81,7 @@ struct VarRules<rec::Gen64> {
   // Files stamped at or below 3.4 (version x 100 + release) get the older pads.
   static constexpr std::int32_t kLastOlderPadStamp = 304;
   static constexpr bool kEmptyTailIsCorrupted = true;
+  static constexpr bool kCleanCharWrites = false;
 
   static std::int32_t DefaultBlockingFactor(bool sparseRecords, std::int32_t bytesPerStoredRecord) {
     const std::int32_t target = sparseRecords ? kSparseBlockBytes : kStandardBlockBytes;
