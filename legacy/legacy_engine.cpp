@@ -7,6 +7,7 @@
 
 #include "engine/codec/container.h"
 #include "legacy/checksum.h"
+#include "legacy/get.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
 #include "legacy/validate.h"
@@ -18,7 +19,6 @@ namespace {
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
 CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
 CDFstatus CDFclo(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
-CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 
 // ---- Update, abort (validation and checksum: legacy/validate.h, legacy/checksum.h) ----
@@ -37,7 +37,7 @@ CDFstatus CorrectScopes(OpenCDF *) { return UNSUPPORTED_OPERATION; }
 
 LegacyEntryPoints &LegacyEngine() {
   static LegacyEntryPoints table = {
-      CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, CDFget, CDFput1,
+      CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, LegacyCDFget, CDFput1,
       static_cast<int (*)(PagedFile *, std::uint32_t *)>(Read32), ReadCDR, ReadGDR, ReadCCR, ReadCPR,
       DecompressCDF, WriteCompressedCDF, CopyCDF,
       UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,
