@@ -2,12 +2,16 @@
 // attributes and entries are the shared ones (engine/ops/get_items_impl.h) over the
 // legacy records; what differs is gathered in LegacyGetOps: no leap-second date, no
 // 8-byte integer or TT2000 or EPOCH16 data type, and the rEntry check of the g/rEntry
-// string count.
+// string count. The variable facts are the shared ones too, over the legacy lookups
+// and index searches; the blocking factor is reported as stored.
 #include "legacy/get.h"
 
 #include "engine/ops/get_items_impl.h"
+#include "engine/ops/get_var_impl.h"
 #include "legacy/legacy_engine.h"
+#include "legacy/record_search.h"
 #include "legacy/records.h"
+#include "legacy/values.h"
 #include "legacy/var_rules.h"
 #include "legacy/vars.h"
 
@@ -49,7 +53,66 @@ struct LegacyGetOps {
     *out = -1;
     return CDF_OK;
   }
+
+  // ---- the variable items
+  static std::int64_t CurRvarVdr(const OpenCDF *cdf) { return cdf->curRvarVdr32; }
+  static std::int64_t CurZvarVdr(const OpenCDF *cdf) { return cdf->curZvarVdr32; }
+  static std::int64_t StageArea(const Var *var) { return var->stageAreaOffset32; }
+  static std::int64_t StageBlock(const Var *var) { return var->stageBlockOffset32; }
+  static constexpr auto ReadSPR = &cdf::ReadSPR;
+  // A VDR offset of a legacy file came from a 32-bit field.
+  static std::int32_t Narrow(std::int64_t vdr) { return static_cast<std::int32_t>(vdr); }
+  static CDFstatus FindVarByName(OpenCDF *cdf, const char *name, std::int64_t *vdr, int *isZ) {
+    std::int32_t at = 0;
+    const CDFstatus s = cdf::FindVarByName(cdf, name, &at, isZ);
+    *vdr = at;
+    return s;
+  }
+  static CDFstatus VariableType(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *kind) {
+    return cdf::VariableType(cdf, Narrow(vdr), z, kind);
+  }
+  static CDFstatus LastRecord(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *record) {
+    return cdf::LastRecord(cdf, Narrow(vdr), z, record);
+  }
+  static CDFstatus CalcDimParms(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *n, std::int32_t *sizes,
+                                std::int32_t *varys) {
+    return cdf::CalcDimParms(cdf, Narrow(vdr), z, n, sizes, varys);
+  }
+  static CDFstatus IndexingStatistics(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *vxrs,
+                                      std::int32_t *entries, std::int32_t *alloc, std::int32_t *written,
+                                      std::int32_t *levels) {
+    return cdf::IndexingStatistics(cdf, Narrow(vdr), z, vxrs, entries, alloc, written, levels);
+  }
+  static CDFstatus CalcCompressionPct(OpenCDF *cdf, std::int64_t vdr, int z, std::int64_t *percent) {
+    return cdf::CalcCompressionPct(cdf, Narrow(vdr), z, percent);
+  }
+  static CDFstatus FlushStage(OpenCDF *cdf, Var *var) { return legacy::FlushStage(cdf, var); }
+  static CDFstatus NextRecord(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t record, std::int32_t *next,
+                              std::int32_t *found) {
+    return cdf::NextRecord(cdf, Narrow(vdr), z, record, next, found);
+  }
+  static CDFstatus RecordRun(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t record, std::int32_t *last,
+                             std::int32_t *found) {
+    return cdf::SearchForRecord(cdf, Narrow(vdr), z, record, nullptr, last, nullptr, found);
+  }
+  static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older) {
+    return vars::VarRules<rec::Gen32>::OlderDefaultPads(cdf, older);
+  }
+  // The value and hyper items are not served yet (the handler hands them on first).
+  static CDFstatus ValueItem(OpenCDF *, long, long *) { return UNSUPPORTED_OPERATION; }
+  static CDFstatus HyperDataItem(OpenCDF *, long, long *) { return UNSUPPORTED_OPERATION; }
 };
+
+// The value items, which read variable values.
+bool IsValueItem(long item) {
+  switch (item) {
+    case IT_RVARS_RECORD_DATA: case IT_ZVARS_RECORD_DATA: case IT_RVAR_VALUE: case IT_ZVAR_VALUE:
+    case IT_RVAR_SEQ_VALUE: case IT_ZVAR_SEQ_VALUE: case IT_RVAR_HYPERDATA: case IT_ZVAR_HYPERDATA:
+      return true;
+    default:
+      return false;
+  }
+}
 
 using LegacyItems = get::FileItems<LegacyGetOps>;
 
@@ -60,8 +123,8 @@ CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
   const int words = ItemArgWords(FN_GET, item);
   if (words < 0) return ForeignItem(cursor);
   const bool library = get::IsLibraryItem(item);
-  // The variable items of legacy files are not served by this handler yet.
-  if (!library && !get::IsFileOrAttrItem(item)) return NotBuilt(cursor, FN_GET);
+  // The value items of legacy files are not served by this handler yet.
+  if (IsValueItem(item)) return NotBuilt(cursor, FN_GET);
   // Every argument is read before any check, so a refused item still consumes its own.
   long w[get::kMaxGetWords] = {0};
   for (int i = 0; i < words && i < get::kMaxGetWords; ++i) w[i] = cursor->Word();
@@ -69,7 +132,8 @@ CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;
-  return LegacyItems::Item(cdf, item, w);
+  if (get::IsFileOrAttrItem(item)) return LegacyItems::Item(cdf, item, w);
+  return get::VarItems<LegacyGetOps>::Item(cdf, item, w);
 }
 
 }  // namespace cdf

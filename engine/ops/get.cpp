@@ -14,6 +14,7 @@
 #include "engine/ops/cdflib.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/get_items_impl.h"
+#include "engine/ops/get_ops64.h"
 #include "engine/ops/ops_pending.h"
 #include "engine/records/generation.h"
 #include "engine/records/records64.h"
@@ -143,48 +144,9 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
 
 }  // namespace
 
-// ---------------------------------------------------------------- the generation
-
-namespace {
-
-// The current generation's description for the shared file and attribute items.
-struct Ops64 {
-  using Gen = rec::Gen64;
-  static constexpr auto ReadCDR = &ReadCDR64;
-  static constexpr auto ReadGDR = &ReadGDR64;
-  static constexpr auto ReadADR = &ReadADR64;
-  static constexpr auto ReadAEDR = &ReadAEDR64;
-  static constexpr auto ReadCCR = &ReadCCR64;
-  static constexpr auto ReadCPR = &ReadCPR64;
-  static constexpr auto ReadVDR = &ReadVDR64;
-  static std::int64_t Cdr(const OpenCDF *cdf) { return cdf->cdrOffset64; }
-  static std::int64_t Gdr(const OpenCDF *cdf) { return cdf->gdrOffset64; }
-  static std::int64_t CurAttr(const OpenCDF *cdf) { return cdf->curAttrAdr64; }
-  static std::int64_t CurGrEntry(const OpenCDF *cdf) { return cdf->curGrEntryAedr64; }
-  static std::int64_t CurZEntry(const OpenCDF *cdf) { return cdf->curZEntryAedr64; }
-  static CDFstatus CheckEntryOp(OpenCDF *cdf, std::int32_t kind) { return pending::CheckEntryOp64(cdf, kind); }
-  static CDFstatus FindAttrByName(OpenCDF *cdf, const char *name, std::int64_t *adr) {
-    return pending::FindAttrByName64(cdf, name, adr);
-  }
-  static CDFstatus FindVarByNumber(OpenCDF *cdf, std::int32_t n, int zVar, std::int64_t *vdr) {
-    return pending::FindVarByNumber64(cdf, n, zVar, vdr);
-  }
-  static void Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
-  // The string count of a g/rEntry is asked of any entry, of any attribute.
-  static constexpr bool kGrNumStringsChecksKind = false;
-  static CDFstatus LeapSecondDate(OpenCDF *cdf, long *out) {
-    std::int32_t date = 0;
-    if (CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &date, SEL_END);
-        s != CDF_OK)
-      return AbortAfter(cdf, s);
-    *out = date;
-    return CDF_OK;
-  }
-};
+// ---------------------------------------------------------------- shared rules
 
 using Items64 = FileItems<Ops64>;
-
-}  // namespace
 
 CDFstatus ReadScope(OpenCDF *cdf, std::int32_t *scope) { return Items64::ReadScope(cdf, scope); }
 

@@ -161,7 +161,7 @@ struct FileItems {
   static CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
     *out = 0;
     std::int32_t numAttrs = 0;
-    std::int64_t at = 0;
+    typename G::Offset at = 0;  // offsets and sizes are read at the generation's width
     CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_NUM_ATTRS, &numAttrs, SEL_GDR_ADR_HEAD, &at,
                                SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
@@ -176,7 +176,7 @@ struct FileItems {
       }
       cache.curAttrIndex = i;
       std::int32_t scope = 0;
-      std::int64_t next = 0;
+      typename G::Offset next = 0;
       s = Ops::ReadADR(cdf->workFile, at, SEL_ADR_SCOPE, &scope, SEL_ADR_NEXT_ADR, &next, SEL_END);
       if (s != CDF_OK) break;
       if (global ? IsGlobal(scope) : IsVariable(scope)) ++count;
@@ -235,7 +235,7 @@ struct FileItems {
   static CDFstatus EntryText(OpenCDF *cdf, std::int64_t aedr, char **text, std::int32_t *numElems) {
     *text = nullptr;
     std::int32_t dataType = 0;
-    std::int64_t recordSize = 0;
+    typename G::Offset recordSize = 0;
     if (CDFstatus s = Ops::ReadAEDR(cdf->workFile, aedr, SEL_AEDR_RECORD_SIZE, &recordSize, SEL_AEDR_DATA_TYPE,
                                     &dataType, SEL_AEDR_NUM_ELEMS, numElems, SEL_END);
         s != CDF_OK)
