@@ -8,6 +8,8 @@
 
 #include "engine/ops/get_items_impl.h"
 #include "engine/ops/get_var_impl.h"
+#include "engine/ops/get_values_impl.h"
+#include "legacy/hyper.h"
 #include "legacy/legacy_engine.h"
 #include "legacy/record_search.h"
 #include "legacy/records.h"
@@ -98,20 +100,28 @@ struct LegacyGetOps {
   static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older) {
     return vars::VarRules<rec::Gen32>::OlderDefaultPads(cdf, older);
   }
-  // The value and hyper items are not served yet (the handler hands them on first).
-  static CDFstatus ValueItem(OpenCDF *, long, long *) { return UNSUPPORTED_OPERATION; }
-  static CDFstatus HyperDataItem(OpenCDF *, long, long *) { return UNSUPPORTED_OPERATION; }
+  static CDFstatus ValueItem(OpenCDF *cdf, long item, long *w);
+  static CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) { return ValueItem(cdf, item, w); }
+
+  // ---- the value items
+  static CDFstatus InitCurrentVar(OpenCDF *cdf, int zVar, Var **var) { return cdf::InitCurrentVar(cdf, zVar, var); }
+  static CDFstatus InitVar(OpenCDF *cdf, std::int32_t n, int zVar, Var **var) { return cdf::InitVar(cdf, n, zVar, var); }
+  static CDFstatus PrepareValueAccess(OpenCDF *cdf, Var *var, int zItem, bool *abort) {
+    return legacy::PrepareValueAccess(cdf, var, zItem, abort);
+  }
+  static CDFstatus ReadVarValues(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
+                                 std::int64_t count, void *buffer) {
+    if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;  // a legacy record holds fewer values
+    return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+  }
+  static CDFstatus HyperRead(OpenCDF *cdf, Var *var, const HyperSelection *sel, void *buffer) {
+    return cdf::HyperRead(cdf, var, sel, buffer);
+  }
+  static std::int32_t &SeqValueOffset(Var *var) { return var->seqValueOffset32; }
 };
 
-// The value items, which read variable values.
-bool IsValueItem(long item) {
-  switch (item) {
-    case IT_RVARS_RECORD_DATA: case IT_ZVARS_RECORD_DATA: case IT_RVAR_VALUE: case IT_ZVAR_VALUE:
-    case IT_RVAR_SEQ_VALUE: case IT_ZVAR_SEQ_VALUE: case IT_RVAR_HYPERDATA: case IT_ZVAR_HYPERDATA:
-      return true;
-    default:
-      return false;
-  }
+CDFstatus LegacyGetOps::ValueItem(OpenCDF *cdf, long item, long *w) {
+  return get::ValueItems<LegacyGetOps>::Item(cdf, item, w);
 }
 
 using LegacyItems = get::FileItems<LegacyGetOps>;
@@ -123,8 +133,6 @@ CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
   const int words = ItemArgWords(FN_GET, item);
   if (words < 0) return ForeignItem(cursor);
   const bool library = get::IsLibraryItem(item);
-  // The value items of legacy files are not served by this handler yet.
-  if (IsValueItem(item)) return NotBuilt(cursor, FN_GET);
   // Every argument is read before any check, so a refused item still consumes its own.
   long w[get::kMaxGetWords] = {0};
   for (int i = 0; i < words && i < get::kMaxGetWords; ++i) w[i] = cursor->Word();

@@ -12,7 +12,10 @@
 #include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/vars/open_cdf.h"
+#include "engine/vars/hyper.h"
+#include "engine/vars/values.h"
 #include "engine/vars/var.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf::get {
 
@@ -96,6 +99,21 @@ struct Ops64 {
   }
   static CDFstatus ValueItem(OpenCDF *cdf, long item, long *w) { return get::ValueItem(cdf, item, w); }
   static CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) { return get::HyperDataItem(cdf, item, w); }
+
+  // ---- the value items
+  static CDFstatus InitCurrentVar(OpenCDF *cdf, int zVar, Var **var) { return InitCurrentVar64(cdf, zVar, var); }
+  static CDFstatus InitVar(OpenCDF *cdf, std::int32_t n, int zVar, Var **var) { return InitVar64(cdf, n, zVar, var); }
+  static CDFstatus PrepareValueAccess(OpenCDF *cdf, Var *var, int zItem, bool *abort) {
+    return PrepareValueAccess64(cdf, var, zItem, abort);
+  }
+  static CDFstatus ReadVarValues(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
+                                 std::int64_t count, void *buffer) {
+    return ReadVarValues64(cdf, var, record, offset, count, buffer);
+  }
+  static CDFstatus HyperRead(OpenCDF *cdf, Var *var, const HyperSelection *sel, void *buffer) {
+    return HyperRead64(cdf, var, sel, buffer);
+  }
+  static std::int64_t &SeqValueOffset(Var *var) { return var->seqValueOffset64; }
 };
 
 }  // namespace cdf::get
