@@ -3,14 +3,17 @@
 // - 64 MiB of CDF_REAL8 (1,024 values per record) in a standard zVariable, one whole
 //   record per call: writes against pwrite and reads against pread of the same bytes
 //   (ratio_vs_pio = pio time / library time; 1.0 is as fast), and in the network
-//   encoding against pread plus a plain byte-swap loop;
+//   encoding against pread plus a plain byte-swap loop; beside the same workload on a
+//   current-generation file (legacy_over_current; 1.0 is as fast);
 // - sparse-records appends, one record per call: cost per record at 10^5 records over
 //   that at 10^4 (per_record_ratio; 1.0 means no growth);
-// - a sparse-records variable with 10,000 runs of missing records (every other record
-//   written) read whole, over the same count of stored records (missing_over_stored).
+// - a sparse-records variable with every other record written: one-record reads of
+//   its 10,000 runs of missing records over those of its 10,000 stored records
+//   (missing_over_stored).
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +28,9 @@
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
+#include "engine/vars/values.h"
 #include "engine/vars/var.h"
+#include "engine/vars/var_setup.h"
 #include "legacy/values.h"
 #include "legacy/vars.h"
 
@@ -76,6 +81,8 @@ struct Open {
   Open(const std::string &path, std::int32_t encoding) : path(path) {
     file = V_open(path.c_str(), "r+");
     cdf = cdf::NewOpenCDF();
+    // The page budget open gives a single-file CDF.
+    if (file == nullptr || cdf::V_setcache(file, cdf->workFileCache) != 0) std::abort();
     cdf->wideOffsets = 0;
     cdf->workFile = cdf->cdfFile = file;
     cdf->gdrOffset32 = static_cast<std::int32_t>(kGdr);
@@ -119,19 +126,21 @@ std::vector<double> Record(std::int32_t r) {
   return v;
 }
 
-// pwrite and pread (with an optional byte swap of every 8 bytes) of the same records.
-double PlainIo(bool write, bool swap) {
-  char name[] = "/tmp/cdf_bench_legacy_pio_XXXXXX";
-  const int fd = mkstemp(name);
+// Seconds of pwrite into a new file and pread back (with an optional byte swap of
+// every 8 bytes) of the same records, one call per record: the best of three rounds.
+void PlainIo(bool swap, double *writeSec, double *readSec) {
+  *writeSec = *readSec = 1e30;
   std::vector<double> rec = Record(1);
   const std::size_t bytes = rec.size() * 8;
-  for (std::int32_t r = 0; r < kRecords; ++r)
-    if (pwrite(fd, rec.data(), bytes, static_cast<off_t>(r) * bytes) != static_cast<ssize_t>(bytes)) std::abort();
-  const auto start = Clock::now();
-  for (std::int32_t r = 0; r < kRecords; ++r) {
-    if (write) {
+  for (int round = 0; round < 3; ++round) {
+    char name[] = "/tmp/cdf_bench_legacy_pio_XXXXXX";
+    const int fd = mkstemp(name);
+    auto start = Clock::now();
+    for (std::int32_t r = 0; r < kRecords; ++r)
       if (pwrite(fd, rec.data(), bytes, static_cast<off_t>(r) * bytes) != static_cast<ssize_t>(bytes)) std::abort();
-    } else {
+    *writeSec = std::min(*writeSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    for (std::int32_t r = 0; r < kRecords; ++r) {
       if (pread(fd, rec.data(), bytes, static_cast<off_t>(r) * bytes) != static_cast<ssize_t>(bytes)) std::abort();
       if (swap)
         for (auto &d : rec) {
@@ -141,38 +150,74 @@ double PlainIo(bool write, bool swap) {
           std::memcpy(&d, &u, 8);
         }
     }
+    *readSec = std::min(*readSec, Seconds(Clock::now() - start));
+    benchmark::DoNotOptimize(rec.data());
+    close(fd);
+    std::remove(name);
   }
-  const double t = Seconds(Clock::now() - start);
-  benchmark::DoNotOptimize(rec.data());
-  close(fd);
-  std::remove(name);
-  return t;
 }
 
-// Whole-record writes (then reads) of the 64 MiB variable; the second write pass and
-// the read pass are timed (the first pass allocates).
+// The same workload on a current-generation file made through CDFlib, through the
+// current generation's value entry points.
+void CurrentIo(std::int32_t encoding, double *writeSec, double *readSec) {
+  *writeSec = *readSec = 1e30;
+  std::vector<double> rec = Record(1);
+  for (int round = 0; round < 3; ++round) {
+    char dir[] = "/tmp/cdf_bench_legacy_cur_XXXXXX";
+    if (mkdtemp(dir) == nullptr) std::abort();
+    const std::string path = std::string(dir) + "/current";
+    CDFid id = nullptr;
+    long dims[1] = {0}, varys[1] = {VARY}, sizes[1] = {kValuesPerRecord}, num = 0;
+    (void)dims;
+    if (CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, dims, &id, FN_END) != CDF_OK) std::abort();
+    if (CDFlib(FN_PUT, IT_CDF_ENCODING, static_cast<long>(encoding), FN_END) != CDF_OK) std::abort();
+    if (CDFlib(FN_CREATE, IT_ZVAR, "x", CDF_REAL8, 1L, 1L, sizes, VARY, varys, &num, FN_END) != CDF_OK)
+      std::abort();
+    auto *cdf = static_cast<cdf::OpenCDF *>(id);
+    cdf::Var *var = nullptr;
+    if (cdf::InitVar64(cdf, 0, 1, &var) != CDF_OK) std::abort();
+    auto start = Clock::now();
+    for (std::int32_t r = 0; r < kRecords; ++r)
+      if (cdf::WriteVarValues64(cdf, var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
+    *writeSec = std::min(*writeSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    for (std::int32_t r = 0; r < kRecords; ++r)
+      if (cdf::ReadVarValues64(cdf, var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
+    *readSec = std::min(*readSec, Seconds(Clock::now() - start));
+    CDFlib(FN_DELETE, IT_CDF, FN_END);
+    rmdir(dir);
+  }
+}
+
+// Whole-record writes into a new legacy file, then reads, one record per call: the
+// best of three rounds, beside pwrite/pread and the current generation.
 void BM_StandardRecords(benchmark::State &state) {
   const bool network = state.range(0) != 0;
   const std::int32_t enc = network ? NETWORK_ENCODING : IBMPC_ENCODING;
-  double writeT = 0, readT = 0;
+  double writeT = 1e30, readT = 1e30;
   for (auto _ : state) {
-    Open o(MakeFile(enc, kValuesPerRecord, 0), enc);
-    std::vector<double> rec = Record(1);
-    for (std::int32_t r = 0; r < kRecords; ++r)
-      cdf::legacy::WriteVarValues(o.cdf, o.var, r, 0, kValuesPerRecord, rec.data());
-    auto start = Clock::now();
-    for (std::int32_t r = 0; r < kRecords; ++r)
-      if (cdf::legacy::WriteVarValues(o.cdf, o.var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
-    writeT = Seconds(Clock::now() - start);
-    start = Clock::now();
-    for (std::int32_t r = 0; r < kRecords; ++r)
-      if (cdf::legacy::ReadVarValues(o.cdf, o.var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
-    readT = Seconds(Clock::now() - start);
+    for (int round = 0; round < 3; ++round) {
+      Open o(MakeFile(enc, kValuesPerRecord, 0), enc);
+      std::vector<double> rec = Record(1);
+      auto start = Clock::now();
+      for (std::int32_t r = 0; r < kRecords; ++r)
+        if (cdf::legacy::WriteVarValues(o.cdf, o.var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
+      writeT = std::min(writeT, Seconds(Clock::now() - start));
+      start = Clock::now();
+      for (std::int32_t r = 0; r < kRecords; ++r)
+        if (cdf::legacy::ReadVarValues(o.cdf, o.var, r, 0, kValuesPerRecord, rec.data()) != CDF_OK) std::abort();
+      readT = std::min(readT, Seconds(Clock::now() - start));
+    }
   }
-  state.counters["write_ratio_vs_pio"] = PlainIo(true, false) / writeT;
-  state.counters["read_ratio_vs_pio"] = PlainIo(false, network) / readT;
+  double pw = 0, pr = 0, cw = 0, cr = 0;
+  PlainIo(network, &pw, &pr);
+  CurrentIo(enc, &cw, &cr);
+  state.counters["write_ratio_vs_pio"] = pw / writeT;
+  state.counters["read_ratio_vs_pio"] = pr / readT;
+  state.counters["write_legacy_over_current"] = writeT / cw;
+  state.counters["read_legacy_over_current"] = readT / cr;
 }
-BENCHMARK(BM_StandardRecords)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandardRecords)->Arg(0)->Arg(1)->ArgName("network")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Seconds per appended record of a sparse-records variable of one value per record.
 double AppendCost(std::int32_t records) {
@@ -197,31 +242,32 @@ void BM_SparseAppends(benchmark::State &state) {
 }
 BENCHMARK(BM_SparseAppends)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Reads all `records` records of a sparse-records variable whose records are written
-// every `step` records.
-double ReadSparse(std::int32_t records, std::int32_t step) {
+// A sparse-records variable with every other record written (each its own block):
+// seconds for one-record reads of its 10,000 stored records and of the 10,000 runs of
+// one missing record between them, one call per record, in record order.
+void ReadStoredAndMissing(double *stored, double *missing) {
+  constexpr std::int32_t kRuns = 10000;
   Open o(MakeFile(IBMPC_ENCODING, 1, PAD_SPARSERECORDS), IBMPC_ENCODING);
   const double v = 2.5;
-  for (std::int32_t r = 0; r < records; r += step)
+  for (std::int32_t r = 0; r < 2 * kRuns; r += 2)
     if (cdf::legacy::WriteVarValues(o.cdf, o.var, r, 0, 1, &v) != CDF_OK) std::abort();
-  if (step > 1) cdf::legacy::WriteVarValues(o.cdf, o.var, records - 1, 0, 1, &v);
   o.Select();
   cdf::legacy::FlushAllVarStages(o.cdf, nullptr);
-  std::vector<double> out(static_cast<std::size_t>(records));
-  const auto start = Clock::now();
-  for (int round = 0; round < 5; ++round) {
-    o.Select();
-    cdf::legacy::ReadVarValues(o.cdf, o.var, 0, 0, records, out.data());
+  double out = 0;
+  for (const std::int32_t parity : {0, 1}) {
+    o.Select();  // the pad lookup leaves no CDF current until the legacy confirm exists
+    const auto start = Clock::now();
+    for (std::int32_t r = parity; r < 2 * kRuns; r += 2) cdf::legacy::ReadVarValues(o.cdf, o.var, r, 0, 1, &out);
+    (parity == 0 ? *stored : *missing) = Seconds(Clock::now() - start);
   }
-  return Seconds(Clock::now() - start);
+  benchmark::DoNotOptimize(out);
 }
 
 void BM_MissingRuns(benchmark::State &state) {
   double stored = 0, missing = 0;
-  for (auto _ : state) {
-    stored = ReadSparse(20000, 1);
-    missing = ReadSparse(20000, 2);  // 10,000 runs of one missing record
-  }
+  for (auto _ : state) ReadStoredAndMissing(&stored, &missing);
+  state.counters["us_per_stored_read"] = stored / 1e4 * 1e6;
+  state.counters["us_per_missing_run"] = missing / 1e4 * 1e6;
   state.counters["missing_over_stored"] = missing / stored;
 }
 BENCHMARK(BM_MissingRuns)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,23 +7,25 @@
 
 #include "engine/codec/container.h"
 #include "legacy/checksum.h"
+#include "legacy/create.h"
 #include "legacy/get.h"
+#include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
 #include "legacy/validate.h"
+#include "legacy/write_access.h"
 
 namespace cdf {
 namespace {
 
 // ---- Handlers ----
-CDFstatus CDFcre(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CREATE); }
-CDFstatus CDFdel(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_DELETE); }
-CDFstatus CDFclo(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_CLOSE); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 
-// ---- Update, abort (validation and checksum: legacy/validate.h, legacy/checksum.h) ----
-CDFstatus UpdateDotCDF(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus AbortAccess(OpenCDF *, int, int) { return UNSUPPORTED_OPERATION; }
+// ---- Abort (update: legacy/lifecycle.h; validation and checksum: legacy/validate.h, legacy/checksum.h) ----
+CDFstatus AbortAccess(OpenCDF *cdf, int update, int deleteFiles) {
+  AbortLegacy(cdf, update, deleteFiles);
+  return CDF_OK;
+}
 
 // ---- Corrections of old files ----
 CDFstatus CorrectV20eof(OpenCDF *) { return UNSUPPORTED_OPERATION; }

@@ -15,9 +15,8 @@ namespace {
 
 // Hands a 64-bit offset of the shared code back in a legacy 32-bit field. Offsets of a
 // legacy file come from 32-bit fields, so one that does not fit is a fault here. The
-// offset is taken by reference: the lookup that fills it is another argument of the
-// same call, and the order in which arguments are evaluated is not fixed, so a copy
-// could be taken before the lookup ran.
+// offset is taken by reference: it is read only after the lookup beside it in the
+// same call has run (the order in which arguments are evaluated is unspecified).
 CDFstatus Narrow(CDFstatus status, const std::int64_t &wide, std::int32_t *out) {
   if (status != CDF_OK || out == nullptr) return status;
   if (wide < INT32_MIN || wide > INT32_MAX) return CDF_INTERNAL_ERROR;

@@ -10,17 +10,19 @@
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 
+#include "engine/ops/close_steps.h"
+
 namespace cdf {
 namespace {
 
 // Takes the CDF down after a failure of close itself: no CDF is current afterwards.
-CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure) {
-  AbortAccess64(cdf, 0, 0);
+CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure, const CloseSteps &steps) {
+  steps.abortAccess(cdf, 0, 0);
   KillAbortedCDF(cdf, &cur->cdf);
   return failure;
 }
 
-CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats) {
+CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const CloseSteps &steps) {
   PagedFileStats *stats[3] = {nullptr, nullptr, nullptr};
   if (withStats)
     for (auto &s : stats) s = cursor->Pointer<PagedFileStats>();
@@ -36,30 +38,30 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats) {
   AddTOvStats(stats[0], &cdf->cdfFileStats);
   AddTOvStats(stats[0], &cdf->uncompressedStats);
   if (cdf->accessMode == ACCESS_READ_WRITE) {
-    const CDFstatus updated = UpdateDotCDF64(cdf);
-    if (IsError(updated)) return TakeDown(cdf, cur, updated);
+    const CDFstatus updated = steps.updateDotCDF(cdf);
+    if (IsError(updated)) return TakeDown(cdf, cur, updated, steps);
   }
-  if (cdf->readOnlyMode) ResetReadOnlyState64(cdf);
+  if (cdf->readOnlyMode) steps.resetReadOnlyState(cdf);
   if (cdf->uncompressedCopy != nullptr) {
     const CDFstatus closed = CloseCompressedFiles(cdf, stats[0]);
-    if (closed != CDF_OK) return TakeDown(cdf, cur, closed);
+    if (closed != CDF_OK) return TakeDown(cdf, cur, closed, steps);
   } else {
     PagedFileStats fileStats{};
-    const int closed = V_close64(cdf->cdfFile, cdf, &fileStats);
+    const int closed = steps.closeFile(cdf->cdfFile, cdf, &fileStats);
     cdf->cdfFile = cdf->workFile = nullptr;
     AddTOvStats(stats[0], &fileStats);
-    if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR);
-    const CDFstatus varClose = CloseVarFiles64(cdf);
-    if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose);
+    if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR, steps);
+    const CDFstatus varClose = steps.closeVarFiles(cdf);
+    if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose, steps);
   }
   PagedFile **scratch[2] = {&cdf->stageFile, &cdf->compressScratch};
   for (int i = 0; i < 2; ++i) {
     if (*scratch[i] == nullptr) continue;
     PagedFileStats scratchStats{};
-    const int deleted = V_delete64(*scratch[i], &scratchStats);
+    const int deleted = steps.deleteFile(*scratch[i], &scratchStats);
     *scratch[i] = nullptr;
     AddTOvStats(stats[i + 1], &scratchStats);
-    if (deleted != 0) return TakeDown(cdf, cur, SCRATCH_DELETE_ERROR);
+    if (deleted != 0) return TakeDown(cdf, cur, SCRATCH_DELETE_ERROR, steps);
   }
   UncountOpenCDF(cdf);
   FreeCDFid(cdf, 0);
@@ -67,7 +69,7 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats) {
   return CDF_OK;
 }
 
-CDFstatus CloseVarFile(CurrentState *cur, int zItem) {
+CDFstatus CloseVarFile(CurrentState *cur, int zItem, const CloseSteps &steps) {
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
@@ -84,10 +86,10 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem) {
   const std::int32_t slots = isZ ? cdf->zVarSlots : cdf->rVarSlots;
   Var *var = table != nullptr && number < slots ? table[number] : nullptr;
   if (var == nullptr || var->varFile == nullptr) return VAR_ALREADY_CLOSED;
-  const int closed = V_close64(var->varFile, nullptr, nullptr);
+  const int closed = steps.closeFile(var->varFile, nullptr, nullptr);
   var->varFile = nullptr;
   if (closed != 0) {
-    AbortAccess64(cdf, 1, 0);
+    steps.abortAccess(cdf, 1, 0);
     return VAR_CLOSE_ERROR;
   }
   return CDF_OK;
@@ -95,14 +97,20 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem) {
 
 }  // namespace
 
-CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *cur) {
+CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const CloseSteps &steps) {
   switch (cursor->item) {
-    case IT_CDF: return CloseCdf(cursor, cur, false);
-    case IT_CDF_WITH_STATS: return CloseCdf(cursor, cur, true);
-    case IT_RVAR: return CloseVarFile(cur, 0);
-    case IT_ZVAR: return CloseVarFile(cur, 1);
+    case IT_CDF: return CloseCdf(cursor, cur, false, steps);
+    case IT_CDF_WITH_STATS: return CloseCdf(cursor, cur, true, steps);
+    case IT_RVAR: return CloseVarFile(cur, 0, steps);
+    case IT_ZVAR: return CloseVarFile(cur, 1, steps);
     default: return ForeignItem(cursor);
   }
+}
+
+CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *cur) {
+  static constexpr CloseSteps kCurrent = {UpdateDotCDF64, AbortAccess64, ResetReadOnlyState64,
+                                          V_close64,      V_delete64,    CloseVarFiles64};
+  return CloseItems(cursor, cur, kCurrent);
 }
 
 }  // namespace cdf

@@ -1,5 +1,5 @@
-// FN_OPEN (both generations: a legacy-generation file is refused until that engine is
-// present; a whole-file-compressed file opens on an expanded copy), the names of a CDF's files, the
+// FN_OPEN (both generations: a legacy-generation file continues in open_legacy.cpp; a
+// whole-file-compressed file opens on an expanded copy), the names of a CDF's files, the
 // generation probe and the TT2000 check made at open.
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
+#include "engine/ops/open_legacy.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
@@ -216,7 +217,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   int isCurrent = 1;
   const CDFstatus probe = ProbeGeneration(file.c_str(), &isCurrent);
   if (!sX(probe, &status)) return status;
-  if (!isCurrent) return UNSUPPORTED_OPERATION;  // the legacy engine is not built yet
+  if (!isCurrent) return OpenLegacyCDF({file, name, expanded, asGiven, upper, suffix}, status, cur, outId);
 
   // 4.-5. The file, its prefix and a small cache for the header.
   PagedFile *stream = V_open64(file.c_str(), "r");

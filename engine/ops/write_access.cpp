@@ -9,6 +9,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/ops/lifecycle.h"
+#include "engine/ops/blocking_factors.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
@@ -108,44 +109,21 @@ int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
   return 1;
 }
 
-CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) {
-  for (int z = 0; z <= 1; ++z) {
-    const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
-    Var **table = z ? cdf->zVarTable : cdf->rVarTable;
-    const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
-    // The chain is followed in order; a VDR whose number is not the next one is
-    // looked up by number, so a damaged chain answers as the lookup does.
-    std::int64_t next = 0;
-    if (count > 0) {
-      if (CDFstatus s = ReadGDR64(cdf->workFile, cdf->gdrOffset64, z ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &next,
-                                  SEL_END);
-          s != CDF_OK)
-        return s;
-    }
-    for (std::int32_t n = 0; n < count; ++n) {
-      Var *var = table != nullptr && n < slots ? table[n] : nullptr;
-      std::int64_t vdr = var != nullptr ? var->vdrOffset64 : next;
-      CDFstatus status = CDF_OK;
-      std::int32_t flags = 0, factor = 0, num = -1;
-      if (vdr > 0)
-        status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
-                           SEL_VDR_NUM, &num, SEL_VDR_NEXT_VDR, &next, SEL_END);
-      if (status != CDF_OK || vdr <= 0 || num != n) {
-        if ((status = FindVarByNumber64(cdf, n, z, &vdr)) != CDF_OK) return status;
-        status = ReadVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
-                           SEL_VDR_NEXT_VDR, &next, SEL_END);
-      }
-      if (status != CDF_OK) return status;
-      if ((flags & 1) == 0 && factor > 1) {
-        factor = 1;
-        if ((status = WriteVDR64(cdf, cdf->workFile, vdr, z, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END)) != CDF_OK)
-          return status;
-        if (var != nullptr && (status = CalcBF64(cdf, var)) != CDF_OK) return status;
-      }
-    }
-  }
-  return CDF_OK;
-}
+namespace {
+
+// The current generation's steps of the blocking-factor correction.
+struct BlockingSteps64 {
+  using Gen = rec::Gen64;
+  static constexpr auto ReadGDR = &ReadGDR64;
+  static constexpr auto ReadVDR = &ReadVDR64;
+  static constexpr auto WriteVDR = &WriteVDR64;
+  static constexpr auto FindVarByNumber = &FindVarByNumber64;
+  static constexpr auto CalcBF = &CalcBF64;
+};
+
+}  // namespace
+
+CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) { return CorrectBlockingFactorsOf<BlockingSteps64>(cdf); }
 
 std::int32_t LeapTableLastDate() {
   long year = 0, month = 0, day = 0;

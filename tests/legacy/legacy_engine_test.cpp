@@ -58,11 +58,11 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
             UNSUPPORTED_OPERATION);
   EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END),
             UNSUPPORTED_OPERATION);
-  CDFsetFileBackward(1);
-  cdf::Cur.cdf = nullptr;
-  long dims[1] = {0};
-  void *id = nullptr;
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_CDF, "f", 0L, dims, &id, FN_END), UNSUPPORTED_OPERATION);
+  // Creating files is built (tests/legacy/create_test.cpp); attributes of a legacy CDF
+  // are not yet.
+  long number = -1;
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_ATTR, "a", 1L, &number, FN_END), UNSUPPORTED_OPERATION);
+  EXPECT_EQ(-1, number);
   cdf::testing::ResetDispatcherState();
 }
 
@@ -72,8 +72,9 @@ TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   // Built: the container routines refuse a missing stream.
   EXPECT_EQ(e.DecompressCDF(nullptr, nullptr), CDF_READ_ERROR);
   EXPECT_EQ(e.CopyCDF(nullptr, nullptr), CDF_READ_ERROR);
-  EXPECT_EQ(e.UpdateDotCDF(nullptr), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), UNSUPPORTED_OPERATION);
+  // Built: update refuses a missing CDF, abort leaves it alone.
+  EXPECT_EQ(e.UpdateDotCDF(nullptr), BAD_CDF_ID);
+  EXPECT_EQ(e.AbortAccess(nullptr, 0, 0), CDF_OK);
   // Built: validation and checksum refuse a missing file or CDF.
   EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), CDF_READ_ERROR);
   EXPECT_EQ(e.VerifyChecksum(nullptr), BAD_CDF_ID);

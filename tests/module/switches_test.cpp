@@ -74,11 +74,13 @@ TEST_F(Switches, BackwardCompatibleCreationOnlyWithYes) {
   } reset;
   expect_clean(h().call("CDF_SET_CDF27_BACKWARD_COMPATIBLE", {}, {Keyword("YES", Value::i32(1))}));
   EXPECT_EQ(CDFgetFileBackward(), 1);
-  // What the library's legacy create answers now, asked directly.
+  // What the library's legacy create answers now, asked directly with the put of the
+  // encoding that the routine makes in the same call.
   CDFid id = nullptr;
   long zero = 0;
-  CDFstatus legacy = cdf::test::CallCDFlib(FN_CREATE, IT_CDF, "probe", 0L, &zero, &id, FN_END);
-  if (legacy == CDF_OK) cdf::test::CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  CDFstatus legacy = cdf::test::CallCDFlib(FN_CREATE, IT_CDF, "probe", 0L, &zero, &id, FN_PUT, IT_CDF_ENCODING,
+                                           static_cast<long>(HOST_ENCODING), FN_END);
+  if (id != nullptr) cdf::test::CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
   CallResult r = h().call("CDF_CREATE", {Value::str("legacy")});
   if (legacy == CDF_OK) {
     ASSERT_FALSE(r.stopped);

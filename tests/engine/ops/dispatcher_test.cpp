@@ -285,13 +285,15 @@ TEST_F(Dispatcher, SelectedStatusStartsUnset) { EXPECT_EQ(Cur.status, -1); }
 TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
   cdf::testing::ResetDispatcherState();
   // Every current-generation handler is built (their items read their argument
-  // words); of the legacy ones delete is not.
+  // words); of the legacy ones delete is, for the whole CDF only.
   for (OpenCDF *current : {&legacy_}) {
     for (long f = FN_CREATE; f <= FN_SAVE; ++f) {
       if (f != FN_DELETE) continue;
       for (long item = 0; item <= 210; ++item) {
         // Built, and tested with their arguments in select_cdf_test.
-        if ((f == FN_SELECT && item == IT_CDF) || (f == FN_CONFIRM && item == IT_CDF_READ_ONLY_MODE)) continue;
+        if ((f == FN_SELECT && item == IT_CDF) || (f == FN_CONFIRM && item == IT_CDF_READ_ONLY_MODE) ||
+            (f == FN_DELETE && item == IT_CDF))
+          continue;
         Cur.cdf = current;
         const CDFstatus expected = cdf::ItemArgWords(f, item) >= 0 ? UNSUPPORTED_OPERATION : BAD_FNC_OR_ITEM;
         EXPECT_EQ(CallCDFlib(f, item, FN_END), expected) << f << " " << item;

@@ -55,18 +55,11 @@ TEST_P(SelectCdfTest, ARecordThatIsNeitherLiveNorAbortedIsRefused) {
   EXPECT_EQ(&current, Cur.cdf);
 }
 
-TEST_P(SelectCdfTest, ItemsNotBuiltYetEndTheList) {
+TEST_P(SelectCdfTest, BothGenerationsServeTheModeItems) {
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, &record_, FN_END));
   long zMode = 5;
-  if (GetParam() == 1) {
-    // The current generation's select and confirm serve the mode items.
-    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_CONFIRM, IT_CDF_ZMODE, &zMode, FN_END));
-    EXPECT_EQ(1, zMode);
-    return;
-  }
-  EXPECT_EQ(UNSUPPORTED_OPERATION, CallCDFlib(FN_CONFIRM, IT_CDF_ZMODE, &zMode, FN_END));
-  EXPECT_EQ(UNSUPPORTED_OPERATION, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_END));
-  EXPECT_EQ(5, zMode);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_CONFIRM, IT_CDF_ZMODE, &zMode, FN_END));
+  EXPECT_EQ(1, zMode);
 }
 
 TEST(SelectCdfTable, TheLegacyHandlersAreInTheDispatchTable) {
