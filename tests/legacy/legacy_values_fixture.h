@@ -152,6 +152,11 @@ class LegacyCdf {
     Shut();
     return file_->Bytes();
   }
+  // Closes the file with the staged records not written back, and returns its bytes.
+  std::vector<unsigned char> CloseKeepingStages() {
+    Shut();
+    return file_->Bytes();
+  }
   // Opens the file again: every Var built anew.
   void Reopen() {
     const std::vector<unsigned char> b = CloseAndRead();

@@ -56,6 +56,46 @@ TEST(LegacyValues, TheFirstWriteOfAStandardVariableAllocatesOneDefaultBlock) {
   }
 }
 
+TEST(LegacyValues, SparseRecordsAreWrittenBackInBlocksOfTheDefaultBlockingFactor) {
+  // b bytes per record; BF + 1 records appended: the stage of BF records (16383 / b + 1)
+  // went to the file as a VVR of 8 + BF x b bytes when record BF came, which is still
+  // staged (written back, it would extend that VVR, which ends at the end of file).
+  const std::int32_t cases[][2] = {{4, 4096}, {100, 164}, {10000, 2}};
+  for (const auto &c : cases) {
+    LegacyFile f;
+    const std::int64_t vdr = f.AddVar({CDF_UINT1, 1, {c[0]}, 1, PAD_SPARSERECORDS});
+    std::vector<unsigned char> bytes;
+    {
+      LegacyCdf cdf(f);
+      std::vector<unsigned char> rec(static_cast<std::size_t>(c[0]), 3);
+      for (std::int32_t r = 0; r <= c[1]; ++r)
+        ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), r, 0, c[0], rec.data()));
+      bytes = cdf.CloseKeepingStages();
+    }
+    const std::int64_t vvr = FirstBlock(bytes, vdr);
+    EXPECT_EQ(8 + std::int64_t{c[1]} * c[0], BigEndianAt(bytes, vvr, 4)) << "b = " << c[0];
+    EXPECT_EQ(c[1], BigEndianAt(bytes, vdr + 16, 4));  // MaxRec: the staged record counts
+  }
+}
+
+TEST(LegacyValues, ACompressedVariableStoresItsBlockingFactorAtItsFirstWrite) {
+  // max(1, 65536 / b) for b bytes per record (CDF_UINT1 x b), in the VDR.
+  const std::int32_t cases[][2] = {{4, 16384}, {1000, 65}, {70000, 1}};
+  for (const auto &c : cases) {
+    LegacyFile f;
+    const std::int64_t vdr = f.AddVar({CDF_UINT1, 1, {c[0]}});
+    f.Compress(0, COMPRESSION_GZIP, 6);
+    std::vector<unsigned char> bytes;
+    {
+      LegacyCdf cdf(f);
+      std::vector<unsigned char> rec(static_cast<std::size_t>(c[0]), 3);
+      ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 0, 0, c[0], rec.data()));
+      bytes = cdf.CloseAndRead();
+    }
+    EXPECT_EQ(c[1], BigEndianAt(bytes, vdr + 60, 4)) << "b = " << c[0];
+  }
+}
+
 TEST(LegacyValues, RecordsBeforeTheFirstWrittenArePadsInTheFilesEncoding) {
   // CDF_REAL8 x 2, pad -7.5 in the VDR; record 5 = {1.25, 2.5} written first.
   // struct.pack('<d', -7.5) = 0000000000001ec0, '>d' = c01e000000000000.
@@ -179,6 +219,32 @@ TEST(LegacyValues, ABlockThatCompressesIsACvvrWithASixteenByteHeader) {
   EXPECT_EQ(0x8b, bytes[static_cast<std::size_t>(block + 17)]);
 }
 
+TEST(LegacyValues, StoredCompressedBlocksAreCheckedAgainstTheRecordsTheyClaim) {
+  // Blocking factor 4. A block of records 0-7 (struct.pack('<8i', 1..8), gzip wbits
+  // 31) is larger than the stage area and gets a fresh area of its size; a block of
+  // 10, 20, 30, 40 claimed as records 0-4 expands short: the codec's error.
+  const char kGzip1to8[] = "1f8b080000000000000363646060600262662066016256206603627620e60062004cb15da720000000";
+  struct Case {
+    const char *stream;
+    std::int32_t last;
+    CDFstatus status;
+    std::vector<std::int32_t> want;
+  } cases[] = {{kGzip1to8, 7, CDF_OK, {1, 2, 3, 4, 5, 6, 7, 8}},
+               {kGzip10to40, 4, ZLIB_DECOMPRESSION_ERROR, {}}};
+  for (const Case &c : cases) {
+    LegacyFile f;
+    f.AddVar({CDF_INT4, 1, {}, 3, 0, 4, c.last, PackI({-1}, false)});
+    f.Compress(0, COMPRESSION_GZIP, 6);
+    f.Index(0, {{0, c.last, f.AddCvvr(Decode(c.stream))}});
+    LegacyCdf cdf(f);
+    std::vector<std::int32_t> got(static_cast<std::size_t>(c.last + 1), 99);
+    EXPECT_EQ(c.status, legacy::ReadVarValues(cdf.cdf(), cdf.Z(0), 0, 0, c.last + 1, got.data())) << c.last;
+    if (c.status == CDF_OK) {
+      EXPECT_EQ(c.want, got);
+    }
+  }
+}
+
 TEST(LegacyValues, ACompressedVariableWithDataAndNoBlockingFactorIsCorrupted) {
   LegacyFile f;
   f.AddVar({CDF_INT4, 1, {}, 3, 0, 0, 3, PackI({-1}, false)});
@@ -197,6 +263,34 @@ TEST(LegacyValues, AnEmptyTailIndexRecordMeansNoRecords) {
   std::int32_t last = 5;
   EXPECT_EQ(CDF_OK, LastRecord(cdf.cdf(), static_cast<std::int32_t>(vdr), 1, &last));
   EXPECT_EQ(-1, last);
+}
+
+TEST(LegacyValues, WritingRecordFiveFirstAllocatesOneBlockAndPadsTheRecordsBefore) {
+  // CDF_INT4 scalar, blocking factor 100, pad -1: a VVR of 8 + 100 x 4 bytes whose
+  // records 0-4 are struct.pack('<i', -1) and record 5 the value.
+  LegacyFile f;
+  const std::int64_t vdr = f.AddVar({CDF_INT4, 1, {}, 3, 0, 100, -1, PackI({-1}, false)});
+  std::vector<unsigned char> bytes;
+  {
+    LegacyCdf cdf(f);
+    const std::int32_t five = 55;
+    ASSERT_EQ(CDF_OK, legacy::WriteVarValues(cdf.cdf(), cdf.Z(0), 5, 0, 1, &five));
+    EXPECT_EQ(5, cdf.Z(0)->maxRecord);
+    bytes = cdf.CloseAndRead();
+  }
+  const std::int64_t vvr = FirstBlock(bytes, vdr);
+  EXPECT_EQ(8 + 100 * 4, BigEndianAt(bytes, vvr, 4));
+  const std::vector<unsigned char> stored(bytes.begin() + vvr + 8, bytes.begin() + vvr + 8 + 24);
+  EXPECT_EQ(PackI({-1, -1, -1, -1, -1, 55}, false), stored);
+}
+
+TEST(LegacyValues, ARecordOfMoreThanTwoGibibytesIsCorrupted) {
+  // CDF_INT1 x 70000 x 70000: 4.9e9 bytes per record, refused before any value moves.
+  LegacyFile f;
+  f.AddVar({CDF_INT1, 1, {70000, 70000}});
+  LegacyCdf cdf(f);
+  Var *v = nullptr;
+  EXPECT_EQ(CORRUPTED_V2_CDF, InitVar(cdf.cdf(), 0, 1, &v));
 }
 
 TEST(LegacyValues, TypesThatLegacyFilesCannotHoldAreRefused) {
