@@ -6,6 +6,9 @@
 // data type, 20 number, 24 NumElems, 28 string count, 48 value).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -281,6 +284,57 @@ TEST(LegacyGet, OldFileEpochRule) {
   EXPECT_EQ(GetLong(IT_RENTRY_DATATYPE), CDF_REAL8);
   cdf.cdf()->fixEpochPending = 0;
   cdf.cdf()->rVarCount = 0;
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// A file created in backward-compatibility mode, asked through CDFlib before and after
+// it is closed and opened again. Expected values from the legacy CDR and GDR tables of
+// a new file (version 2, release 7, increment 2, host encoding 6, row majority, single
+// file) and the dimensions given at creation.
+TEST(LegacyGetCreated, FactsOfANewFileBeforeAndAfterReopening) {
+  char dir[] = "/tmp/cdfleggetXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string name = std::string(dir) + "/facts";
+  CDFsetFileBackward(1);
+  const long sizes[2] = {2, 3};
+  CDFid id = nullptr;
+  ASSERT_EQ(CallCDFlib(FN_CREATE, IT_CDF, name.c_str(), 2L, sizes, &id, FN_END), CDF_OK);
+  CDFsetFileBackward(0);
+  for (int pass = 0; pass < 2; ++pass) {
+    const struct {
+      long item, expected;
+    } cases[] = {
+        {IT_CDF_VERSION, 2},      {IT_CDF_RELEASE, 7},         {IT_CDF_INCREMENT, 2},
+        {IT_CDF_ENCODING, 6},     {IT_CDF_MAJORITY, ROW_MAJOR}, {IT_CDF_FORMAT, SINGLE_FILE},
+        {IT_CDF_NUM_ATTRS, 0},    {IT_CDF_NUM_RVARS, 0},       {IT_CDF_NUM_ZVARS, 0},
+        {IT_CDF_LEAPSEC_DATE, -1}, {IT_RVARS_NUM_DIMS, 2},     {IT_ZVARS_MAX_REC, -1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(GetLong(c.item), c.expected) << ItemName(c.item) << " pass " << pass;
+    long dims[3] = {0, 0, -5};
+    ASSERT_EQ(CallCDFlib(FN_GET, IT_RVARS_DIM_SIZES, dims, FN_END), CDF_OK);
+    EXPECT_EQ(dims[0], 2);
+    EXPECT_EQ(dims[1], 3);
+    EXPECT_EQ(dims[2], -5);
+    char notice[CDF_COPYRIGHT_LEN + 1] = {0}, expected[CDF_COPYRIGHT_LEN + 1] = {0};
+    CDFcopyRight(expected);
+    ASSERT_EQ(CallCDFlib(FN_GET, IT_CDF_COPYRIGHT_TEXT, notice, FN_END), CDF_OK);
+    EXPECT_STREQ(notice, expected);
+    long type = -1, parms[5] = {0}, pct = -1;
+    ASSERT_EQ(CallCDFlib(FN_GET, IT_CDF_COMPRESSION, &type, parms, &pct, FN_END), CDF_OK);
+    EXPECT_EQ(type, COMPRESSION_NONE);
+    EXPECT_EQ(pct, 100);
+    ASSERT_EQ(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), CDF_OK);
+    if (pass == 0) {
+      ASSERT_EQ(CallCDFlib(FN_OPEN, IT_CDF, name.c_str(), &id, FN_END), CDF_OK);
+    }
+  }
+  const std::string command = "rm -rf '" + std::string(dir) + "'";
+  ASSERT_EQ(0, std::system(command.c_str()));
 }
 
 }  // namespace
