@@ -15,6 +15,7 @@
 
 #include "tests/legacy/legacy_values_fixture.h"
 #include "engine/ops/cdflib.h"
+#include "engine/records/record_format.h"
 #include "tests/support/cdflib_call.h"
 
 namespace cdf::test {
@@ -335,6 +336,35 @@ TEST(LegacyGetCreated, FactsOfANewFileBeforeAndAfterReopening) {
   }
   const std::string command = "rm -rf '" + std::string(dir) + "'";
   ASSERT_EQ(0, std::system(command.c_str()));
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// In read-only mode the attribute counts walk the cached copies and put the cache's
+// current attribute back: the name asked next is the selected attribute's, not the
+// last one walked.
+TEST(LegacyGetReadOnly, AttributeCountsKeepTheCurrentAttribute) {
+  AttrFile f;
+  f.AddAttr("first", GLOBAL_SCOPE);
+  f.AddAttr("second", VARIABLE_SCOPE);
+  f.AddAttr("third", GLOBAL_SCOPE);
+  LegacyCdf cdf(f.file);
+  cdf.cdf()->accessMode = ACCESS_READ_ONLY;  // as open leaves a file opened for reading
+  ASSERT_EQ(CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, READONLY_MODE_ON, FN_END), CDF_OK);
+  ASSERT_EQ(CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_END), CDF_OK);
+  ASSERT_EQ(cdf.cdf()->readOnlyMode, 1);
+  ASSERT_EQ(cdf.cdf()->curAttrAdr32, -2);  // served from the copies
+  EXPECT_EQ(GetLong(IT_CDF_NUM_GATTRS), 2);
+  EXPECT_EQ(GetLong(IT_CDF_NUM_VATTRS), 1);
+  char name[80] = {0};
+  ASSERT_EQ(CallCDFlib(FN_GET, IT_ATTR_NAME, name, FN_END), CDF_OK);
+  EXPECT_STREQ(name, "first");
+  EXPECT_EQ(GetLong(IT_ATTR_SCOPE), GLOBAL_SCOPE);
+  ASSERT_EQ(CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, READONLY_MODE_OFF, FN_END), CDF_OK);
 }
 
 }  // namespace
