@@ -1,16 +1,25 @@
 // The legacy hyper routines: the shared walk over the legacy values layer.
 #include "legacy/hyper.h"
 
+#include <climits>
+
 #include "engine/vars/hyper_impl.h"
+#include "legacy/values.h"
 
 namespace cdf {
 namespace {
 
-CDFstatus ReadNotBuilt(OpenCDF *, Var *, std::int32_t, std::int32_t, std::int64_t, void *) {
-  return UNSUPPORTED_OPERATION;
+// The legacy values layer takes 32-bit counts: a legacy file holds less than 2 GiB,
+// so a longer transfer is refused rather than cut short.
+CDFstatus ReadValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
+                       void *buffer) {
+  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+  return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
 }
-CDFstatus WriteNotBuilt(OpenCDF *, Var *, std::int32_t, std::int32_t, std::int64_t, const void *) {
-  return UNSUPPORTED_OPERATION;
+CDFstatus WriteValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
+                        const void *buffer) {
+  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+  return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
 }
 
 // The legacy values layer, as the walk calls it.
@@ -28,7 +37,7 @@ struct Values32 {
 }  // namespace
 
 LegacyValueRoutines &LegacyValues() {
-  static LegacyValueRoutines routines{ReadNotBuilt, WriteNotBuilt};
+  static LegacyValueRoutines routines{ReadValues32, WriteValues32};
   return routines;
 }
 

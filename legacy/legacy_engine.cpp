@@ -9,6 +9,7 @@
 #include "legacy/checksum.h"
 #include "legacy/create.h"
 #include "legacy/delete.h"
+#include "legacy/get.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
@@ -19,7 +20,6 @@ namespace cdf {
 namespace {
 
 // ---- Handlers ----
-CDFstatus CDFget(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_GET); }
 CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 
 // ---- Abort (update: legacy/lifecycle.h; validation and checksum: legacy/validate.h, legacy/checksum.h) ----
@@ -40,7 +40,7 @@ CDFstatus CorrectScopes(OpenCDF *) { return UNSUPPORTED_OPERATION; }
 
 LegacyEntryPoints &LegacyEngine() {
   static LegacyEntryPoints table = {
-      CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, CDFget, CDFput1,
+      CDFcre, CDFdel, CDFclo, CDFsel, CDFcon, LegacyCDFget, CDFput1,
       static_cast<int (*)(PagedFile *, std::uint32_t *)>(Read32), ReadCDR, ReadGDR, ReadCCR, ReadCPR,
       DecompressCDF, WriteCompressedCDF, CopyCDF,
       UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,

@@ -96,6 +96,9 @@ CDFstatus CopyBytes(PagedFile *src, std::int32_t srcOffset, CDFstatus readFail, 
 }
 bool CheckForOverCaches(OpenCDF *cdf, Var *var) { return vars::CheckForOverCachesOf<G32>(cdf, var); }
 CDFstatus FlushAllVarStages(OpenCDF *cdf, Var *keep) { return vars::FlushAllVarStagesOf<G32>(cdf, keep); }
+CDFstatus PrepareValueAccess(OpenCDF *cdf, Var *var, int zItem, bool *abort) {
+  return vars::PrepareValueAccessOf<G32>(cdf, var, zItem, abort);
+}
 CDFstatus BuildPadBuffer(OpenCDF *cdf, Var *var, std::int32_t records, std::int32_t *shape, void **buffer,
                          int fileEncoding) {
   return vars::BuildPadBufferOf<G32>(cdf, var, records, shape, buffer,

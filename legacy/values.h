@@ -40,6 +40,9 @@ CDFstatus CopyBytes(PagedFile *src, std::int32_t srcOffset, CDFstatus readFail, 
 bool CheckForOverCaches(OpenCDF *cdf, Var *var);
 // Writes back every staged block but keep's (null: every one) and empties their areas.
 CDFstatus FlushAllVarStages(OpenCDF *cdf, Var *keep);
+// Before a value access: the variable's own file opened, the stage emptied when
+// another variable's access begins and the stages are too full (*abort: take the CDF down).
+CDFstatus PrepareValueAccess(OpenCDF *cdf, Var *var, int zItem, bool *abort);
 
 // ---- pads and the highest record
 // A new pad buffer (released with cdf_FreeMemory) for m records and its shape

@@ -1,80 +1,12 @@
 // The value items of the current-generation get handler: one value, the sequential
-// value, and one full record of each listed variable.
+// value, a hyper selection and one full record of each listed variable
+// (engine/ops/get_values_impl.h over the current generation).
 #include "engine/ops/get_internal.h"
-#include "engine/ops/value_items.h"
+#include "engine/ops/get_ops64.h"
+#include "engine/ops/get_values_impl.h"
 
 namespace cdf::get {
-namespace {
 
-using namespace values_items;
-
-// Items 28 and 56.
-CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
-  if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
-  if (count < 1 || count > kMaxListed) return BAD_NUM_VARS;
-  for (long i = 0; i < count; ++i) {
-    Var *var = nullptr;
-    bool abort = false;
-    const CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort);
-    if (s != CDF_OK) return abort ? AbortAfter(cdf, s) : s;
-    if (ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
-  }
-  CDFstatus merged = CDF_OK;
-  for (long i = 0; i < count; ++i) {
-    Var *var = nullptr;
-    bool abort = false;
-    if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
-      return abort ? AbortAfter(cdf, s) : s;
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-    const CDFstatus s = ReadVarValues64(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
-    if (!sX(s, &merged)) return Finish(cdf, s);
-    Stamp(cdf, var);
-    buffer += var->bytesPerStoredRecord;
-  }
-  return merged;
-}
-
-// Items 42/66 and 44/68.
-CDFstatus OneValue(OpenCDF *cdf, bool zItem, bool sequential, void *buffer) {
-  if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
-  if ((zItem || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum) < 0) return NO_VAR_SELECTED;
-  Var *var = nullptr;
-  if (CDFstatus s = InitCurrentVar64(cdf, zItem ? 1 : 0, &var); s != CDF_OK) return AbortAfter(cdf, s);
-  std::int32_t record = 0, offset = 0;
-  if (sequential) {
-    const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
-    const std::int64_t at = var->seqValueOffset64 / perRecord;
-    if (var->maxRecord < at) return END_OF_VAR;
-    record = static_cast<std::int32_t>(at);
-    offset = static_cast<std::int32_t>(var->seqValueOffset64 % perRecord * var->valueBytes);
-  } else if (CDFstatus s = OneValuePosition(cdf, var, zItem, &record, &offset); s != CDF_OK) {
-    return s;
-  }
-  if (record < 0) return BAD_REC_NUM;
-  if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-  const CDFstatus s = ReadVarValues64(cdf, var, record, offset, 1, buffer);
-  if (IsError(s)) return Finish(cdf, s);
-  Stamp(cdf, var);
-  if (sequential) ++var->seqValueOffset64;
-  return s;
-}
-
-}  // namespace
-
-CDFstatus ValueItem(OpenCDF *cdf, long item, long *w) {
-  switch (item) {
-    case IT_RVARS_RECORD_DATA:
-    case IT_ZVARS_RECORD_DATA:
-      return RecordData(cdf, item == IT_ZVARS_RECORD_DATA, w[0], Out<const long>(w[1]), Out<unsigned char>(w[2]));
-    case IT_RVAR_VALUE:
-    case IT_ZVAR_VALUE:
-      return OneValue(cdf, item == IT_ZVAR_VALUE, false, Out<void>(w[0]));
-    case IT_RVAR_SEQ_VALUE:
-    case IT_ZVAR_SEQ_VALUE:
-      return OneValue(cdf, item == IT_ZVAR_SEQ_VALUE, true, Out<void>(w[0]));
-    default:
-      return UNSUPPORTED_OPERATION;
-  }
-}
+CDFstatus ValueItem(OpenCDF *cdf, long item, long *w) { return ValueItems<Ops64>::Item(cdf, item, w); }
 
 }  // namespace cdf::get

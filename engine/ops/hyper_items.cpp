@@ -4,6 +4,8 @@
 #include "engine/ops/hyper_items.h"
 
 #include "engine/ops/get_internal.h"
+#include "engine/ops/get_ops64.h"
+#include "engine/ops/get_values_impl.h"
 #include "engine/ops/put_internal.h"
 #include "engine/ops/value_items.h"
 #include "engine/vars/hyper.h"
@@ -30,16 +32,7 @@ CDFstatus HyperTarget(OpenCDF *cdf, bool zItem, Var **var, const HyperSelection 
 namespace get {
 
 CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) {
-  const bool zItem = item == IT_ZVAR_HYPERDATA;
-  Var *var = nullptr;
-  const HyperSelection *sel = nullptr;
-  if (CDFstatus s = HyperTarget(cdf, zItem, &var, &sel); s != CDF_OK) return s;
-  if (sel->recordCount == 0) return CDF_OK;  // nothing selected, nothing read
-  if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-  const CDFstatus s = HyperRead64(cdf, var, sel, Out<void>(w[0]));
-  if (IsError(s)) return Finish(cdf, s);
-  Stamp(cdf, var);
-  return s;
+  return ValueItems<Ops64>::HyperData(cdf, item == IT_ZVAR_HYPERDATA, Out<void>(w[0]));
 }
 
 }  // namespace get

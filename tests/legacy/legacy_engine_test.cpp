@@ -54,9 +54,9 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
   legacy.wideOffsets = 0;
   cdf::Cur.cdf = &legacy;
   long encoding = 0;
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_GET, IT_CDF_ENCODING, &encoding, 4242L, FN_END),
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, 4242L, FN_END),
             UNSUPPORTED_OPERATION);
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_GET, IT_CDF_FORMAT, &encoding, FN_END),
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END),
             UNSUPPORTED_OPERATION);
   // Creating files and attributes is built (tests/legacy/create_test.cpp); variables of
   // a legacy CDF are not yet.

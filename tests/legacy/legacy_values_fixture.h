@@ -124,6 +124,9 @@ class LegacyFile {
     PutBigEndian(bytes_, vdrs_[var] + 20, 4, vxr);
     PutBigEndian(bytes_, vdrs_[var] + 24, 4, vxr);
   }
+  // Overwrites one big-endian word of the file (links and counts of added records).
+  void Patch(std::int64_t at, std::int64_t value) { PutBigEndian(bytes_, at, 4, value); }
+  std::int64_t WordAt(std::int64_t at) const { return BigEndianAt(bytes_, at, 4); }
   const std::vector<unsigned char> &bytes() const { return bytes_; }
   std::int64_t vdr(std::size_t i) const { return vdrs_[i]; }
   std::int32_t encoding() const { return encoding_; }
