@@ -58,7 +58,6 @@ inline uint64_t ReverseWords(uint64_t v) {
   const uint64_t x = (v << 32) | (v >> 32);
   return ((x & 0x0000FFFF0000FFFFull) << 16) | ((x >> 16) & 0x0000FFFF0000FFFFull);
 }
-inline uint16_t ReverseWords(uint16_t v) { return v; }
 
 // Reverses the bytes of every 16-bit word of n T-sized values in place.
 template <class T>

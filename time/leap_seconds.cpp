@@ -68,8 +68,6 @@ constexpr const char *kTableEnvVar = "CDF_LEAPSECONDSTABLE";
 constexpr int kPieceChars = 79;
 // Lines that begin with this character are comments.
 constexpr char kCommentMark = ';';
-// The date yyyymmdd of the last built-in row.
-constexpr int kLastBuiltInDate = 20170101;
 
 // The process-wide state of the table.
 struct LeapTableState {
