@@ -10,6 +10,7 @@
 #include "engine/stream/paged_file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -157,6 +158,7 @@ void ReleasePage(PagedFile *file, CachePage *page) {
 }
 
 void ReleaseAllPages(PagedFile *file) {
+  file->contentStamp = NewContentStamp();
   while (file->lruPage != nullptr) ReleasePage(file, file->lruPage);
   file->pageIndex.clear();
 }
@@ -394,6 +396,7 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
   if (position > std::numeric_limits<std::int64_t>::max() - bytes) return 0;
   file->atEof = 0;
   ++file->writeCalls;
+  file->contentStamp = NewContentStamp();
   std::int64_t remaining = bytes;
   std::int64_t offset = position;
   const auto *in = static_cast<const unsigned char *>(buffer);
@@ -597,6 +600,11 @@ int Delete(PagedFile *file, PagedFileStats *stats) {
 
 }  // namespace
 
+std::uint64_t NewContentStamp() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 // ---- legacy family ----
 
 PagedFile *V_open(const char *path, const char *mode) { return Open(kLegacy, path, mode); }
@@ -674,6 +682,7 @@ int V_putc(int c, PagedFile *file) { return Putc(c, file, kLegacy); }
 
 int V_clear(PagedFile *file) {
   if (!Usable(file)) return -1;
+  file->contentStamp = NewContentStamp();
   for (CachePage *page = file->mruPage; page != nullptr; page = page->older) {
     SetDirty(file, page, false);
   }

@@ -42,6 +42,9 @@ struct GDRRecord64;  // current GDR image
 struct ADRCopies32;  // legacy attribute copies with their entry lists
 struct ADRCopies64;  // current attribute copies with their entry lists
 
+// A stamp no stream has had yet (process-wide, never 0).
+std::uint64_t NewContentStamp();
+
 struct MetadataCache {
   GDRRecord32 *gdrCopy32 = nullptr;  // legacy GDR copy, or none
   GDRRecord64 *gdrCopy64 = nullptr;  // current GDR copy, or none
@@ -85,6 +88,10 @@ struct PagedFile {
   std::int64_t position32 = 0;   // current position, legacy family
   std::int64_t position64 = 0;   // current position, current family
   MetadataCache metadata;        // read-only copies of the CDF read through this stream
+  // Renewed whenever the bytes read through the stream may change (a write, dropped
+  // pages), and unique across streams: what was decoded under one stamp holds while
+  // the stream keeps it.
+  std::uint64_t contentStamp = NewContentStamp();
 };
 
 // ---- legacy family ----

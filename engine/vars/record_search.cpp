@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/records/index_cache.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/dim_parms.h"
 
@@ -39,6 +40,7 @@ struct ChainWalk {
   Search<G> &s;
   std::int64_t at;
   ChainGuard guard;
+  std::int64_t current = 0;  // the member last read
   // Reads the next member into v; false at the end of the chain (*status set on a
   // failure).
   bool Next(typename G::VXR &v, CDFstatus *status) {
@@ -47,9 +49,14 @@ struct ChainWalk {
       *status = G::kCorrupted;
       return false;
     }
-    if ((*status = GetVxr<G>(s.f, at, &v)) != CDF_OK) return false;
+    if ((*status = IndexCache<G>::Vxr(s.f, at, &v)) != CDF_OK) return false;
+    current = at;
     at = v.nextVxr;
     return true;
+  }
+  // What entry i of the member last read points at.
+  CDFstatus TargetOf(const typename G::VXR &v, int i, Target *target) {
+    return IndexCache<G>::EntryTarget(s.f, current, i, v.offsets[i], target);
   }
 };
 
@@ -59,7 +66,7 @@ CDFstatus SearchChain(Search<G> &s, std::int64_t head, std::int32_t record, bool
                       std::int32_t *last, std::int64_t *offset) {
   *hit = false;
   if (!Descend(s.path, head)) return G::kCorrupted;
-  ChainWalk<G> walk{s, head, {}};
+  ChainWalk<G> walk{s, head, {}, 0};
   typename G::VXR v;
   CDFstatus status = CDF_OK;
   while (walk.Next(v, &status)) {
@@ -69,7 +76,7 @@ CDFstatus SearchChain(Search<G> &s, std::int64_t head, std::int32_t record, bool
     while (v.lastRecs[i] < record) ++i;
     if (record < v.firstRecs[i]) break;  // a gap
     Target target;
-    if (CDFstatus t = GetTarget<G>(s.f, v.offsets[i], &target); t != CDF_OK) return t;
+    if (CDFstatus t = walk.TargetOf(v, i, &target); t != CDF_OK) return t;
     if (target == Target::Index) {
       if (CDFstatus t = SearchChain(s, v.offsets[i], record, hit, first, last, offset); t != CDF_OK) return t;
     } else {
@@ -89,14 +96,14 @@ template <class G>
 CDFstatus NextInChain(Search<G> &s, std::int64_t head, std::int32_t record, bool *hit, std::int32_t *next) {
   *hit = false;
   if (!Descend(s.path, head)) return G::kCorrupted;
-  ChainWalk<G> walk{s, head, {}};
+  ChainWalk<G> walk{s, head, {}, 0};
   typename G::VXR v;
   CDFstatus status = CDF_OK;
   while (!*hit && walk.Next(v, &status)) {
     for (int i = 0; i < v.numUsedEntries && !*hit; ++i) {
       if (v.lastRecs[i] < record) continue;
       Target target;
-      if (CDFstatus t = GetTarget<G>(s.f, v.offsets[i], &target); t != CDF_OK) return t;
+      if (CDFstatus t = walk.TargetOf(v, i, &target); t != CDF_OK) return t;
       if (target == Target::Index) {
         // A lower chain that ends early leaves the search to the entries after it.
         if (CDFstatus t = NextInChain(s, v.offsets[i], record, hit, next); t != CDF_OK) return t;
@@ -115,7 +122,7 @@ template <class G>
 CDFstatus PrevInChain(Search<G> &s, std::int64_t head, std::int32_t record, bool *hit, std::int32_t *prev) {
   *hit = false;
   if (!Descend(s.path, head)) return G::kCorrupted;
-  ChainWalk<G> walk{s, head, {}};
+  ChainWalk<G> walk{s, head, {}, 0};
   typename G::VXR v;
   CDFstatus status = CDF_OK;
   bool seen = false;  // an entry before `record` was passed: its last record is the answer so far
@@ -129,7 +136,7 @@ CDFstatus PrevInChain(Search<G> &s, std::int64_t head, std::int32_t record, bool
       }
       if (record <= v.lastRecs[i]) {
         Target target;
-        if (CDFstatus t = GetTarget<G>(s.f, v.offsets[i], &target); t != CDF_OK) return t;
+        if (CDFstatus t = walk.TargetOf(v, i, &target); t != CDF_OK) return t;
         if (target == Target::Values) {
           seen = true;
           candidate = record;
