@@ -7,6 +7,7 @@
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
+#include "legacy/legacy_engine.h"
 
 namespace cdf {
 
@@ -19,12 +20,15 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
     return CDF_OK;
   }
   if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
+  // A legacy file is updated and taken down by its own generation's routines.
+  const bool legacy = LegacyIsCurrent(cur);
   auto takeDown = [&](CDFstatus failure) {
-    AbortAccess64(cdf, 0, 0);
+    if (legacy) LegacyEngine().AbortAccess(cdf, 0, 0);
+    else AbortAccess64(cdf, 0, 0);
     KillAbortedCDF(cdf, &cur->cdf);
     return failure;
   };
-  const CDFstatus updated = UpdateDotCDF64(cdf);
+  const CDFstatus updated = legacy ? LegacyEngine().UpdateDotCDF(cdf) : UpdateDotCDF64(cdf);
   if (IsError(updated)) return takeDown(updated);
   if (cdf->uncompressedCopy != nullptr) {
     bool keepOpen = false;
@@ -34,16 +38,20 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   }
   // Cached pages that cannot be written leave the CDF open; a failing flush of the
   // file itself takes it down.
-  if (FlushCache64(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
-  if (V_flush64(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
+  // Each generation's streams are flushed through their own family.
+  const auto flushCache = legacy ? FlushCache : FlushCache64;
+  const auto flush = legacy ? V_flush : V_flush64;
+  if (flushCache(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
+  if (flush(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
   if (!cdf->singleFile) {
     for (int z = 0; z <= 1; ++z) {
       Var **table = z ? cdf->zVarTable : cdf->rVarTable;
       const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
       for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
         if (table[n] == nullptr || table[n]->varFile == nullptr) continue;
-        if (V_flush64(table[n]->varFile) != 0) {
-          AbortAccess64(cdf, 1, 0);
+        if (flush(table[n]->varFile) != 0) {
+          if (legacy) LegacyEngine().AbortAccess(cdf, 1, 0);
+          else AbortAccess64(cdf, 1, 0);
           return VAR_WRITE_ERROR;
         }
       }

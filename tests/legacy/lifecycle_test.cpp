@@ -305,6 +305,34 @@ TEST(LegacyWriteAccess, FirstWriteOfACurrentLayoutFile) {
   EXPECT_EQ(expected, file.Bytes());
 }
 
+// Save flushes a legacy file through the legacy family and keeps it open: after the
+// close the file holds what the write access wrote (flushing a legacy stream through
+// the other family lost it).
+TEST(LegacyWriteAccess, SaveKeepsTheFileOpenAndWritesNothingElse) {
+  LegacyFile f;
+  f.AddVar({});
+  f.AddVar({CDF_REAL8, 1, {3}});
+  std::vector<unsigned char> before = f.bytes();
+  PutBigEndian(before, 0, 4, 0x0000FFFF);  // the prefix of an older writer
+  TempFile file(before);
+  CDFsetValidate(0);
+  const Opened o = Open(file);
+  ASSERT_EQ(CDF_OK, o.status);
+  CDFstatus status = CDF_OK;
+  ASSERT_EQ(1, WriteAccess(o.cdf, 0, &status));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF, static_cast<void *>(o.cdf), FN_SAVE, IT_CDF, FN_END));
+  EXPECT_EQ(OPENCDF_MAGIC_VALID, o.cdf->magic);
+  EXPECT_EQ(ACCESS_READ_WRITE, o.cdf->accessMode);
+  EXPECT_EQ(CDF_OK, Close(o.cdf));
+  std::vector<unsigned char> expected = before;
+  PutBigEndian(expected, 0, 4, 0xCDF26002);
+  char notice[CDF_COPYRIGHT_LEN + 1] = {0};
+  CDFcopyRight(notice);
+  std::fill(expected.begin() + 56, expected.begin() + 312, 0);
+  std::copy(notice, notice + std::strlen(notice), expected.begin() + 56);
+  EXPECT_EQ(expected, file.Bytes());
+}
+
 // A file of 2.4 or older needs the layout corrections, which are refused for now:
 // the file stays open read-only and byte-identical.
 TEST(LegacyWriteAccess, OldLayoutIsRefusedUntouched) {
