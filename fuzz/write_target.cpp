@@ -90,8 +90,8 @@ struct VarModel {
   long type = 0, elems = 0, recVary = 0;
   std::vector<long> dims, varys;
   // Whole records as written (zVariables varying in every dimension only), the
-  // compression and sparseness settings, and whether a range of records went without
-  // renumbering (the last record is then not checked).
+  // compression and sparseness settings, and whether a range of records went (the
+  // last record is then not checked).
   std::map<long, std::vector<unsigned char>> records;
   long compression = COMPRESSION_NONE, sparse = NO_SPARSERECORDS;
   bool holes = false;
@@ -291,6 +291,16 @@ class Program {
     return got;
   }
 
+  // Character values read as text: in each value every byte after the first NUL is NUL.
+  static void AsText(const VarModel &v, std::vector<unsigned char> &bytes) {
+    if (!IsChar(v.type) || v.elems <= 0) return;
+    for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(v.elems)) {
+      std::vector<unsigned char> one(bytes.begin() + at, bytes.begin() + at + v.elems);
+      NulAfterFirstNul(one);
+      std::copy(one.begin(), one.end(), bytes.begin() + at);
+    }
+  }
+
   // One or two whole records by a hyper put.
   void PutRecords() {
     long recordBytes = 0;
@@ -301,7 +311,11 @@ class Program {
     ExpectAccepted(SelectRecords(n, first, count), "selection of whole records");
     const CDFstatus s = Known(CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, bytes.data(), FN_END), "hyper put");
     ExpectAccepted(s, "hyper put of whole records");
+    if (trace_)
+      std::fprintf(stderr, "records %ld+%ld of %ld (type %ld): %ld\n", first, count, n,
+                   model_.vars[1][static_cast<std::size_t>(n)].type, static_cast<long>(s));
     VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    AsText(v, bytes);
     for (long r = 0; r < count; ++r)
       v.records[first + r].assign(bytes.begin() + r * recordBytes, bytes.begin() + (r + 1) * recordBytes);
   }
@@ -330,9 +344,16 @@ class Program {
                                          IT_ZVAR_DIM_INDICES, indices, FN_PUT, IT_ZVAR_VALUE, value.data(), FN_END),
                               "value put");
     ExpectAccepted(s, "put of one value");
+    AsText(v, value);
+    if (trace_)
+      std::fprintf(stderr, "value of %ld (type %ld x %ld, %zu dims) record %ld at %ld: %ld\n", n, v.type, v.elems,
+                   nd, r, offset, static_cast<long>(s));
     CDFstatus rs = CDF_OK;
     std::vector<unsigned char> record = ReadRecord(n, r, recordBytes, &rs);
     ExpectAccepted(rs, "read of a record just written");
+    if (trace_)
+      for (std::size_t i = 0; i < value.size(); ++i)
+        std::fprintf(stderr, "%02x/%02x ", value[i], record[static_cast<std::size_t>(offset * valueBytes) + i]);
     Expect(std::equal(value.begin(), value.end(), record.begin() + offset * valueBytes), "value read back", offset);
     if (auto it = v.records.find(r); it != v.records.end()) {
       std::copy(value.begin(), value.end(), it->second.begin() + offset * valueBytes);
@@ -425,14 +446,20 @@ class Program {
     if (trace_) std::fprintf(stderr, "delete records %ld..%ld of %ld: %ld\n", first, last, n, static_cast<long>(s));
     if (IsError(s)) return;
     VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    // Standard and compressed variables renumber always, sparse ones when asked, and
+    // compressed sparse ones never.
+    const bool sparse = v.sparse != NO_SPARSERECORDS, compressed = v.compression != COMPRESSION_NONE;
+    const bool shifts = !sparse || (!compressed && renumber);
     std::map<long, std::vector<unsigned char>> kept;
     for (auto &[r, bytes] : v.records)
       if (r < first)
         kept[r] = std::move(bytes);
       else if (r > last)
-        kept[renumber ? r - span - 1 : r] = std::move(bytes);
+        kept[shifts ? r - span - 1 : r] = std::move(bytes);
     v.records = std::move(kept);
-    if (!renumber) v.holes = true;
+    // (the last record moves to the last allocated one before the range, which may be
+    // a record the model does not hold)
+    v.holes = true;
   }
 
   void CreateAttr() {
@@ -716,6 +743,8 @@ class Program {
       CDFstatus s = CDF_OK;
       const std::vector<unsigned char> got = ReadRecord(n, r, static_cast<long>(want.size()), &s);
       Expect(s == CDF_OK, "read of a written record", s);
+      if (trace_ && got != want)
+        for (std::size_t i = 0; i < got.size(); ++i) std::fprintf(stderr, "%02x/%02x ", want[i], got[i]);
       Expect(got == want, "record values", r);
     }
     Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_END), "select");
