@@ -391,7 +391,8 @@ class Program {
     const CDFstatus s =
         Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparseness");
     VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
-    if (v.records.empty() && v.recVary == VARY) ExpectAccepted(s, "sparseness of a variable without records");
+    if (v.records.empty() && !v.holes && v.recVary == VARY)
+      ExpectAccepted(s, "sparseness of a variable never written");
     if (!IsError(s)) v.sparse = mode;
   }
 
