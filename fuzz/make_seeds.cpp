@@ -155,6 +155,79 @@ void ReadSeeds() {
   Save("read", "found_compression_percent_overflow.cdf", b);
 }
 
+
+// Writes count CDF_INT4 records of zVariable n (values record * 100 + index) by hyper puts.
+void Int4Records(long n, long count, const std::vector<long> &dims) {
+  long perRecord = 1;
+  for (long d : dims) perRecord *= d;
+  std::vector<std::int32_t> values(static_cast<std::size_t>(perRecord * count));
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<std::int32_t>(i / perRecord * 100 + i % perRecord);
+  std::vector<long> zeros(dims.size(), 0), ones(dims.size(), 1);
+  Must(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_SELECT, IT_ZVAR_REC_NUMBER, 0L, FN_SELECT, IT_ZVAR_REC_COUNT, count,
+                  FN_SELECT, IT_ZVAR_REC_INTERVAL, 1L, FN_SELECT, IT_ZVAR_DIM_INDICES, zeros.data(), FN_SELECT,
+                  IT_ZVAR_DIM_COUNTS, dims.data(), FN_SELECT, IT_ZVAR_DIM_INTERVALS, ones.data(), FN_PUT,
+                  IT_ZVAR_HYPERDATA, values.data(), FN_END),
+       "hyper put");
+}
+
+// Puts one CDF_INT4 value at record of zVariable n (at the selected indices).
+void Int4At(long n, long record, std::int32_t value) {
+  Must(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_SELECT, IT_ZVAR_REC_NUMBER, record, FN_PUT, IT_ZVAR_VALUE, &value,
+                  FN_END),
+       "value put");
+}
+
+// Seeds with values: multi-dimensional, sparse, compressed by each codec, and a file
+// compressed whole.
+void ValueSeeds() {
+  const std::vector<long> grid{3, 2, 2};
+  Save("read", "lib_values_multidim.cdf", Made({2, 3}, [&] {
+         ZVar("g", CDF_INT4, 1, grid);
+         Int4Records(0, 4, grid);
+         long num = -1;
+         const long varys[2] = {VARY, VARY};
+         Must(CallCDFlib(FN_CREATE, IT_RVAR, "r", CDF_INT4, 1L, VARY, varys, &num, FN_END), "rVariable");
+         std::vector<std::int32_t> r(12);
+         for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::int32_t>(i);
+         const long zeros[2] = {0, 0}, counts[2] = {2, 3}, ones[2] = {1, 1};
+         Must(CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_SELECT, IT_RVARS_REC_NUMBER, 0L, FN_SELECT, IT_RVARS_REC_COUNT, 2L,
+                         FN_SELECT, IT_RVARS_REC_INTERVAL, 1L, FN_SELECT, IT_RVARS_DIM_INDICES, zeros, FN_SELECT,
+                         IT_RVARS_DIM_COUNTS, counts, FN_SELECT, IT_RVARS_DIM_INTERVALS, ones, FN_PUT,
+                         IT_RVAR_HYPERDATA, r.data(), FN_END),
+              "rVariable hyper put");
+       }));
+  for (long mode : {PAD_SPARSERECORDS, PREV_SPARSERECORDS})
+    Save("read", mode == PAD_SPARSERECORDS ? "lib_sparse_pad.cdf" : "lib_sparse_prev.cdf", Made({}, [&] {
+           ZVar("s", CDF_INT4, 1, {2});
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparse records");
+           for (long record : {0L, 5L, 6L, 40L}) Int4At(0, record, static_cast<std::int32_t>(record * 3));
+         }));
+  struct Codec {
+    const char *name;
+    long type, parm;
+  };
+  const Codec codecs[] = {{"rle", COMPRESSION_RLE, 0},
+                          {"huff", COMPRESSION_HUFF, 0},
+                          {"ahuff", COMPRESSION_AHUFF, 0},
+                          {"gzip", COMPRESSION_GZIP, 6}};
+  for (const Codec &c : codecs) {
+    Save("read", std::string("lib_compressed_") + c.name + ".cdf", Made({}, [&] {
+           ZVar("c", CDF_INT4, 1, {2, 3});
+           const long parms[1] = {c.parm};
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, c.type, parms, FN_END),
+                "variable compression");
+           Int4Records(0, 6, {2, 3});
+         }));
+    Save("read", std::string("lib_file_") + c.name + ".cdf", Made({}, [&] {
+           const long parms[1] = {c.parm};
+           Must(CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, c.type, parms, FN_END), "file compression");
+           ZVar("v", CDF_INT4, 1, {4});
+           Int4Records(0, 3, {4});
+         }));
+  }
+}
+
 void WriteSeeds() {
   // Header: two rDimensions {3, 2}. Then: a zVariable "ab" of CDF_INT4 with dimensions
   // {2, 3}; a global attribute "Z" with a gEntry 0 of two CDF_INT2; a variable
@@ -184,6 +257,26 @@ void WriteSeeds() {
                                   0x04, 0x00, 0x00, 0x05, 0x07, 0x01, 0, 0, 0xc0, 0x7f, 0, 0, 0x80, 0xff,
                                   0x04, 0x00, 0x00, 0x09, 0x0f, 0x02, 'a', 'b', 'c',
                                   0x0a, 0x09});
+  // No rDimensions. A zVariable "a" of CDF_INT4 {3}, gzip 6, records 0 and 1 by a hyper
+  // put, one value of record 5; a zVariable "c" with pad-sparse records and record 3;
+  // a reopen; record 0 of "a" deleted with renumbering; a variable attribute "c" with
+  // zEntry 1 (for "c"); "a" deleted (the zEntry becomes 0); the zEntry deleted; a reopen.
+  Save("write", "hand_values", {0x00,
+                                0x01, 0x00, 0x00, 0x02, 0x00, 0x01, 0x01, 0x02, 0x01,
+                                0xc6, 0x00, 0x04, 0x05,
+                                0xc4, 0x00, 0x00, 0x01, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                                4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0,
+                                0xc5, 0x00, 0x05, 0x01, 9, 9, 9, 9,
+                                0x01, 0x00, 0x02, 0x02, 0x00, 0x01, 0x01, 0x02, 0x01,
+                                0xc7, 0x01, 0x01,
+                                0xc4, 0x01, 0x03, 0x00, 7, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0,
+                                0x09,
+                                0xca, 0x00, 0x00, 0x00, 0x01,
+                                0x03, 0x00, 0x02, 0x00,
+                                0x04, 0x00, 0x02, 0x01, 0x02, 0x00, 1, 2, 3, 4,
+                                0xc9, 0x01, 0x00,
+                                0xc8, 0x00, 0x01, 0x00,
+                                0x09});
   std::mt19937 rng(20261226);
   for (int i = 0; i < 24; ++i) {
     Bytes p(40 + rng() % 200);
@@ -202,6 +295,7 @@ int main(int argc, char **argv) {
   }
   cdf::fuzz::corpus = argv[1];
   cdf::fuzz::ReadSeeds();
+  cdf::fuzz::ValueSeeds();
   cdf::fuzz::WriteSeeds();
   return 0;
 }

@@ -1,10 +1,11 @@
 // Fuzz target: the input is a file. It is opened with validation off and on and, when
 // it opens, every get item there is walked in zMode 0 and 2 with read-only mode on and
 // off: the file's facts, every attribute with its entries (values and strings), every
-// variable's facts and pad value, the allocated runs and the confirm items; then it is
-// closed. Every answer must be a known status, every buffer is sized from what the
-// library reports (at most kMaxBuffer bytes, exactly that size so an overrun is caught),
-// and the file must be byte-identical afterwards. Then a copy is written to (see
+// variable's facts, pad value and values (single, hyper whole and strided, sequential,
+// whole records), the allocated runs and the confirm items; then it is closed. Every
+// answer must be a known status, every buffer is sized from what the library reports
+// (at most kMaxBuffer bytes, exactly that size so an overrun is caught), and the file
+// must be byte-identical afterwards. Then a copy is written to (see
 // WriteAndReopen).
 #include <algorithm>
 #include <cstdint>
@@ -112,6 +113,79 @@ void WalkAttributes(Buffer &buffer) {
   }
 }
 
+
+// The selection and value items of one kind of variable (in zMode 0 rVariables share
+// the record and index selections of every rVariable).
+struct ValueItems {
+  long var, recNumber, recCount, recInterval, indices, counts, intervals, value, hyper, seqPosition, seqValue,
+      recordsNumber, recordData, maxRec;
+};
+constexpr ValueItems kRItems{IT_RVAR,           IT_RVARS_REC_NUMBER,    IT_RVARS_REC_COUNT, IT_RVARS_REC_INTERVAL,
+                             IT_RVARS_DIM_INDICES, IT_RVARS_DIM_COUNTS, IT_RVARS_DIM_INTERVALS, IT_RVAR_VALUE,
+                             IT_RVAR_HYPERDATA, IT_RVAR_SEQ_POSITION,   IT_RVAR_SEQ_VALUE,  IT_RVARS_REC_NUMBER,
+                             IT_RVARS_RECORD_DATA, IT_RVAR_MAX_REC};
+constexpr ValueItems kZItems{IT_ZVAR,           IT_ZVAR_REC_NUMBER,     IT_ZVAR_REC_COUNT,  IT_ZVAR_REC_INTERVAL,
+                             IT_ZVAR_DIM_INDICES, IT_ZVAR_DIM_COUNTS,   IT_ZVAR_DIM_INTERVALS, IT_ZVAR_VALUE,
+                             IT_ZVAR_HYPERDATA, IT_ZVAR_SEQ_POSITION,   IT_ZVAR_SEQ_VALUE,  IT_ZVARS_REC_NUMBER,
+                             IT_ZVARS_RECORD_DATA, IT_ZVAR_MAX_REC};
+
+// Records read by the hyper and sequential walks, however many a variable claims.
+constexpr long kMaxRecordsRead = 8;
+
+// Reads the values of variable n (already selected) whose value is valueBytes long:
+// single values at the first and last index of the first and last record, a hyper
+// read of whole records, a strided one (every second record and index), a few
+// sequential values and a whole record.
+void WalkValues(const ValueItems &it, long n, long valueBytes, const std::vector<long> &dims, Buffer &buffer) {
+  long maxRec = -1;
+  if (Get(it.maxRec, &maxRec, "variable last record") != CDF_OK) maxRec = 0;
+  const long lastRecord = std::max(0L, std::min(maxRec, 1000000L));
+  const auto numDims = dims.size();
+  long perRecord = 1;
+  for (long d : dims) {
+    if (d <= 0 || d > static_cast<long>(kMaxBuffer)) return;
+    perRecord *= d;
+    if (perRecord > static_cast<long>(kMaxBuffer)) return;
+  }
+  if (valueBytes <= 0 || perRecord > static_cast<long>(kMaxBuffer) / valueBytes) return;
+  const long recordBytes = perRecord * valueBytes;
+  std::vector<long> first(numDims, 0), last(numDims), ones(numDims, 1), twos(numDims, 2), halves(numDims);
+  for (std::size_t d = 0; d < numDims; ++d) {
+    last[d] = dims[d] - 1;
+    halves[d] = (dims[d] + 1) / 2;
+  }
+  auto bytes = [&buffer](long count) {
+    buffer.bytes.assign(static_cast<std::size_t>(count), 0);
+    return buffer.bytes.data();
+  };
+  for (long record : {0L, lastRecord})
+    for (const auto *at : {&first, &last}) {
+      Known(CallCDFlib(FN_SELECT, it.recNumber, record, FN_SELECT, it.indices, at->data(), FN_END), "select value");
+      Get(it.value, bytes(valueBytes), "single value");
+    }
+  // Whole records, then every second record and index.
+  const long records = std::min(lastRecord + 1, kMaxRecordsRead);
+  for (bool strided : {false, true}) {
+    const long count = strided ? (records + 1) / 2 : records;
+    long values = count;
+    for (std::size_t d = 0; d < numDims; ++d) values *= strided ? halves[d] : dims[d];
+    if (values > static_cast<long>(kMaxBuffer) / valueBytes) continue;
+    Known(CallCDFlib(FN_SELECT, it.recNumber, 0L, FN_SELECT, it.recCount, count, FN_SELECT, it.recInterval,
+                     strided ? 2L : 1L, FN_SELECT, it.indices, first.data(), FN_SELECT, it.counts,
+                     strided ? halves.data() : dims.data(), FN_SELECT, it.intervals,
+                     strided ? twos.data() : ones.data(), FN_END),
+          "select hyper");
+    Get(it.hyper, bytes(values * valueBytes), strided ? "strided hyper read" : "hyper read");
+  }
+  Known(CallCDFlib(FN_SELECT, it.seqPosition, 0L, first.data(), FN_END), "sequential position");
+  for (long i = 0; i < std::min(kMaxRecordsRead, perRecord * records); ++i)
+    if (IsError(Get(it.seqValue, bytes(valueBytes), "sequential value"))) break;
+  const long nums[1] = {n};
+  Known(CallCDFlib(FN_SELECT, it.recordsNumber, lastRecord, FN_GET, it.recordData, 1L, nums, bytes(recordBytes),
+                   FN_END),
+        "whole record");
+}
+
 void WalkVariables(bool z, Buffer &buffer) {
   long count = 0;
   Get(z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, "variable count");
@@ -145,8 +219,20 @@ void WalkVariables(bool z, Buffer &buffer) {
     long dataType = 0, numElems = 0;
     if (Get(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType, "variable type") == CDF_OK &&
         Get(z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS, &numElems, "variable elements") == CDF_OK)
-      if (unsigned char *out = buffer.For(dataType, numElems))
+      if (unsigned char *out = buffer.For(dataType, numElems)) {
         Get(z ? IT_ZVAR_PAD_VALUE : IT_RVAR_PAD_VALUE, out, "pad value");
+        long numDims = 0;
+        std::vector<long> sizes(CDF_MAX_DIMS);
+        if (Get(z ? IT_ZVAR_NUM_DIMS : IT_RVARS_NUM_DIMS, &numDims, "dimension count") == CDF_OK &&
+            numDims >= 0 && numDims <= CDF_MAX_DIMS &&
+            Get(z ? IT_ZVAR_DIM_SIZES : IT_RVARS_DIM_SIZES, sizes.data(), "dimension sizes") == CDF_OK) {
+          sizes.resize(static_cast<std::size_t>(numDims));
+          const long valueBytes = static_cast<long>(buffer.bytes.size());
+          WalkValues(z ? kZItems : kRItems, n, valueBytes, sizes, buffer);
+          // The walk moved the selections: the variable stays current for the next one.
+          Known(CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_END), "select variable");
+        }
+      }
   }
 }
 

@@ -1,7 +1,9 @@
 // Fuzz target: the input decodes into a short program of operations on a new file
 // (rVariables and zVariables of any type and shape, attributes of both scopes, entries
 // of every kind as values and as strings, renames, the file's encoding, majority and
-// checksum, close and reopen), run against the library and against a plain model of
+// checksum, whole records by hyper puts and single values of zVariables, compression
+// and sparseness settings, deletes of entries, variables and record ranges, close and
+// reopen), run against the library and against a plain model of
 // what was written. Operations the model knows to be sound must succeed; whatever the
 // library accepted is in the model. The file's facts are compared with the model
 // before every close and after every reopen, which must pass validation.
@@ -87,6 +89,12 @@ struct VarModel {
   std::string name;
   long type = 0, elems = 0, recVary = 0;
   std::vector<long> dims, varys;
+  // Whole records as written (zVariables varying in every dimension only), the
+  // compression and sparseness settings, and whether a range of records went (the
+  // last record is then not checked).
+  std::map<long, std::vector<unsigned char>> records;
+  long compression = COMPRESSION_NONE, sparse = NO_SPARSERECORDS;
+  bool holes = false;
 };
 struct EntryModel {
   long type = 0, elems = 0;
@@ -153,6 +161,20 @@ class Program {
 
  private:
   void Step(unsigned code) {
+    // Codes from 196 on are the value, setting and delete operations; below, code % 14.
+    if (code >= 196) {
+      if (trace_) std::fprintf(stderr, "value op %u\n", (code - 196) % 7);
+      switch ((code - 196) % 7) {
+        case 0: PutRecords(); break;
+        case 1: PutOneValue(); break;
+        case 2: PutCompression(); break;
+        case 3: PutSparseness(); break;
+        case 4: DeleteEntry(); break;
+        case 5: DeleteVar(); break;
+        default: DeleteRecords(); break;
+      }
+      return;
+    }
     if (trace_) std::fprintf(stderr, "op %u\n", code % 14);
     switch (code % 14) {
       case 0: CreateVar(false); break;
@@ -224,6 +246,221 @@ class Program {
     Expect(num == static_cast<long>(model_.vars[z].size()), "variable number", num);
     v.name = Trimmed(v.name);
     model_.vars[z].push_back(std::move(v));
+  }
+
+
+  // The element size of a type from the table (0 for another code).
+  static long SizeOf(long type) {
+    for (const TypeRow &t : kTypes)
+      if (t.type == type) return t.size;
+    return 0;
+  }
+  // A zVariable by the program's byte that takes whole-record values (it varies in the
+  // records and every dimension, and a record is at most kMaxRecordBytes); -1 if none.
+  static constexpr long kMaxRecordBytes = 4096;
+  long PickValueVar(long *recordBytes) {
+    const unsigned b = in_.U8();
+    auto &vars = model_.vars[1];
+    if (vars.empty()) return -1;
+    const long n = static_cast<long>(b % vars.size());
+    const VarModel &v = vars[static_cast<std::size_t>(n)];
+    long bytes = SizeOf(v.type) * v.elems;
+    for (long d : v.dims) bytes *= d;
+    if (v.recVary != VARY || bytes <= 0 || bytes > kMaxRecordBytes ||
+        std::any_of(v.varys.begin(), v.varys.end(), [](long vy) { return vy != VARY; }))
+      return -1;
+    *recordBytes = bytes;
+    return n;
+  }
+  // Selects zVariable n with a hyper selection of count whole records from first.
+  CDFstatus SelectRecords(long n, long first, long count) {
+    const VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    long zeros[CDF_MAX_DIMS] = {0}, ones[CDF_MAX_DIMS], counts[CDF_MAX_DIMS] = {0};
+    for (std::size_t d = 0; d < CDF_MAX_DIMS; ++d) ones[d] = 1;
+    std::copy(v.dims.begin(), v.dims.end(), counts);
+    return Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_SELECT, IT_ZVAR_REC_NUMBER, first, FN_SELECT, IT_ZVAR_REC_COUNT,
+                            count, FN_SELECT, IT_ZVAR_REC_INTERVAL, 1L, FN_SELECT, IT_ZVAR_DIM_INDICES, zeros,
+                            FN_SELECT, IT_ZVAR_DIM_COUNTS, counts, FN_SELECT, IT_ZVAR_DIM_INTERVALS, ones, FN_END),
+                 "select records");
+  }
+  // Reads record r of zVariable n whole.
+  std::vector<unsigned char> ReadRecord(long n, long r, long recordBytes, CDFstatus *status) {
+    std::vector<unsigned char> got(static_cast<std::size_t>(recordBytes), 0);
+    *status = SelectRecords(n, r, 1);
+    if (!IsError(*status)) *status = Known(CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END), "hyper read");
+    return got;
+  }
+
+  // Character values read as text: in each value every byte after the first NUL is NUL.
+  static void AsText(const VarModel &v, std::vector<unsigned char> &bytes) {
+    if (!IsChar(v.type) || v.elems <= 0) return;
+    for (std::size_t at = 0; at < bytes.size(); at += static_cast<std::size_t>(v.elems)) {
+      std::vector<unsigned char> one(bytes.begin() + at, bytes.begin() + at + v.elems);
+      NulAfterFirstNul(one);
+      std::copy(one.begin(), one.end(), bytes.begin() + at);
+    }
+  }
+
+  // One or two whole records by a hyper put.
+  void PutRecords() {
+    long recordBytes = 0;
+    const long n = PickValueVar(&recordBytes);
+    const long first = in_.U8() % 24, count = 1 + in_.U8() % 2;
+    std::vector<unsigned char> bytes = in_.Bytes(static_cast<std::size_t>(recordBytes * count));
+    if (n < 0) return;
+    ExpectAccepted(SelectRecords(n, first, count), "selection of whole records");
+    const CDFstatus s = Known(CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, bytes.data(), FN_END), "hyper put");
+    ExpectAccepted(s, "hyper put of whole records");
+    if (trace_)
+      std::fprintf(stderr, "records %ld+%ld of %ld (type %ld): %ld\n", first, count, n,
+                   model_.vars[1][static_cast<std::size_t>(n)].type, static_cast<long>(s));
+    VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    AsText(v, bytes);
+    for (long r = 0; r < count; ++r)
+      v.records[first + r].assign(bytes.begin() + r * recordBytes, bytes.begin() + (r + 1) * recordBytes);
+  }
+
+  // One value at an index of a record; the rest of a new record is what the library
+  // reads back for it.
+  void PutOneValue() {
+    long recordBytes = 0;
+    const long n = PickValueVar(&recordBytes);
+    const long r = in_.U8() % 24;
+    const unsigned at = in_.U8();
+    if (n < 0) return;
+    VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    const long valueBytes = SizeOf(v.type) * v.elems;
+    std::vector<unsigned char> value = in_.Bytes(static_cast<std::size_t>(valueBytes));
+    const long values = recordBytes / valueBytes, offset = static_cast<long>(at) % values;
+    // The index of the offset'th value, in the file's majority.
+    long indices[CDF_MAX_DIMS] = {0}, rest = offset;
+    const std::size_t nd = v.dims.size();
+    for (std::size_t k = 0; k < nd; ++k) {
+      const std::size_t d = model_.majority == ROW_MAJOR ? nd - 1 - k : k;
+      indices[d] = rest % v.dims[d];
+      rest /= v.dims[d];
+    }
+    const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_SELECT, IT_ZVAR_REC_NUMBER, r, FN_SELECT,
+                                         IT_ZVAR_DIM_INDICES, indices, FN_PUT, IT_ZVAR_VALUE, value.data(), FN_END),
+                              "value put");
+    ExpectAccepted(s, "put of one value");
+    AsText(v, value);
+    if (trace_)
+      std::fprintf(stderr, "value of %ld (type %ld x %ld, %zu dims) record %ld at %ld: %ld\n", n, v.type, v.elems,
+                   nd, r, offset, static_cast<long>(s));
+    CDFstatus rs = CDF_OK;
+    std::vector<unsigned char> record = ReadRecord(n, r, recordBytes, &rs);
+    ExpectAccepted(rs, "read of a record just written");
+    if (trace_)
+      for (std::size_t i = 0; i < value.size(); ++i)
+        std::fprintf(stderr, "%02x/%02x ", value[i], record[static_cast<std::size_t>(offset * valueBytes) + i]);
+    Expect(std::equal(value.begin(), value.end(), record.begin() + offset * valueBytes), "value read back", offset);
+    if (auto it = v.records.find(r); it != v.records.end()) {
+      std::copy(value.begin(), value.end(), it->second.begin() + offset * valueBytes);
+      Expect(it->second == record, "the other values of a record kept", r);
+    }
+    v.records[r] = std::move(record);
+  }
+
+  // A zVariable by the program's byte; -1 if none.
+  long PickZVar() {
+    const unsigned b = in_.U8();
+    if (model_.vars[1].empty()) return -1;
+    return static_cast<long>(b % model_.vars[1].size());
+  }
+
+  void PutCompression() {
+    const long n = PickZVar();
+    const unsigned b = in_.U8();
+    static const long kinds[] = {COMPRESSION_NONE, COMPRESSION_RLE, COMPRESSION_HUFF, COMPRESSION_AHUFF,
+                                 COMPRESSION_GZIP};
+    const long type = b < 250 ? kinds[b % 5] : static_cast<long>(b) - 250;
+    const long parms[1] = {type == COMPRESSION_GZIP ? 1 + in_.U8() % 9 : 0};
+    if (n < 0) return;
+    const CDFstatus s =
+        Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_PUT, IT_ZVAR_COMPRESSION, type, parms, FN_END), "compression");
+    VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    if (trace_) std::fprintf(stderr, "compression %ld of %ld: %ld\n", type, n, static_cast<long>(s));
+    if (!IsError(s)) v.compression = type;
+  }
+
+  void PutSparseness() {
+    const long n = PickZVar();
+    const long mode = in_.U8() % 3;
+    if (n < 0) return;
+    const CDFstatus s =
+        Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparseness");
+    VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    if (v.records.empty() && !v.holes && v.recVary == VARY)
+      ExpectAccepted(s, "sparseness of a variable never written");
+    if (!IsError(s)) v.sparse = mode;
+  }
+
+  void DeleteEntry() {
+    const long a = PickAttr();
+    const unsigned b = in_.U8();
+    const long number = in_.U8() % 24;
+    if (a < 0) return;
+    AttrModel &attr = model_.attrs[static_cast<std::size_t>(a)];
+    const int kind = attr.scope == GLOBAL_SCOPE ? 0 : b % 2 ? 2 : 1;
+    static const long select[] = {IT_GENTRY, IT_RENTRY, IT_ZENTRY};
+    const CDFstatus s = Known(
+        CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], number, FN_DELETE, select[kind], FN_END),
+        "delete entry");
+    const bool there = attr.entries[kind].count(number) != 0;
+    if (there) ExpectAccepted(s, "delete of an entry");
+    if (!there) Expect(IsError(s), "delete of a missing entry accepted", s);
+    if (!IsError(s)) attr.entries[kind].erase(number);
+  }
+
+  void DeleteVar() {
+    const bool z = in_.U8() % 2;
+    const unsigned b = in_.U8();
+    auto &vars = model_.vars[z];
+    if (vars.empty()) return;
+    const long n = static_cast<long>(b % vars.size());
+    const CDFstatus s = Known(
+        CallCDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_DELETE, z ? IT_ZVAR : IT_RVAR, FN_END), "delete variable");
+    ExpectAccepted(s, "delete of a variable");
+    if (IsError(s)) return;
+    vars.erase(vars.begin() + n);
+    // Its entries go; the entries of later variables move down one number.
+    for (AttrModel &attr : model_.attrs) {
+      if (attr.scope == GLOBAL_SCOPE) continue;
+      auto &entries = attr.entries[z ? 2 : 1];
+      std::map<long, EntryModel> moved;
+      for (auto &[number, e] : entries)
+        if (number != n) moved[number > n ? number - 1 : number] = std::move(e);
+      entries = std::move(moved);
+    }
+  }
+
+  void DeleteRecords() {
+    const long n = PickZVar();
+    const long first = in_.U8() % 24, span = in_.U8() % 4;
+    const bool renumber = in_.U8() % 2;
+    if (n < 0) return;
+    const long last = first + span;
+    const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_DELETE,
+                                         renumber ? IT_ZVAR_REC_RANGE_RENUMBER : IT_ZVAR_REC_RANGE, first, last, FN_END),
+                              "delete records");
+    if (trace_) std::fprintf(stderr, "delete records %ld..%ld of %ld: %ld\n", first, last, n, static_cast<long>(s));
+    if (IsError(s)) return;
+    VarModel &v = model_.vars[1][static_cast<std::size_t>(n)];
+    // Standard and compressed variables renumber always, sparse ones when asked, and
+    // compressed sparse ones never.
+    const bool sparse = v.sparse != NO_SPARSERECORDS, compressed = v.compression != COMPRESSION_NONE;
+    const bool shifts = !sparse || (!compressed && renumber);
+    std::map<long, std::vector<unsigned char>> kept;
+    for (auto &[r, bytes] : v.records)
+      if (r < first)
+        kept[r] = std::move(bytes);
+      else if (r > last)
+        kept[shifts ? r - span - 1 : r] = std::move(bytes);
+    v.records = std::move(kept);
+    // (the last record moves to the last allocated one before the range, which may be
+    // a record the model does not hold)
+    v.holes = true;
   }
 
   void CreateAttr() {
@@ -475,7 +712,9 @@ class Program {
       Expect(GetLong(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, "type") == v.type, "variable type");
       Expect(GetLong(z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS, "elements") == v.elems, "variable elements");
       Expect(GetLong(z ? IT_ZVAR_REC_VARY : IT_RVAR_REC_VARY, "record variance") == v.recVary, "record variance");
-      Expect(GetLong(z ? IT_ZVAR_MAX_REC : IT_RVAR_MAX_REC, "maximum record") == -1, "maximum record");
+      const long maxRec = GetLong(z ? IT_ZVAR_MAX_REC : IT_RVAR_MAX_REC, "maximum record");
+      const long lastWritten = v.records.empty() ? -1 : v.records.rbegin()->first;
+      if (!v.holes) Expect(maxRec == lastWritten, "maximum record", maxRec);
       std::vector<long> varys(CDF_MAX_DIMS, 0), dims(CDF_MAX_DIMS, 0);
       Known(CallCDFlib(FN_GET, z ? IT_ZVAR_DIM_VARYS : IT_RVAR_DIM_VARYS, varys.data(), FN_END), "variances");
       Expect(std::equal(v.varys.begin(), v.varys.end(), varys.begin()), "dimension variances");
@@ -484,12 +723,32 @@ class Program {
         Known(CallCDFlib(FN_GET, IT_ZVAR_DIM_SIZES, dims.data(), FN_END), "dimension sizes");
         Expect(std::equal(v.dims.begin(), v.dims.end(), dims.begin()), "dimension sizes");
       }
+      if (z) VerifyValues(static_cast<long>(n), v);
       long number = -1;
       Expect(Known(CallCDFlib(FN_GET, z ? IT_ZVAR_NUMBER : IT_RVAR_NUMBER, v.name.c_str(), &number, FN_END),
                    "variable number") == CDF_OK &&
                  number == static_cast<long>(n),
              "variable found by name", number);
     }
+  }
+
+  // The settings and every record written of zVariable n.
+  void VerifyValues(long n, const VarModel &v) {
+    long type = -1, pct = 0, sparse = -1;
+    long parms[kMaxParms] = {0};
+    Known(CallCDFlib(FN_GET, IT_ZVAR_COMPRESSION, &type, parms, &pct, IT_ZVAR_SPARSE_RECORDS, &sparse, FN_END),
+          "settings");
+    Expect(type == v.compression, "compression", type);
+    Expect(sparse == v.sparse, "sparseness", sparse);
+    for (const auto &[r, want] : v.records) {
+      CDFstatus s = CDF_OK;
+      const std::vector<unsigned char> got = ReadRecord(n, r, static_cast<long>(want.size()), &s);
+      Expect(s == CDF_OK, "read of a written record", s);
+      if (trace_ && got != want)
+        for (std::size_t i = 0; i < got.size(); ++i) std::fprintf(stderr, "%02x/%02x ", want[i], got[i]);
+      Expect(got == want, "record values", r);
+    }
+    Known(CallCDFlib(FN_SELECT, IT_ZVAR, n, FN_END), "select");
   }
 
   void VerifyAttrs() {

@@ -279,6 +279,9 @@ class ValueIo {
     if (e <= var_->maxRecord && e < last)
       if (CDFstatus s = NextInFile<G>(cdf_, var_, rec, &next); s != CDF_OK) return s;
     if (var_->stageFirstRecord > e) next = std::min<std::int64_t>(next, var_->stageFirstRecord);
+    // An index that names e as present after its search found no block holding it
+    // contradicts itself: a gap ending before e would never move the read on.
+    if (next <= e) return G::kCorrupted;
     place->runLast = std::min(last, next - 1);
     return CDF_OK;
   }
