@@ -26,50 +26,10 @@ void DropScratch(PagedFile *&file) {
 
 CDFstatus UpdateDotCDF(OpenCDF *cdf) {
   if (cdf == nullptr) return BAD_CDF_ID;
-  CDFstatus merged = CDF_OK;
-  for (int z = 0; z <= 1; ++z) {
-    Var **table = z ? cdf->zVarTable : cdf->rVarTable;
-    const std::int32_t count = z ? cdf->zVarCount : cdf->rVarCount;
-    for (std::int32_t n = 0; table != nullptr && n < count; ++n) {
-      // A failure that took the CDF down freed the tables: nothing more to visit.
-      if (cdf->magic != OPENCDF_MAGIC_VALID) return merged;
-      Var *var = table[n];
-      if (var == nullptr) continue;
-      CDFstatus status = CDF_OK;
-      switch (var->kind) {
-        case VAR_KIND_SPARSE_RECORDS:
-          status = legacy::FlushStage(cdf, var);
-          if (status != CDF_OK) break;
-          [[fallthrough]];
-        case VAR_KIND_STANDARD:
-          if (var->lastWrittenRecord < var->lastAllocatedRecord) {
-            status = legacy::PadUnRecords(cdf, var, var->lastWrittenRecord + 1, var->lastAllocatedRecord);
-            if (status == CDF_OK) var->lastWrittenRecord = var->lastAllocatedRecord;
-          }
-          break;
-        case VAR_KIND_COMPRESSED:
-        case VAR_KIND_SPARSE_COMPRESSED: status = legacy::FlushStage(cdf, var); break;
-        case VAR_KIND_MULTI_FILE: break;
-        case VAR_KIND_SPARSE_ARRAYS:
-        case VAR_KIND_SPARSE_ARRAYS_RECORDS: status = UNKNOWN_SPARSENESS; break;
-        default: status = CDF_INTERNAL_ERROR; break;
-      }
-      sX(status, &merged);
-    }
-  }
-  return merged;
+  return UpdateVarsOf(cdf, legacy::FlushStage, legacy::PadUnRecords);
 }
 
-CDFstatus CloseVarFiles(OpenCDF *cdf) {
-  if (cdf->singleFile) return CDF_OK;
-  CDFstatus merged = CDF_OK;
-  vars::ForEachVar(cdf, [&](Var *var) {
-    if (var->varFile != nullptr && V_close(var->varFile, nullptr, nullptr) != 0) sX(VAR_CLOSE_ERROR, &merged);
-    var->varFile = nullptr;
-    return CDF_OK;
-  });
-  return merged;
-}
+CDFstatus CloseVarFiles(OpenCDF *cdf) { return CloseVarFilesOf(cdf, V_close); }
 
 CDFstatus DeleteCDFfiles(OpenCDF *cdf) { return vars::DeleteCDFfilesOf<rec::Gen32>(cdf); }
 

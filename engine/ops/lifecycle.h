@@ -65,10 +65,19 @@ void AddTOvStats(PagedFileStats *total, const PagedFileStats *addend);
 int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status);
 // Writes back what the variables hold in memory: pads and staged blocks.
 CDFstatus UpdateDotCDF64(OpenCDF *cdf);
+// The walk behind UpdateDotCDF64 and its legacy twin: every built variable's staged
+// block written back (flushStage) and its allocated, unwritten records padded
+// (padRecords), statuses merged; it stops when a failure took the CDF down.
+using StageFlush = CDFstatus (*)(OpenCDF *cdf, Var *var);
+using RecordPadder = CDFstatus (*)(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
+CDFstatus UpdateVarsOf(OpenCDF *cdf, StageFlush flushStage, RecordPadder padRecords);
 // Writes pad values into the allocated but unwritten records first..last.
 CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
 // Closes the variable files of a multi-file CDF.
 CDFstatus CloseVarFiles64(OpenCDF *cdf);
+// The same through a paged-file family's close (shared with the legacy twin).
+using StreamClose = int (*)(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats);
+CDFstatus CloseVarFilesOf(OpenCDF *cdf, StreamClose close);
 // Gives every variable that does not vary by record a blocking factor of at most 1.
 CDFstatus CorrectBlockingFactors64(OpenCDF *cdf);
 // Raises the GDR's leap-second date to the table's last date; 1 when up to date.

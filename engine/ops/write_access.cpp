@@ -146,7 +146,7 @@ int UpdateTT2000header(OpenCDF *cdf, CDFstatus *status) {
   return 1;
 }
 
-CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
+CDFstatus UpdateVarsOf(OpenCDF *cdf, StageFlush flushStage, RecordPadder padRecords) {
   CDFstatus merged = CDF_OK;
   for (int z = 0; z <= 1; ++z) {
     Var **table = z ? cdf->zVarTable : cdf->rVarTable;
@@ -160,17 +160,17 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
       CDFstatus status = CDF_OK;
       switch (var->kind) {
         case VAR_KIND_SPARSE_RECORDS:
-          status = FlushStage64(cdf, var);
+          status = flushStage(cdf, var);
           if (status != CDF_OK) break;
           [[fallthrough]];
         case VAR_KIND_STANDARD:
           if (var->lastWrittenRecord < var->lastAllocatedRecord) {
-            status = PadUnRecords64(cdf, var, var->lastWrittenRecord + 1, var->lastAllocatedRecord);
+            status = padRecords(cdf, var, var->lastWrittenRecord + 1, var->lastAllocatedRecord);
             if (status == CDF_OK) var->lastWrittenRecord = var->lastAllocatedRecord;
           }
           break;
         case VAR_KIND_COMPRESSED:
-        case VAR_KIND_SPARSE_COMPRESSED: status = FlushStage64(cdf, var); break;
+        case VAR_KIND_SPARSE_COMPRESSED: status = flushStage(cdf, var); break;
         case VAR_KIND_MULTI_FILE: break;
         case VAR_KIND_SPARSE_ARRAYS:
         case VAR_KIND_SPARSE_ARRAYS_RECORDS: status = UNKNOWN_SPARSENESS; break;
@@ -182,7 +182,9 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf) {
   return merged;
 }
 
-CDFstatus CloseVarFiles64(OpenCDF *cdf) {
+CDFstatus UpdateDotCDF64(OpenCDF *cdf) { return UpdateVarsOf(cdf, FlushStage64, PadUnRecords64); }
+
+CDFstatus CloseVarFilesOf(OpenCDF *cdf, StreamClose close) {
   if (cdf->singleFile) return CDF_OK;
   CDFstatus merged = CDF_OK;
   for (int z = 0; z <= 1; ++z) {
@@ -191,12 +193,14 @@ CDFstatus CloseVarFiles64(OpenCDF *cdf) {
     for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
       Var *var = table[n];
       if (var == nullptr || var->varFile == nullptr) continue;
-      if (V_close64(var->varFile, nullptr, nullptr) != 0) sX(VAR_CLOSE_ERROR, &merged);
+      if (close(var->varFile, nullptr, nullptr) != 0) sX(VAR_CLOSE_ERROR, &merged);
       var->varFile = nullptr;
     }
   }
   return merged;
 }
+
+CDFstatus CloseVarFiles64(OpenCDF *cdf) { return CloseVarFilesOf(cdf, V_close64); }
 
 void CountOpenCDF(OpenCDF *cdf) {
   if (cdf->countedOpen) return;
