@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "one_zvar_file.h"
+
 #include "engine/ops/cdflib.h"
 #include "engine/records/free_space.h"
 #include "engine/records/record_deletion.h"
@@ -32,13 +34,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::int64_t kGdrAt = 8, kGdrBytes = 84, kVdrAt = kGdrAt + kGdrBytes, kVdrBytes = 348;
+using bench::kVdrAt;
 constexpr std::int32_t kRecordBytes = 8, kPerBlock = 100, kFanOut = 10;
 constexpr std::int32_t kTopVxrs = 10, kMiddle = 100, kLeaves = 1000, kBlocks = 10000;
-
-void PutBE(std::vector<unsigned char> &b, std::int64_t at, int width, std::int64_t v) {
-  for (int i = width - 1; i >= 0; --i, v >>= 8) b[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(v & 0xff);
-}
 
 // An index record image with up to 10 entries.
 cdf::VXRRecord64 Vxr(const std::vector<std::int32_t> &first, const std::vector<std::int32_t> &last,
@@ -60,49 +58,12 @@ cdf::VXRRecord64 Vxr(const std::vector<std::int32_t> &first, const std::vector<s
 
 // A current-generation file of a GDR and one zVDR (CDF_INT8) holding the 3-level
 // index, open as the current CDF; removed when done.
-class IndexFile {
+class IndexFile : public bench::OneZVarFile {
  public:
-  IndexFile() {
-    path_ = "/tmp/cdf_bench_delete." + std::to_string(getpid()) + "." + std::to_string(counter_++);
-    std::vector<unsigned char> b(static_cast<std::size_t>(kVdrAt + kVdrBytes), 0);
-    PutBE(b, 0, 4, 0xCDF30001);
-    PutBE(b, 4, 4, 0x0000FFFF);
-    PutBE(b, kGdrAt, 8, kGdrBytes);
-    PutBE(b, kGdrAt + 8, 4, 2);
-    PutBE(b, kGdrAt + 20, 8, kVdrAt);
-    PutBE(b, kGdrAt + 36, 8, kVdrAt + kVdrBytes);
-    PutBE(b, kVdrAt, 8, kVdrBytes);
-    PutBE(b, kVdrAt + 8, 4, 8);
-    PutBE(b, kVdrAt + 20, 4, CDF_INT8);
-    PutBE(b, kVdrAt + 24, 4, kBlocks * kPerBlock - 1);
-    PutBE(b, kVdrAt + 44, 4, 1);
-    PutBE(b, kVdrAt + 64, 4, 1);
-    std::FILE *f = std::fopen(path_.c_str(), "wb");
-    if (!f || std::fwrite(b.data(), 1, b.size(), f) != b.size()) std::abort();
-    std::fclose(f);
-    file_ = cdf::V_open64(path_.c_str(), "r+b");
-    cdf_ = cdf::NewOpenCDF();
-    if (!file_ || !cdf_) std::abort();
-    if (cdf::V_setcache64(file_, cdf::kSingleFileCachePages) != 0) std::abort();
-    cdf_->workFile = cdf_->cdfFile = file_;
-    cdf_->gdrOffset64 = kGdrAt;
-    cdf_->accessMode = cdf::ACCESS_READ_WRITE;
-    CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf_), FN_END);
-    var_.isZVar = 1;
-    var_.kind = cdf::VAR_KIND_STANDARD;
-    var_.bytesPerStoredRecord = kRecordBytes;
-    var_.vdrOffset64 = kVdrAt;
+  IndexFile() : OneZVarFile("delete", CDF_INT8, kBlocks * kPerBlock - 1, 1, kRecordBytes) {
     var_.maxRecord = var_.lastAllocatedRecord = var_.lastWrittenRecord = kBlocks * kPerBlock - 1;
     Build();
   }
-  ~IndexFile() {
-    CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(nullptr), FN_END);
-    cdf::V_close64(file_, nullptr, nullptr);
-    cdf::DeleteOpenCDF(cdf_);
-    std::remove(path_.c_str());
-  }
-  cdf::OpenCDF *cdf() { return cdf_; }
-  cdf::Var *var() { return &var_; }
   const std::vector<std::int64_t> &vxrs() const { return vxrs_; }
   const std::vector<std::int64_t> &blocks() const { return blocks_; }
 
@@ -155,11 +116,6 @@ class IndexFile {
     if (cdf::V_flush64(file_) != 0) std::abort();
   }
 
-  static inline int counter_ = 0;
-  std::string path_;
-  cdf::PagedFile *file_ = nullptr;
-  cdf::OpenCDF *cdf_ = nullptr;
-  cdf::Var var_;
   std::vector<std::int64_t> vxrs_, blocks_;
 };
 

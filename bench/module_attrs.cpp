@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "module_support.h"
 #include "zem_harness.h"
 
 namespace {
@@ -30,29 +31,11 @@ using zemhost::CallResult;
 using zemhost::Keyword;
 using zemhost::Value;
 
-zemhost::Harness &harness() {
-  static zemhost::Harness *h = [] {
-    auto *made = new zemhost::Harness;
-    zemhost::LoadResult lr = made->load(CDF_MODULE_PATH);
-    if (!lr.opened || lr.entry_result != 1) std::abort();
-    return made;
-  }();
-  return *h;
-}
+zemhost::Harness &harness() { return bench::ModuleHarness(); }
 
 // A scratch directory for one run, removed afterwards.
-struct Scratch {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("cdf_bench_module_" + std::to_string(getpid()));
-  std::filesystem::path old = std::filesystem::current_path();
-  Scratch() {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
+struct Scratch : bench::ScratchCwd {
+  Scratch() : ScratchCwd("cdf_bench_module_") {}
 };
 
 CallResult must(const std::string &routine, const std::vector<Arg> &args, const std::vector<Keyword> &kw = {}) {

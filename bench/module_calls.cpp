@@ -15,6 +15,7 @@
 
 #include "cdf.h"
 #include "support/cdflib_call.h"
+#include "module_support.h"
 #include "zem_harness.h"
 
 namespace {
@@ -24,24 +25,9 @@ using zemhost::Harness;
 using zemhost::Value;
 using Clock = std::chrono::steady_clock;
 
-Harness &harness() {
-  static Harness *h = [] {
-    auto *made = new Harness;
-    if (made->load(CDF_MODULE_PATH).entry_result != 1) std::fprintf(stderr, "the module did not load\n");
-    return made;
-  }();
-  return *h;
-}
+Harness &harness() { return bench::ModuleHarness(); }
 
-std::string scratch_dir() {
-  static std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path() / ("zemcdf_bench_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(scratch_dir()); });
-    return d;
-  }();
-  return dir;
-}
+std::string scratch_dir() { return bench::ScratchDirForRun("zemcdf_bench_"); }
 
 int32_t module_create(const std::string &name) {
   std::string path = scratch_dir() + "/" + name;

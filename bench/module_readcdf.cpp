@@ -21,6 +21,7 @@
 
 #include "cdf.h"
 #include "support/cdflib_call.h"
+#include "module_support.h"
 #include "zem_harness.h"
 
 namespace {
@@ -33,28 +34,10 @@ using zemhost::Value;
 constexpr long kRecords = 1000;
 constexpr long kGlobalEntries = 10;
 
-zemhost::Harness &harness() {
-  static zemhost::Harness *h = [] {
-    auto *made = new zemhost::Harness;
-    zemhost::LoadResult lr = made->load(CDF_MODULE_PATH);
-    if (!lr.opened || lr.entry_result != 1) std::abort();
-    return made;
-  }();
-  return *h;
-}
+zemhost::Harness &harness() { return bench::ModuleHarness(); }
 
-struct Scratch {
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("cdf_bench_readcdf_" + std::to_string(getpid()));
-  std::filesystem::path old = std::filesystem::current_path();
-  Scratch() {
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-  }
-  ~Scratch() {
-    std::filesystem::current_path(old);
-    std::filesystem::remove_all(dir);
-  }
+struct Scratch : bench::ScratchCwd {
+  Scratch() : ScratchCwd("cdf_bench_readcdf_") {}
 };
 
 void check(CDFstatus s) {

@@ -18,6 +18,7 @@
 
 #include "cdf.h"
 #include "support/cdflib_call.h"
+#include "module_support.h"
 #include "zem_harness.h"
 
 namespace {
@@ -33,24 +34,9 @@ constexpr long kRecords = 32;                               // records read
 constexpr size_t kRecordValues = kSide * kSide;             // values of one record
 constexpr size_t kBytes = kRecordValues * kRecords * 8;     // 256 MiB
 
-Harness &harness() {
-  static Harness *h = [] {
-    auto *made = new Harness;
-    if (made->load(CDF_MODULE_PATH).entry_result != 1) std::fprintf(stderr, "the module did not load\n");
-    return made;
-  }();
-  return *h;
-}
+Harness &harness() { return bench::ModuleHarness(); }
 
-std::string scratch_dir() {
-  static std::string dir = [] {
-    std::string d = std::filesystem::temp_directory_path() / ("zemcdf_varget_" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(scratch_dir()); });
-    return d;
-  }();
-  return dir;
-}
+std::string scratch_dir() { return bench::ScratchDirForRun("zemcdf_varget_"); }
 
 // The file, made once: record r holds r x 2^20 + i at value i.
 const std::string &data_file() {

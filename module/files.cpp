@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "code_names.h"
 #include "keywords.h"
 #include "routines.h"
 #include "spine.h"
@@ -92,24 +93,6 @@ long chosen_code(const int32_t *slots, int n) {
 // longer selects) is released here too, so the handle cannot reach another file.
 void release_if_gone(HandleRecord *r) {
   if (lib(FN_SELECT, IT_CDF, r->cdfId, FN_END) == BAD_CDF_ID) release_record(r);
-}
-
-// Name tables of CDF_INQUIRE, by code.
-const char *const kDecodingNames[22] = {
-    "error", "NETWORK_DECODING", "SUN_DECODING", "VAX_DECODING", "DECSTATION_DECODING", "SGi_DECODING",
-    "IBMPC_DECODING", "IBMRS_DECODING", "HOST_DECODING", "MAC_DECODING", " ", "HP_DECODING", "NeXT_DECODING",
-    "ALPHAOSF1_DECODING", "ALPHAVMSd_DECODING", "ALPHAVMSg_DECODING", "ALPHAVMSi_DECODING",
-    "ARM_LITTLE_DECODING", "ARM_BIG_DECODING", "IA64VMSi_DECODING", "IA64VMSd_DECODING", "IA64VMSg_DECODING"};
-const char *const kEncodingNames[22] = {
-    "error", "NETWORK_ENCODING", "SUN_ENCODING", "VAX_ENCODING", "DECSTATION_ENCODING", "SGI_ENCODING",
-    "IBMPC_ENCODING", "IBMRS_ENCODING", "HOST_ENCODING", "MAC_ENCODING", "error", "HP_ENCODING", "NeXT_ENCODING",
-    "ALPHAOSF1_ENCODING", "ALPHAVMSd_ENCODING", "ALPHAVMSg_ENCODING", "ALPHAVMSi_ENCODING",
-    "ARM_LITTLE_ENCODING", "ARM_BIG_ENCODING", "IA64VMSi_ENCODING", "IA64VMSd_ENCODING", "IA64VMSg_ENCODING"};
-const char *const kMajorityNames[3] = {"error", "ROW_MAJOR", "COL_MAJOR"};
-
-// A name from a table, "error" for a code the table does not hold.
-const char *name_of(const char *const *table, long size, long code) {
-  return code >= 0 && code < size ? table[code] : "error";
 }
 
 // The CDF_INQUIRE structure: tag table (DIM's length set before each use).
@@ -269,9 +252,9 @@ ZemVariable *ZEM_cdf_inquire(int, ZemVariable *argv[], const char *) {
   char version_text[3 * 21 + 3];
   std::snprintf(version_text, sizeof version_text, "%ld.%ld.%ld", version, release, increment);
   put32(0, n);
-  put_text(1, name_of(kDecodingNames, 22, decoding));
-  put_text(2, name_of(kEncodingNames, 22, encoding));
-  put_text(3, name_of(kMajorityNames, 3, majority));
+  put_text(1, code_name(kDecodingNames, 22, decoding));
+  put_text(2, code_name(kEncodingNames, 22, encoding));
+  put_text(3, code_name(kMajorityNames, 3, majority));
   put32(4, maxrec);
   put32(5, nr);
   put32(6, nz);

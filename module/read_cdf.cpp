@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "code_names.h"
 #include "keywords.h"
 #include "routines.h"
 #include "spine.h"
@@ -150,17 +151,6 @@ ZemVariable *chars_value(char *buffer, long n) {
   buffer[n] = '\0';
   return ZEM_StrToSTRING(buffer);
 }
-
-// ---- Name tables; a code outside a table gives its last, fallback entry ----
-const char *table_name(const char *const *table, long size, long code, const char *fallback) {
-  return code >= 0 && code < size ? table[code] : fallback;
-}
-const char *const kEncodingNames[22] = {
-    "error", "NETWORK_ENCODING", "SUN_ENCODING", "VAX_ENCODING", "DECSTATION_ENCODING", "SGI_ENCODING",
-    "IBMPC_ENCODING", "IBMRS_ENCODING", "HOST_ENCODING", "MAC_ENCODING", "error", "HP_ENCODING", "NeXT_ENCODING",
-    "ALPHAOSF1_ENCODING", "ALPHAVMSd_ENCODING", "ALPHAVMSg_ENCODING", "ALPHAVMSi_ENCODING",
-    "ARM_LITTLE_ENCODING", "ARM_BIG_ENCODING", "IA64VMSi_ENCODING", "IA64VMSd_ENCODING", "IA64VMSg_ENCODING"};
-const char *const kMajorityNames[3] = {"error", "ROW_MAJOR", "COL_MAJOR"};
 
 // ---- The reading session: the file, its handle and its zMode ----
 // Opens a path with the code of CDF_OPEN (or takes a handle), puts the file into
@@ -411,12 +401,12 @@ ZemVariable *file_facts(const Session &s) {
   hash_set_long(hash.v, "NumVariableAttrs", na - ng);
   hash_set_long(hash.v, "NumVariables", nz);
   hash_set_text(hash.v, "Format", format == SINGLE_FILE ? "SINGLE_FILE" : "MULTI_FILE");
-  hash_set_text(hash.v, "Majority", table_name(kMajorityNames, 3, majority, "error"));
+  hash_set_text(hash.v, "Majority", code_name(kMajorityNames, 3, majority));
   // Room for three 64-bit numbers and their separators.
   char text[3 * 21 + 3];
   std::snprintf(text, sizeof text, "%ld.%ld.%ld", version, release, increment);
   hash_set_text(hash.v, "Version", text);
-  hash_set_text(hash.v, "Encoding", table_name(kEncodingNames, 22, encoding, "error"));
+  hash_set_text(hash.v, "Encoding", code_name(kEncodingNames, 22, encoding));
   if (leap != -1) hash_set_long(hash.v, "LastLeapSecondAdded", leap);
   if (checksum != 0) hash_set_text(hash.v, "CheckSum", checksum == MD5_CHECKSUM ? "MD5_CHECKSUM" : "OTHER_CHECKSUM");
   return hash.release();

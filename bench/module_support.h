@@ -1,0 +1,56 @@
+// What the module benchmarks share: the host stand-in with the module loaded once, and
+// scratch directories removed after the run.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "zem_harness.h"
+
+namespace bench {
+
+// The harness with the module loaded; a module that does not load stops the run.
+inline zemhost::Harness &ModuleHarness() {
+  static zemhost::Harness *h = [] {
+    auto *made = new zemhost::Harness;
+    zemhost::LoadResult lr = made->load(CDF_MODULE_PATH);
+    if (!lr.opened || lr.entry_result != 1) {
+      std::fprintf(stderr, "the module did not load\n");
+      std::abort();
+    }
+    return made;
+  }();
+  return *h;
+}
+
+// A scratch directory made the working directory while the object lives.
+struct ScratchCwd {
+  std::filesystem::path dir;
+  std::filesystem::path old = std::filesystem::current_path();
+  explicit ScratchCwd(const char *prefix)
+      : dir(std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(getpid()))) {
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  ~ScratchCwd() {
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+  }
+};
+
+// A scratch directory for the whole run, removed at exit.
+inline const std::string &ScratchDirForRun(const char *prefix) {
+  static const std::string dir = [prefix] {
+    std::string d = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    std::atexit([] { std::filesystem::remove_all(ScratchDirForRun(nullptr)); });
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace bench
