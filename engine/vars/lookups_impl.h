@@ -74,6 +74,7 @@ inline NameIndex *IndexOf(OpenCDF *cdf) {
     index->rVars = NameChain{};
     index->zVars = NameChain{};
     index->attrs = NameChain{};
+    index->entries = EntryChain{};
     index->file = file;
     index->writeStamp = file->writeCalls;
   }
@@ -119,6 +120,18 @@ inline bool SecondWalk(NameIndex &index, int which, PagedFile *file) {
   const bool again = index.lastWalkFile[which] == file && index.lastWalkStamp[which] == file->writeCalls;
   index.lastWalkFile[which] = file;
   index.lastWalkStamp[which] = file->writeCalls;
+  return again;
+}
+
+// Whether an entry lookup about to walk list (`adr`, `zEntries`) should build the entry
+// index first: the previous entry walk was of that list with no write since.
+inline bool SecondEntryWalk(NameIndex &index, std::int64_t adr, bool zEntries, PagedFile *file) {
+  const bool again = index.lastEntryWalkFile == file && index.lastEntryWalkStamp == file->writeCalls &&
+                     index.lastEntryWalkAdr == adr && index.lastEntryWalkZ == zEntries;
+  index.lastEntryWalkFile = file;
+  index.lastEntryWalkStamp = file->writeCalls;
+  index.lastEntryWalkAdr = adr;
+  index.lastEntryWalkZ = zEntries;
   return again;
 }
 
@@ -478,14 +491,57 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
   }
   if (count <= 0) return NO_SUCH_ENTRY;
   if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
+  auto step = [cdf](std::int64_t offset, std::int32_t *num, std::int64_t *next) {
+    typename G::Offset link = 0;
+    const CDFstatus s = ReadRec<G, Kind::AEDR>(cdf, offset, false, at<SEL_AEDR_NUM>(num), at<SEL_AEDR_NEXT_AEDR>(&link));
+    *next = link;
+    return s;
+  };
+  // A list walked again with no write since is answered from the entry index, which
+  // holds the first descriptor of each number among the `count` the list promises;
+  // it is built only from a walk that met all of them, so it answers as the walk does.
+  if (NameIndex *index = IndexOf(cdf)) {
+    EntryChain &chain = index->entries;
+    const bool usable = chain.valid && chain.adr == adr && chain.zEntries == zEntry && chain.head == head &&
+                        chain.count == count;
+    if (!usable && SecondEntryWalk(*index, adr, zEntry, cdf->workFile)) {
+      chain = EntryChain{};
+      try {
+        std::int64_t offset = head;
+        std::int32_t i = 0;
+        for (; i < count && offset > 0; ++i) {
+          std::int32_t num = -1;
+          std::int64_t next = 0;
+          if (step(offset, &num, &next) != CDF_OK) break;
+          chain.byNumber.emplace(num, offset);
+          offset = next;
+        }
+        if (i == count) {
+          chain.valid = true;
+          chain.adr = adr;
+          chain.zEntries = zEntry;
+          chain.head = head;
+          chain.count = count;
+        } else {
+          chain = EntryChain{};  // the walk below answers, with its status
+        }
+      } catch (const std::bad_alloc &) {
+        chain = EntryChain{};
+      }
+    }
+    if (chain.valid && chain.adr == adr && chain.zEntries == zEntry && chain.head == head && chain.count == count) {
+      const auto found = chain.byNumber.find(number);
+      if (found == chain.byNumber.end()) return NO_SUCH_ENTRY;
+      if (aedrOffset) *aedrOffset = found->second;
+      return CDF_OK;
+    }
+  }
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;  // the list ends before its count
     std::int32_t num = -1;
-    typename G::Offset next = 0;
-    if (CDFstatus s = ReadRec<G, Kind::AEDR>(cdf, offset, false, at<SEL_AEDR_NUM>(&num), at<SEL_AEDR_NEXT_AEDR>(&next));
-        s != CDF_OK)
-      return s;
+    std::int64_t next = 0;
+    if (CDFstatus s = step(offset, &num, &next); s != CDF_OK) return s;
     if (num == number) {
       if (aedrOffset) *aedrOffset = offset;
       return CDF_OK;

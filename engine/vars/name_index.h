@@ -25,6 +25,17 @@ struct NameChain {
   std::unordered_set<std::int64_t> members;           // every offset of the chain
 };
 
+// The entries of one attribute's gr or z list by number: the first descriptor of each
+// number the walk meets within the list's count.
+struct EntryChain {
+  bool valid = false;      // built from a walk that found the whole count
+  std::int64_t adr = 0;    // attribute it describes
+  bool zEntries = false;   // which of its lists
+  std::int64_t head = 0;   // head it was built from
+  std::int32_t count = 0;  // count it was built from
+  std::unordered_map<std::int32_t, std::int64_t> byNumber;  // number -> offset
+};
+
 struct NameIndex {
   PagedFile *file = nullptr;      // work file it describes
   std::int64_t writeStamp = -1;   // file->writeCalls when it was built
@@ -33,6 +44,13 @@ struct NameIndex {
   // builds the chain (so a phase of writes does not pay for builds it cannot use).
   std::int64_t lastWalkStamp[3] = {-1, -1, -1};
   PagedFile *lastWalkFile[3] = {nullptr, nullptr, nullptr};
+  // One entry list at a time, built on the second walk of the same list with no write
+  // since.
+  EntryChain entries;
+  std::int64_t lastEntryWalkStamp = -1;
+  PagedFile *lastEntryWalkFile = nullptr;
+  std::int64_t lastEntryWalkAdr = 0;
+  bool lastEntryWalkZ = false;
 };
 
 // The name as an index key: its text without trailing blanks.

@@ -453,6 +453,60 @@ TEST(NameIndex, AnswersAsTheWalkAndFollowsChanges) {
   ASSERT_EQ(FindAttrByName64(cdf, "D", &adr), CDF_OK);
 }
 
+// Entry lookups by number walked again over an unchanged file are answered from the
+// entry index: as the walk answers, following writes, and never for a damaged list.
+TEST(EntryIndex, AnswersAsTheWalkAndFollowsChanges) {
+  FileSpec f;
+  f.attrs = {{.name = "A", .scope = GLOBAL_SCOPE}, {.name = "B", .scope = GLOBAL_SCOPE, .gr = {{0, 1}}}};
+  for (int e = 0; e < 60; ++e) f.attrs[0].gr.push_back({e * 2, e});  // even numbers 0..118
+  BuiltCdf b(f);
+  OpenCDF *cdf = b.cdf();
+  const std::int64_t a = b.layout().adrs[0];
+  const auto &aedrs = b.layout().grAedrs[0];
+  std::int64_t aedr = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::int64_t before = Reads(b);
+    for (int e = 0; e < 60; ++e) {
+      ASSERT_EQ(FindEntryByNumber64(cdf, a, 0, e * 2, &aedr), CDF_OK);
+      EXPECT_EQ(aedr, aedrs[static_cast<std::size_t>(e)]);
+      EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, e * 2 + 1, &aedr), NO_SUCH_ENTRY);
+    }
+    // Once built, a lookup reads only the attribute's list head and count.
+    if (pass == 2) EXPECT_LE(Reads(b) - before, 120 * 2);
+  }
+  EXPECT_EQ(FindEntryByNumber64(cdf, a, 1, 0, &aedr), NO_SUCH_ENTRY);  // the other list
+  // Another attribute's list is not answered from this one's index.
+  ASSERT_EQ(FindEntryByNumber64(cdf, b.layout().adrs[1], 0, 0, &aedr), CDF_OK);
+  EXPECT_EQ(aedr, b.layout().grAedrs[1][0]);
+  // A number rewritten through the work file is seen at once.
+  std::int32_t renumbered = 1001;
+  b.Poke<rec::Kind::AEDR>(aedrs[5], false, rec::at<SEL_AEDR_NUM>(&renumbered));
+  for (int pass = 0; pass < 3; ++pass) {
+    EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, 10, &aedr), NO_SUCH_ENTRY);
+    ASSERT_EQ(FindEntryByNumber64(cdf, a, 0, 1001, &aedr), CDF_OK);
+    EXPECT_EQ(aedr, aedrs[5]);
+  }
+  // A list cut short: the entries before the cut are found, the rest are corrupted,
+  // on every walk.
+  std::int64_t zero = 0;
+  b.Poke<rec::Kind::AEDR>(aedrs[30], false, rec::at<SEL_AEDR_NEXT_AEDR>(&zero));
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_EQ(FindEntryByNumber64(cdf, a, 0, 60, &aedr), CDF_OK);
+    EXPECT_EQ(aedr, aedrs[30]);
+    EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, 62, &aedr), CORRUPTED_V3_CDF);
+    EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, 1, &aedr), CORRUPTED_V3_CDF);
+  }
+  // A list that loops back to its head within its count: the walk meets entries again
+  // and answers the first of each number; the index does the same.
+  std::int64_t head = aedrs[0];
+  b.Poke<rec::Kind::AEDR>(aedrs[30], false, rec::at<SEL_AEDR_NEXT_AEDR>(&head));
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_EQ(FindEntryByNumber64(cdf, a, 0, 0, &aedr), CDF_OK);
+    EXPECT_EQ(aedr, aedrs[0]);
+    EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, 62, &aedr), NO_SUCH_ENTRY);
+  }
+}
+
 TEST(NameIndex, RepeatedNamesKeepTheWalksAnswer) {
   // A damaged file with two zVariables of one name: the walk from the head finds the
   // first; the index must not answer differently.
