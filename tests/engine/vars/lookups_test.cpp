@@ -472,7 +472,9 @@ TEST(EntryIndex, AnswersAsTheWalkAndFollowsChanges) {
       EXPECT_EQ(FindEntryByNumber64(cdf, a, 0, e * 2 + 1, &aedr), NO_SUCH_ENTRY);
     }
     // Once built, a lookup reads only the attribute's list head and count.
-    if (pass == 2) EXPECT_LE(Reads(b) - before, 120 * 2);
+    if (pass == 2) {
+      EXPECT_LE(Reads(b) - before, 120 * 2);
+    }
   }
   EXPECT_EQ(FindEntryByNumber64(cdf, a, 1, 0, &aedr), NO_SUCH_ENTRY);  // the other list
   // Another attribute's list is not answered from this one's index.
