@@ -44,6 +44,9 @@ constexpr std::int32_t kStampVersion = 2, kStampRelease = 7, kStampIncrement = 2
 // Bytes moved at a time by the VDR shortening.
 constexpr std::int32_t kMoveChunk = 65536;
 
+// A CDF without a work file cannot be corrected.
+bool Missing(const OpenCDF *cdf) { return cdf == nullptr || cdf->workFile == nullptr; }
+
 bool EpochLike(std::int32_t type) {
   for (std::int32_t t : kEpochLike)
     if (t == type) return true;
@@ -164,6 +167,7 @@ bool CorrectionsPending(const OpenCDF *cdf) {
 }
 
 CDFstatus CorrectV20eof(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   PagedFile *file = cdf->workFile;
   Ends ends(cdf);
   if (CDFstatus s = ends.Add(cdf->cdrOffset32); s != CDF_OK) return s;
@@ -209,6 +213,7 @@ CDFstatus CorrectV20eof(OpenCDF *cdf) {
 }
 
 CDFstatus CorrectV20offsets(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   PagedFile *file = cdf->workFile;
   std::int32_t zero = 0;
   std::vector<std::int32_t> members, entries;
@@ -231,6 +236,7 @@ CDFstatus CorrectV20offsets(OpenCDF *cdf) {
 }
 
 CDFstatus CorrectEPOCH(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   PagedFile *file = cdf->workFile;
   std::int32_t vdr = 0;
   int isZ = 0;
@@ -264,6 +270,7 @@ CDFstatus CorrectEPOCH(OpenCDF *cdf) {
 }
 
 CDFstatus ShortenCDR(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   PagedFile *file = cdf->workFile;
   std::int32_t size = 0;
   if (CDFstatus s = ReadCDR(file, cdf->cdrOffset32, SEL_CDR_RECORD_SIZE, &size, SEL_END); s != CDF_OK) return s;
@@ -279,6 +286,7 @@ CDFstatus ShortenCDR(OpenCDF *cdf) {
 }
 
 CDFstatus ShortenVDRs(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   PagedFile *file = cdf->workFile;
   struct Old {
     std::int32_t at, size;
@@ -319,6 +327,7 @@ CDFstatus ShortenVDRs(OpenCDF *cdf) {
 }
 
 CDFstatus CorrectScopes(OpenCDF *cdf) {
+  if (Missing(cdf)) return BAD_CDF_ID;
   std::vector<std::int32_t> members;
   if (CDFstatus s = AdrChain(cdf, &members); s != CDF_OK) return s;
   for (std::int32_t adr : members) {
