@@ -242,6 +242,28 @@ TEST_F(LegacyCorrections, CorrectedFileValidates) {
   EXPECT_EQ(CDF_OK, Close(cdf));
 }
 
+// A delete as the first write: the file is corrected first and the delete works on
+// the corrected records (the last ADR's junk link is 0 by then, so the ADR before it
+// ends the chain).
+TEST_F(LegacyCorrections, DeleteOfTheLastAttributeAfterTheCorrections) {
+  TempFile file(OldFile(0, true));
+  CDFstatus status = CDF_OK;
+  OpenCDF *cdf = Open(file, &status);
+  ASSERT_EQ(CDF_OK, status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR_NAME, "SCALEMAX", FN_DELETE, IT_ATTR, FN_END));
+  EXPECT_EQ(NO_SUCH_ATTR, CallCDFlib(FN_CONFIRM, IT_ATTR_EXISTS, "SCALEMAX", FN_END));
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_ATTR_EXISTS, "VALIDMIN", FN_END));
+  ExpectValues(cdf);
+  EXPECT_EQ(CDF_OK, Close(cdf));
+  const std::vector<unsigned char> b = file.Bytes();
+  EXPECT_EQ(1, BigEndianAt(b, kGdr + 28, 4));
+  EXPECT_EQ(0, BigEndianAt(b, kAdr0 + 8, 4));
+  EXPECT_EQ(-1, static_cast<std::int32_t>(BigEndianAt(b, kAdr1 + 4, 4)));   // a free record now
+  EXPECT_EQ(-1, static_cast<std::int32_t>(BigEndianAt(b, kAedr1 + 4, 4)));  // and its entry
+  EXPECT_EQ(2, BigEndianAt(b, kCdr + 12, 4));
+  EXPECT_EQ(7, BigEndianAt(b, kCdr + 16, 4));
+}
+
 // Makes a file unwritable for this process: permission bits, and for the superuser,
 // whom they do not bind, the immutable flag. False when neither can be had.
 bool MakeUnwritable(const char *path, bool on) {
