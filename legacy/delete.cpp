@@ -73,25 +73,14 @@ struct LegacyDelete {
 }  // namespace
 
 CDFstatus CDFdel(ArgCursor *cursor, CurrentState *cur) {
-  switch (cursor->item) {
-    case IT_CDF: {
-      OpenCDF *cdf = cur->cdf;
-      if (cdf == nullptr) return NO_CDF_SELECTED;
-      if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
-      return DeleteCdf(cdf, cur);
-    }
-    case IT_RVAR:
-    case IT_ZVAR:
-    case IT_ATTR:
-    case IT_GENTRY:
-    case IT_RENTRY:
-    case IT_ZENTRY:
-    case IT_RVAR_REC_RANGE:
-    case IT_ZVAR_REC_RANGE:
-    case IT_RVAR_REC_RANGE_RENUMBER:
-    case IT_ZVAR_REC_RANGE_RENUMBER: return DeleteItems<LegacyDelete>::Item(cursor, cur);
-    default: return ForeignItem(cursor);
+  if (cursor->item == IT_CDF) {
+    OpenCDF *cdf = cur->cdf;
+    if (cdf == nullptr) return NO_CDF_SELECTED;
+    if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+    return DeleteCdf(cdf, cur);
   }
+  if (DeleteItems<LegacyDelete>::Serves(cursor->item)) return DeleteItems<LegacyDelete>::Item(cursor, cur);
+  return ForeignItem(cursor);
 }
 
 }  // namespace cdf

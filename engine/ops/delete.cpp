@@ -1,12 +1,6 @@
-// FN_DELETE of the current generation: the current CDF with all its files, the current
-// variable with everything it owns, the current attribute with its entries, the current
-// entry, or a range of records of the current variable.
-//
-// Refusals (no selection, wrong scope or zMode, bad range, no entry behind the selected
-// number) are checked before write access, so a refused item changes no byte of the
-// file. After write access a failed step takes the CDF down (AbortAfter).
-#include <algorithm>
-
+// FN_DELETE of the current generation: the current CDF with all its files here; the
+// current variable, attribute and entry and a record range through the items both
+// generations share (engine/ops/delete_items.h).
 #include "core/status.h"
 #include "engine/ops/abort_access.h"
 #include "engine/ops/cdflib.h"
@@ -23,10 +17,6 @@
 
 namespace cdf {
 namespace {
-
-using G = rec::Gen64;
-using rec::Kind;
-using Ctx = rec::FileCtx<G>;
 
 // ---------------------------------------------------------------- the CDF
 
@@ -71,22 +61,12 @@ struct Delete64 {
 };
 
 CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *cur) {
-  switch (cursor->item) {
-    case IT_CDF:
-      if (CDFstatus s = CheckCurrentCdf(cur); s != CDF_OK) return s;
-      return DeleteCdf(cur);
-    case IT_RVAR:
-    case IT_ZVAR:
-    case IT_ATTR:
-    case IT_GENTRY:
-    case IT_RENTRY:
-    case IT_ZENTRY:
-    case IT_RVAR_REC_RANGE:
-    case IT_ZVAR_REC_RANGE:
-    case IT_RVAR_REC_RANGE_RENUMBER:
-    case IT_ZVAR_REC_RANGE_RENUMBER: return DeleteItems<Delete64>::Item(cursor, cur);
-    default: return ForeignItem(cursor);
+  if (cursor->item == IT_CDF) {
+    if (CDFstatus s = CheckCurrentCdf(cur); s != CDF_OK) return s;
+    return DeleteCdf(cur);
   }
+  if (DeleteItems<Delete64>::Serves(cursor->item)) return DeleteItems<Delete64>::Item(cursor, cur);
+  return ForeignItem(cursor);
 }
 
 }  // namespace cdf

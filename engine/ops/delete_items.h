@@ -360,6 +360,23 @@ static CDFstatus DeleteRange(ArgCursor *cursor, CurrentState *cur, bool zItem, b
 }
 
 
+  // Whether the item is one of the shared ones below.
+  static bool Serves(long item) {
+    switch (item) {
+      case IT_RVAR:
+      case IT_ZVAR:
+      case IT_ATTR:
+      case IT_GENTRY:
+      case IT_RENTRY:
+      case IT_ZENTRY:
+      case IT_RVAR_REC_RANGE:
+      case IT_ZVAR_REC_RANGE:
+      case IT_RVAR_REC_RANGE_RENUMBER:
+      case IT_ZVAR_REC_RANGE_RENUMBER: return true;
+      default: return false;
+    }
+  }
+
   // The items after the current-CDF check (the record ranges make it themselves, after
   // reading their arguments); the CDF itself is the generation's own.
   static CDFstatus Item(ArgCursor *cursor, CurrentState *cur) {
