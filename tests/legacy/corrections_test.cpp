@@ -227,6 +227,26 @@ TEST_F(LegacyCorrections, FirstWriteCorrectsOnceAndStampsTheLayout) {
   }
 }
 
+// Without a variable named "EPOCH" the types stay as they are: the same 2.0 file with
+// the variable named "TIME" is corrected like the others but keeps CDF_REAL8 and its
+// "VALIDMIN" entry CDF_DOUBLE.
+TEST_F(LegacyCorrections, NoEpochVariableKeepsTheTypes) {
+  std::vector<unsigned char> old = OldFile(0, true);
+  std::memcpy(old.data() + kVdr0 + kOldNumElems + 16, "TIME\0", 5);
+  TempFile file(old);
+  CDFstatus status = CDF_OK;
+  OpenCDF *cdf = Open(file, &status);
+  ASSERT_EQ(CDF_OK, status);
+  ASSERT_EQ(1, WriteAccess(cdf, 0, &status));
+  EXPECT_EQ(CDF_OK, Close(cdf));
+  std::vector<unsigned char> expected = CorrectedFile(0, true);
+  // The name moved down; its old place lies in the freed bytes, which keep what they held.
+  for (std::int64_t at : {kNewNumElems, kOldNumElems}) std::memcpy(expected.data() + kVdr0 + at + 16, "TIME\0", 5);
+  PutBigEndian(expected, kVdr0 + 12, 4, CDF_REAL8);
+  PutBigEndian(expected, kAedr0 + 16, 4, CDF_DOUBLE);
+  EXPECT_EQ(expected, file.Bytes());
+}
+
 // The corrected file is a valid legacy file of the current layout.
 TEST_F(LegacyCorrections, CorrectedFileValidates) {
   TempFile file(OldFile(0, true));
