@@ -21,6 +21,7 @@
 #include "engine/stream/file_io.h"
 #include "engine/vars/open_cdf.h"
 #include "legacy/write_access.h"
+#include "tests/engine/ops/container_fixture.h"
 #include "tests/engine/records/record_fixture.h"
 #include "tests/support/cdflib_call.h"
 
@@ -245,6 +246,55 @@ TEST_F(LegacyCorrections, NoEpochVariableKeepsTheTypes) {
   PutBigEndian(expected, kVdr0 + 12, 4, CDF_REAL8);
   PutBigEndian(expected, kAedr0 + 16, 4, CDF_DOUBLE);
   EXPECT_EQ(expected, file.Bytes());
+}
+
+// A legacy whole-file-compressed container of a plain image, packed from the format's
+// table: prefix 0xCDF26002 0xCCCC0001, the CCR at 8 (size 20 + c, type 10, CPR offset
+// 28 + c, uncompressed size, 0), the GZIP stream of bytes 8 on of the image (zlib), and
+// the CPR (24 bytes: GZIP, one parameter, level 6).
+std::vector<unsigned char> PackLegacy(const std::vector<unsigned char> &image) {
+  const Bytes_t z = Gzip(Bytes_t(image.begin() + 8, image.end()), 6);
+  const std::int64_t c = static_cast<std::int64_t>(z.size());
+  Bytes_t out;
+  const std::int64_t head[7] = {0xCDF26002LL, 0xCCCC0001LL, 20 + c, 10, 28 + c,
+                                static_cast<std::int64_t>(image.size()) - 8, 0};
+  for (std::int64_t w : head) PutBE(&out, w, 4);
+  out.insert(out.end(), z.begin(), z.end());
+  const std::int64_t cpr[6] = {24, 11, COMPRESSION_GZIP, 0, 1, 6};
+  for (std::int64_t w : cpr) PutBE(&out, w, 4);
+  return out;
+}
+
+// The plain image inside a legacy container (its first 8 bytes the plain prefix).
+std::vector<unsigned char> UnpackLegacy(const std::vector<unsigned char> &file) {
+  const std::int64_t c = BE(file, 8, 4) - 20;
+  std::vector<unsigned char> image = {0xCD, 0xF2, 0x60, 0x02, 0x00, 0x00, 0xFF, 0xFF};
+  const Bytes_t plain = Gunzip(Bytes_t(file.begin() + 28, file.begin() + 28 + c));
+  image.insert(image.end(), plain.begin(), plain.end());
+  return image;
+}
+
+// A whole-file-compressed 2.4 file is corrected in its decompressed copy; the close
+// compresses the corrected image into the file's place.
+TEST_F(LegacyCorrections, CompressedFileIsCorrectedInItsCopy) {
+  const std::vector<unsigned char> before = PackLegacy(OldFile(4, false));
+  TempFile file(before);
+  CDFstatus status = CDF_OK;
+  OpenCDF *cdf = Open(file, &status);
+  ASSERT_EQ(CDF_OK, status);
+  ExpectValues(cdf);
+  ASSERT_EQ(1, WriteAccess(cdf, 0, &status));
+  EXPECT_EQ(before, file.Bytes());  // nothing written to the file itself yet
+  ExpectValues(cdf);
+  EXPECT_EQ(CDF_OK, Close(cdf));
+  const std::vector<unsigned char> after = file.Bytes();
+  EXPECT_EQ(static_cast<std::int32_t>(0xCCCC0001u), BE(after, 4, 4));
+  EXPECT_EQ(CorrectedFile(4, false), UnpackLegacy(after));
+  cdf = Open(file, &status);
+  ASSERT_EQ(CDF_OK, status);
+  EXPECT_EQ(0, cdf->shortenPending);
+  ExpectValues(cdf);
+  EXPECT_EQ(CDF_OK, Close(cdf));
 }
 
 // The corrected file is a valid legacy file of the current layout.
