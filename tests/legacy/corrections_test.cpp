@@ -187,7 +187,7 @@ class LegacyCorrections : public ::testing::Test {
   void SetUp() override { CDFsetValidate(0); }
   void TearDown() override {
     IoClearFailures();
-    CDFsetValidate(1);
+    CDFsetValidate(0);
   }
 };
 
@@ -305,7 +305,7 @@ TEST_F(LegacyCorrections, CorrectedFileValidates) {
   ASSERT_EQ(CDF_OK, status);
   ASSERT_EQ(1, WriteAccess(cdf, 0, &status));
   EXPECT_EQ(CDF_OK, Close(cdf));
-  CDFsetValidate(1);
+  CDFsetValidate(VALIDATE_MODE_ON);
   cdf = Open(file, &status);
   EXPECT_EQ(CDF_OK, status);
   ASSERT_NE(nullptr, cdf);

@@ -80,7 +80,6 @@ struct Fixture {
 class LegacyDelete : public ::testing::Test {
  protected:
   void SetUp() override { CDFsetValidate(0); }
-  void TearDown() override { CDFsetValidate(1); }
   // Opens the file and makes it current.
   void Open(const TempFile &file) {
     CDFid id = nullptr;
@@ -95,6 +94,13 @@ class LegacyDelete : public ::testing::Test {
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, var, IT_ZVAR_REC_NUMBER, record, FN_GET, IT_ZVAR_VALUE, &v,
                                  FN_END));
     return v;
+  }
+  // The file opens with validation on.
+  void ExpectValid(const TempFile &file) {
+    CDFsetValidate(VALIDATE_MODE_ON);
+    Open(file);
+    EXPECT_EQ(CDF_OK, Close());
+    CDFsetValidate(0);
   }
   OpenCDF *cdf_ = nullptr;
 };
@@ -117,6 +123,7 @@ TEST_F(LegacyDelete, VariableInTheMiddle) {
   EXPECT_EQ(1, current);
   EXPECT_EQ(7, Value(0, 7));
   EXPECT_EQ(CDF_OK, Close());
+  ExpectValid(file);
   const std::vector<unsigned char> b = file.Bytes();
   EXPECT_EQ(2, Word(b, kGdrNumZ));
   EXPECT_EQ(x.vdr[0], Word(b, kGdrZHead));
@@ -146,6 +153,7 @@ TEST_F(LegacyDelete, FirstAttribute) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR_NAME, "title", FN_CONFIRM, IT_ATTR, &number, FN_END));
   EXPECT_EQ(0, number);
   EXPECT_EQ(CDF_OK, Close());
+  ExpectValid(file);
   const std::vector<unsigned char> b = file.Bytes();
   EXPECT_EQ(1, Word(b, kGdrNumAttrs));
   EXPECT_EQ(x.adr[1], Word(b, kGdrAdrHead));
@@ -168,6 +176,7 @@ TEST_F(LegacyDelete, RecordRangeOfAStandardVariable) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_MAX_REC, &maxRec, FN_END));
   EXPECT_EQ(6, maxRec);
   EXPECT_EQ(CDF_OK, Close());
+  ExpectValid(file);
   const std::vector<unsigned char> b = file.Bytes();
   EXPECT_EQ(6, Word(b, x.vdr[0] + kVdrMaxRec));
   EXPECT_EQ(24, Word(b, x.vvr));
@@ -208,6 +217,7 @@ TEST_F(LegacyDelete, RecordRangeOfACompressedVariable) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_MAX_REC, &maxRec, FN_END));
   EXPECT_EQ(5, maxRec);
   EXPECT_EQ(CDF_OK, Close());
+  ExpectValid(file);
 }
 
 // Refusals come before write access: the file stays byte for byte as it was.
