@@ -334,6 +334,41 @@ TEST_F(LegacyCorrections, DeleteOfTheLastAttributeAfterTheCorrections) {
   EXPECT_EQ(7, BigEndianAt(b, kCdr + 16, 4));
 }
 
+// Deleting rVariable "EPOCH" of a 2.0 file: the file is corrected first; "fixed"
+// becomes rVariable 0, the rVariables' highest record falls to "fixed"'s -1, the
+// rEntry of "VALIDMIN" for "EPOCH" goes, and the VDR, its index and values and the
+// entry become free records. The file validates.
+TEST_F(LegacyCorrections, DeleteOfAnRVariableAfterTheCorrections) {
+  TempFile file(OldFile(0, true));
+  CDFstatus status = CDF_OK;
+  OpenCDF *cdf = Open(file, &status);
+  ASSERT_EQ(CDF_OK, status);
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR_NAME, "EPOCH", FN_DELETE, IT_RVAR, FN_END));
+  long number = 0;
+  EXPECT_EQ(NO_VAR_SELECTED, CallCDFlib(FN_CONFIRM, IT_RVAR, &number, FN_END));
+  EXPECT_EQ(CDF_OK, Close(cdf));
+  const std::vector<unsigned char> b = file.Bytes();
+  const std::int64_t words[][2] = {
+      {kGdr + 8, kVdr1},   // the rVDR head
+      {kGdr + 24, 1},      // rVariables
+      {kGdr + 32, -1},     // their highest record
+      {kVdr1 + 52, 0},     // "fixed"'s number
+      {kAdr0 + 12, 0},     // "VALIDMIN" has no rEntry left
+      {kAdr0 + 24, 0},
+      {kAdr0 + 28, -1},
+      {kVdr0 + 4, -1},     // free records
+      {kVxr + 4, -1},
+      {kVvr + 4, -1},
+      {kAedr0 + 4, -1},
+  };
+  for (const auto &w : words) EXPECT_EQ(w[1], static_cast<std::int32_t>(BigEndianAt(b, w[0], 4))) << w[0];
+  CDFsetValidate(VALIDATE_MODE_ON);
+  cdf = Open(file, &status);
+  EXPECT_EQ(CDF_OK, status);
+  ASSERT_NE(nullptr, cdf);
+  EXPECT_EQ(CDF_OK, Close(cdf));
+}
+
 // Makes a file unwritable for this process: permission bits, and for the superuser,
 // whom they do not bind, the immutable flag. False when neither can be had.
 bool MakeUnwritable(const char *path, bool on) {
