@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "core/status.h"
+#include "engine/codec/container_replace.h"
 #include "engine/ops/blocking_factors.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
-#include "engine/codec/container_replace.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 #include "legacy/corrections.h"
