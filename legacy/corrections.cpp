@@ -6,6 +6,7 @@
 #include "legacy/corrections.h"
 
 #include <cstring>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -340,7 +341,9 @@ CDFstatus CorrectScopes(OpenCDF *cdf) {
   return CDF_OK;
 }
 
-CDFstatus BringUpToDate(OpenCDF *cdf) {
+namespace {
+
+CDFstatus BringUpToDateSteps(OpenCDF *cdf) {
   PagedFile *file = cdf->workFile;
   std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicLegacy), static_cast<std::int32_t>(kMagicUncompressed)};
   if (V_seek(file, 0, 0) != 0 || !Write32s(file, prefix, 2)) return CDF_WRITE_ERROR;
@@ -374,6 +377,18 @@ CDFstatus BringUpToDate(OpenCDF *cdf) {
   std::int32_t stamp[3] = {kStampVersion, kStampRelease, kStampIncrement};
   return WriteCDR(file, cdf->cdrOffset32, SEL_CDR_VERSION, &stamp[0], SEL_CDR_RELEASE, &stamp[1], SEL_CDR_INCREMENT,
                   &stamp[2], SEL_END);
+}
+
+}  // namespace
+
+CDFstatus BringUpToDate(OpenCDF *cdf) {
+  // The walks keep visited sets and the moves a buffer; memory running out is a
+  // status, never an exception out of the library.
+  try {
+    return BringUpToDateSteps(cdf);
+  } catch (const std::bad_alloc &) {
+    return BAD_MALLOC;
+  }
 }
 
 }  // namespace cdf

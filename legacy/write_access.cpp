@@ -14,8 +14,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "core/status.h"
 #include "engine/codec/container_replace.h"
@@ -65,12 +66,13 @@ constexpr std::size_t kCopyChunk = 1 << 16;
 
 // Copies the whole of from into the empty to.
 CDFstatus CopyWhole(PagedFile *from, PagedFile *to) {
-  std::vector<unsigned char> buffer(kCopyChunk);
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyChunk]);
+  if (!buffer) return BAD_MALLOC;
   const std::int64_t length = from->length32;
   for (std::int64_t at = 0; at < length;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - at, kCopyChunk));
-    if (V_seek(from, at, 0) != 0 || V_read(buffer.data(), 1, n, from) != n) return CDF_READ_ERROR;
-    if (V_seek(to, at, 0) != 0 || V_write(buffer.data(), 1, n, to) != n) return CDF_WRITE_ERROR;
+    if (V_seek(from, at, 0) != 0 || V_read(buffer.get(), 1, n, from) != n) return CDF_READ_ERROR;
+    if (V_seek(to, at, 0) != 0 || V_write(buffer.get(), 1, n, to) != n) return CDF_WRITE_ERROR;
     at += static_cast<std::int64_t>(n);
   }
   return CDF_OK;
@@ -140,7 +142,12 @@ int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   cdf->accessMode = ACCESS_READ_WRITE;
   if (forDeletion) return 1;
   if (!compressed && CorrectionsPending(cdf)) {
-    const CDFstatus corrected = CorrectCopy(cdf, path);
+    CDFstatus corrected = BAD_MALLOC;
+    try {
+      corrected = CorrectCopy(cdf, path);
+    } catch (const std::bad_alloc &) {
+      // Only the request and the steps' holder allocate; the file is as it was.
+    }
     if (corrected != CDF_OK) return GiveUp(cdf, corrected, status);
   } else {
     if (!compressed && V_setcache(cdf->workFile, cdf->workFileCache) != 0)
