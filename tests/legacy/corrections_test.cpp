@@ -158,6 +158,18 @@ CDFstatus Close(OpenCDF *cdf) {
   return CallCDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf), FN_CLOSE, IT_CDF, FN_END);
 }
 
+// The file opens with validation on (and closes).
+void ExpectValid(const TempFile &file) {
+  CDFsetValidate(VALIDATE_MODE_ON);
+  CDFstatus status = CDF_OK;
+  OpenCDF *cdf = Open(file, &status);
+  EXPECT_EQ(CDF_OK, status);
+  if (cdf != nullptr) {
+    EXPECT_EQ(CDF_OK, Close(cdf));
+  }
+  CDFsetValidate(0);
+}
+
 // The two records of "EPOCH" read back through the get handler.
 void ExpectValues(OpenCDF *cdf) {
   for (long r = 0; r < 2; ++r) {
@@ -305,11 +317,7 @@ TEST_F(LegacyCorrections, CorrectedFileValidates) {
   ASSERT_EQ(CDF_OK, status);
   ASSERT_EQ(1, WriteAccess(cdf, 0, &status));
   EXPECT_EQ(CDF_OK, Close(cdf));
-  CDFsetValidate(VALIDATE_MODE_ON);
-  cdf = Open(file, &status);
-  EXPECT_EQ(CDF_OK, status);
-  ASSERT_NE(nullptr, cdf);
-  EXPECT_EQ(CDF_OK, Close(cdf));
+  ExpectValid(file);
 }
 
 // A delete as the first write: the file is corrected first and the delete works on
@@ -332,6 +340,7 @@ TEST_F(LegacyCorrections, DeleteOfTheLastAttributeAfterTheCorrections) {
   EXPECT_EQ(-1, static_cast<std::int32_t>(BigEndianAt(b, kAedr1 + 4, 4)));  // and its entry
   EXPECT_EQ(2, BigEndianAt(b, kCdr + 12, 4));
   EXPECT_EQ(7, BigEndianAt(b, kCdr + 16, 4));
+  ExpectValid(file);
 }
 
 // Deleting rVariable "EPOCH" of a 2.0 file: the file is corrected first; "fixed"
@@ -362,11 +371,7 @@ TEST_F(LegacyCorrections, DeleteOfAnRVariableAfterTheCorrections) {
       {kAedr0 + 4, -1},
   };
   for (const auto &w : words) EXPECT_EQ(w[1], static_cast<std::int32_t>(BigEndianAt(b, w[0], 4))) << w[0];
-  CDFsetValidate(VALIDATE_MODE_ON);
-  cdf = Open(file, &status);
-  EXPECT_EQ(CDF_OK, status);
-  ASSERT_NE(nullptr, cdf);
-  EXPECT_EQ(CDF_OK, Close(cdf));
+  ExpectValid(file);
 }
 
 // Makes a file unwritable for this process: permission bits, and for the superuser,
