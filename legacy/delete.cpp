@@ -1,21 +1,21 @@
-// FN_DELETE of the legacy generation: the whole CDF, and the current gEntry, rEntry or
-// zEntry. Variables, attributes and record ranges of a legacy file are not deleted here
-// yet: those items answer UNSUPPORTED_OPERATION.
+// FN_DELETE of the legacy generation: the whole CDF here; the current variable,
+// attribute and entry and a record range through the items both generations share
+// (engine/ops/delete_items.h) over the legacy routines.
 #include "legacy/delete.h"
 
 #include "core/status.h"
+#include "engine/ops/delete_items.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
+#include "legacy/free_space.h"
 #include "legacy/lifecycle.h"
+#include "legacy/record_deletion.h"
 #include "legacy/vars.h"
 #include "legacy/write_access.h"
 
 namespace cdf {
 namespace {
-
-// Entry kinds of CheckEntryOp.
-constexpr std::int32_t kGEntryKind = 1, kREntryKind = 2, kZEntryKind = 3;
 
 CDFstatus DeleteCdf(OpenCDF *cdf, CurrentState *cur) {
   CDFstatus status = CDF_OK;
@@ -37,38 +37,50 @@ CDFstatus DeleteCdf(OpenCDF *cdf, CurrentState *cur) {
   return status;
 }
 
-// The current entry of the item's kind. Whether it exists is asked before write
-// access, so that a refused delete leaves the file exactly as it was.
-CDFstatus DeleteCurrentEntry(OpenCDF *cdf, long item) {
-  if (cdf->curAttrAdr32 == -1) return NO_ATTR_SELECTED;
-  const bool z = item == IT_ZENTRY;
-  if ((z ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
-  const std::int32_t kind = item == IT_GENTRY ? kGEntryKind : item == IT_RENTRY ? kREntryKind : kZEntryKind;
-  CDFstatus status = CheckEntryOp(cdf, kind);
-  if (status != CDF_OK) return status;
-  std::int32_t &aedr = z ? cdf->curZEntryAedr32 : cdf->curGrEntryAedr32;
-  if (aedr == -1) return NO_SUCH_ENTRY;
-  if (!WriteAccess(cdf, 0, &status)) return status;
-  const CDFstatus deleted = DeleteEntry(cdf, cdf->curAttrAdr32, aedr);
-  if (deleted != CDF_OK) {
-    AbortLegacy(cdf, 1, 0);
-    return deleted;
+// A legacy offset or size handed on from the shared code came from a 32-bit field
+// or was checked to fit one before it was stored.
+std::int32_t Narrow(std::int64_t v) { return static_cast<std::int32_t>(v); }
+
+struct LegacyDelete {
+  using Gen = rec::Gen32;
+  static constexpr auto WriteAccess = &cdf::WriteAccess;
+  static CDFstatus WasteIR(OpenCDF *cdf, std::int64_t at, std::int64_t size) {
+    if (at <= 0 || at > INT32_MAX || size < 0 || size > INT32_MAX) return CORRUPTED_V2_CDF;
+    return cdf::WasteIR(cdf, Narrow(at), Narrow(size));
   }
-  aedr = -1;
-  return status;
-}
+  static CDFstatus WasteTree(OpenCDF *cdf, std::int64_t head) { return WasteTree_r(cdf, Narrow(head)); }
+  static CDFstatus FindEntryByNumber(OpenCDF *cdf, std::int64_t adr, int zEntry, std::int32_t number,
+                                     std::int64_t *aedr) {
+    std::int32_t at = 0;
+    const CDFstatus s = cdf::FindEntryByNumber(cdf, Narrow(adr), zEntry, number, &at);
+    if (s == CDF_OK) *aedr = at;
+    return s;
+  }
+  static CDFstatus DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) {
+    return cdf::DeleteEntry(cdf, Narrow(adr), Narrow(aedr));
+  }
+  static constexpr auto SetCURzEntry = &cdf::SetCURzEntry;
+  static constexpr auto SetCURgrEntry = &cdf::SetCURgrEntry;
+  static constexpr auto CheckEntryOp = &cdf::CheckEntryOp;
+  static constexpr auto InitCurrentVar = &cdf::InitCurrentVar;
+  static constexpr auto DeleteVarRecords = &cdf::DeleteVarRecords;
+  static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
+    AbortLegacy(cdf, 1, 0);
+    return failure;
+  }
+};
 
 }  // namespace
 
 CDFstatus CDFdel(ArgCursor *cursor, CurrentState *cur) {
-  const long item = cursor->item;
-  if (item != IT_CDF && item != IT_GENTRY && item != IT_RENTRY && item != IT_ZENTRY)
-    return NotBuilt(cursor, FN_DELETE);
-  OpenCDF *cdf = cur->cdf;
-  if (cdf == nullptr) return NO_CDF_SELECTED;
-  if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
-  if (item == IT_CDF) return DeleteCdf(cdf, cur);
-  return DeleteCurrentEntry(cdf, item);
+  if (cursor->item == IT_CDF) {
+    OpenCDF *cdf = cur->cdf;
+    if (cdf == nullptr) return NO_CDF_SELECTED;
+    if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+    return DeleteCdf(cdf, cur);
+  }
+  if (DeleteItems<LegacyDelete>::Serves(cursor->item)) return DeleteItems<LegacyDelete>::Item(cursor, cur);
+  return ForeignItem(cursor);
 }
 
 }  // namespace cdf

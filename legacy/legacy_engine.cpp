@@ -7,6 +7,7 @@
 
 #include "engine/codec/container.h"
 #include "legacy/checksum.h"
+#include "legacy/corrections.h"
 #include "legacy/create.h"
 #include "legacy/delete.h"
 #include "legacy/get.h"
@@ -14,6 +15,7 @@
 #include "legacy/records.h"
 #include "legacy/records_select.h"
 #include "legacy/validate.h"
+#include "legacy/values.h"
 #include "legacy/write_access.h"
 
 namespace cdf {
@@ -28,14 +30,6 @@ CDFstatus AbortAccess(OpenCDF *cdf, int update, int deleteFiles) {
   return CDF_OK;
 }
 
-// ---- Corrections of old files ----
-CDFstatus CorrectV20eof(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus CorrectV20offsets(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus CorrectEPOCH(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus ShortenCDR(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus ShortenVDRs(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-CDFstatus CorrectScopes(OpenCDF *) { return UNSUPPORTED_OPERATION; }
-
 }  // namespace
 
 LegacyEntryPoints &LegacyEngine() {
@@ -45,6 +39,7 @@ LegacyEntryPoints &LegacyEngine() {
       DecompressCDF, WriteCompressedCDF, CopyCDF,
       UpdateDotCDF, AbortAccess, ValidateCDF, VerifyChecksum, AddChecksum,
       CorrectV20eof, CorrectV20offsets, CorrectEPOCH, ShortenCDR, ShortenVDRs, CorrectScopes,
+      legacy::FlushStage, legacy::DecompressToStage,
   };
   return table;
 }

@@ -17,6 +17,7 @@
 namespace cdf {
 
 struct PagedFile;  // a file behind a cache of pages
+struct Var;        // a variable's state in an open CDF
 
 // The legacy generation's entry points.
 struct LegacyEntryPoints {
@@ -69,6 +70,13 @@ struct LegacyEntryPoints {
   CDFstatus (*ShortenCDR)(OpenCDF *cdf);
   CDFstatus (*ShortenVDRs)(OpenCDF *cdf);
   CDFstatus (*CorrectScopes)(OpenCDF *cdf);
+
+  // ---- Staging, for the record deletion's cuts through compressed blocks ----
+  // Writes the variable's staged block back.
+  CDFstatus (*FlushStage)(OpenCDF *cdf, Var *var);
+  // Puts bytes of records of the block at blockOffset, uncompressed, at the start of
+  // the variable's stage area.
+  CDFstatus (*DecompressToStage)(OpenCDF *cdf, Var *var, std::int32_t blockOffset, std::int32_t bytes);
 };
 
 // The table the engine calls; filled in by legacy/ (tests may replace entries).

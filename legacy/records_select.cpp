@@ -22,6 +22,8 @@ CDFstatus Widen(CDFstatus status, const std::int32_t &narrow, std::int64_t *out)
 
 struct Legacy {
   using Gen = rec::Gen32;
+  // The items marked int32 take the low 32 bits of their word.
+  static constexpr bool kInt32Arguments = true;
   static CDFstatus FindVarByNumber(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdr) {
     std::int32_t at = 0;
     return Widen(cdf::FindVarByNumber(cdf, number, zVar, &at), at, vdr);

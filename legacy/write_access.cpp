@@ -1,25 +1,31 @@
 // Write access to legacy files. A legacy file is opened read-only; the first
-// operation that writes reopens it for update (on the same file only), rewrites its
-// prefix, corrects the blocking factors of non-record-varying variables and writes the
-// library's notice into the CDR.
+// operation that writes reopens it for update (on the same file only) and brings it up
+// to date: the prefix, the corrections that files of old versions need, the blocking
+// factors of non-record-varying variables, the library's notice.
 //
-// Files written before 2.5 need their layout corrected first (end of file, links,
-// EPOCH types, the CDR and VDRs shortened, scopes). Those corrections are not built
-// here yet; until they are, write access to such a file is refused with
-// UNSUPPORTED_OPERATION and the file stays open read-only and byte-identical, since
-// writing the current layout into the old one would misplace fields.
+// The corrections rewrite records all over the file, so they are never made in the
+// file itself: a copy beside it is corrected and stamped 2.7.2 and takes the file's
+// name only once every step succeeded (the container's atomic replace). A failure
+// leaves the file exactly as it was and takes the CDF down. A whole-file-compressed
+// file is corrected in its decompressed copy, which its close or save compresses
+// into a new file by the same replace.
 #include "legacy/write_access.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "core/status.h"
+#include "engine/codec/container_replace.h"
 #include "engine/ops/blocking_factors.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
+#include "legacy/corrections.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"
@@ -55,6 +61,51 @@ struct BlockingSteps32 {
   static constexpr auto CalcBF = &cdf::CalcBF;
 };
 
+// Bytes copied at a time into the corrected copy.
+constexpr std::size_t kCopyChunk = 1 << 16;
+
+// Copies the whole of from into the empty to.
+CDFstatus CopyWhole(PagedFile *from, PagedFile *to) {
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyChunk]);
+  if (!buffer) return BAD_MALLOC;
+  const std::int64_t length = from->length32;
+  for (std::int64_t at = 0; at < length;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length - at, kCopyChunk));
+    if (V_seek(from, at, 0) != 0 || V_read(buffer.get(), 1, n, from) != n) return CDF_READ_ERROR;
+    if (V_seek(to, at, 0) != 0 || V_write(buffer.get(), 1, n, to) != n) return CDF_WRITE_ERROR;
+    at += static_cast<std::int64_t>(n);
+  }
+  return CDF_OK;
+}
+
+// Brings a copy of the work file up to date and puts it in the file's place; from then
+// on the copy is the CDF's file (its identity is the new file's). On failure the copy
+// is gone and the work file is the one it was.
+CDFstatus CorrectCopy(OpenCDF *cdf, const std::string &path) {
+  PagedFile *original = cdf->workFile;
+  ReplaceRequest request;
+  request.path = path;
+  request.legacyFamily = true;
+  auto fill = [cdf, original](PagedFile *copy) {
+    CDFstatus s = CopyWhole(original, copy);
+    if (s == CDF_OK) {
+      cdf->workFile = copy;
+      s = BringUpToDate(cdf);
+      cdf->workFile = original;
+    }
+    return s;
+  };
+  PagedFile *replacement = nullptr;
+  if (CDFstatus s = ReplaceFile(request, fill, nullptr, &replacement); s != CDF_OK) return s;
+  // The old file has lost its name and holds nothing unwritten; its close cannot
+  // change what the CDF now is.
+  PagedFileStats stats{};
+  V_close(original, nullptr, &stats);
+  AddTOvStats(&cdf->cdfFileStats, &stats);
+  cdf->cdfFile = cdf->workFile = replacement;
+  return V_setcache(replacement, cdf->workFileCache) == 0 ? CDF_OK : BAD_CACHE_SIZE;
+}
+
 }  // namespace
 
 CDFstatus CorrectBlockingFactors(OpenCDF *cdf) { return CorrectBlockingFactorsOf<BlockingSteps32>(cdf); }
@@ -63,12 +114,6 @@ int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
   if (cdf->readOnlyMode) {
     sX(READ_ONLY_MODE, status);
-    return 0;
-  }
-  const bool correctionsPending = cdf->fixEofPending || cdf->fixOffsetsPending || cdf->fixEpochPending ||
-                                  cdf->shortenPending || cdf->fixScopesPending;
-  if (correctionsPending && !forDeletion) {
-    sX(UNSUPPORTED_OPERATION, status);
     return 0;
   }
   std::string path;
@@ -96,16 +141,20 @@ int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   if (varClose != CDF_OK) return GiveUp(cdf, varClose, status);
   cdf->accessMode = ACCESS_READ_WRITE;
   if (forDeletion) return 1;
-  if (!compressed && V_setcache(cdf->workFile, cdf->workFileCache) != 0) return GiveUp(cdf, BAD_CACHE_SIZE, status);
-  std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicLegacy), static_cast<std::int32_t>(kMagicUncompressed)};
-  if (V_seek(cdf->workFile, 0, 0) != 0 || !Write32s(cdf->workFile, prefix, 2))
-    return GiveUp(cdf, CDF_WRITE_ERROR, status);
-  CDFstatus step = CorrectBlockingFactors(cdf);
-  if (step != CDF_OK) return GiveUp(cdf, step, status);
-  char notice[CDF_COPYRIGHT_LEN + 1] = {0};
-  CDFcopyRight(notice);
-  step = WriteCDR(cdf->workFile, cdf->cdrOffset32, SEL_CDR_COPYRIGHT, notice, SEL_END);
-  if (step != CDF_OK) return GiveUp(cdf, step, status);
+  if (!compressed && CorrectionsPending(cdf)) {
+    CDFstatus corrected = BAD_MALLOC;
+    try {
+      corrected = CorrectCopy(cdf, path);
+    } catch (const std::bad_alloc &) {
+      // Only the request and the steps' holder allocate; the file is as it was.
+    }
+    if (corrected != CDF_OK) return GiveUp(cdf, corrected, status);
+  } else {
+    if (!compressed && V_setcache(cdf->workFile, cdf->workFileCache) != 0)
+      return GiveUp(cdf, BAD_CACHE_SIZE, status);
+    const CDFstatus step = BringUpToDate(cdf);
+    if (step != CDF_OK) return GiveUp(cdf, step, status);
+  }
   return 1;
 }
 

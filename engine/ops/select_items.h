@@ -36,10 +36,19 @@ struct SelectItems {
   // The on and off values of the negative-zero mode.
   static constexpr long kModeOn = -1, kModeOff = 0;
 
+  // An argument the generation reads as int32: a legacy file's handler takes only its
+  // low 32 bits (2^32 + 1 selects 1); the current generation reads the whole word.
+  static long Arg32(ArgCursor *cursor) {
+    if constexpr (requires { L::kInt32Arguments; }) {
+      if (L::kInt32Arguments) return cursor->Word32();
+    }
+    return cursor->Word();
+  }
+
   // A selection item of the rVariables' hyper selection: record number, count or
   // interval (which 0, 1, 2).
   static CDFstatus SelectRvarsRec(ArgCursor *cursor, CurrentState *cur, int which) {
-    const long value = cursor->Word();
+    const long value = Arg32(cursor);
     CDFstatus status = Prologue(cur, true);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
@@ -146,7 +155,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectSeqPosition(ArgCursor *cursor, CurrentState *cur, int zItem) {
-    const long record = cursor->Word();
+    const long record = Arg32(cursor);
     const long *indices = cursor->Pointer<const long>();
     CDFstatus status = Prologue(cur, !zItem);
     if (status != CDF_OK) return status;
@@ -166,7 +175,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectZvarRec(ArgCursor *cursor, CurrentState *cur, int which) {
-    const long value = cursor->Word();
+    const long value = Arg32(cursor);
     CDFstatus status = Prologue(cur, false);
     if (status != CDF_OK) return status;
     Var *var = nullptr;
@@ -224,7 +233,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectCdfCache(ArgCursor *cursor, CurrentState *cur) {
-    const long v = cursor->Word();
+    const long v = Arg32(cursor);
     if (v < 0) return BAD_CACHE_SIZE;
     CDFstatus status = Prologue(cur, false);
     if (status != CDF_OK) return status;
@@ -259,7 +268,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectVarsCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
-    const long pages = cursor->Word();
+    const long pages = Arg32(cursor);
     if (pages < 0) return BAD_CACHE_SIZE;
     CDFstatus status = Prologue(cur, !zItem);
     if (status != CDF_OK) return status;
@@ -285,7 +294,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectVarCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
-    const long pages = cursor->Word();
+    const long pages = Arg32(cursor);
     if (pages < 0) return BAD_CACHE_SIZE;
     CDFstatus status = Prologue(cur, !zItem);
     if (status != CDF_OK) return status;
@@ -297,7 +306,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectZvarsRecNumber(ArgCursor *cursor, CurrentState *cur) {
-    const long record = cursor->Word();
+    const long record = Arg32(cursor);
     CDFstatus status = Prologue(cur, false);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
@@ -331,7 +340,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectReservePercent(ArgCursor *cursor, CurrentState *cur, int zItem) {
-    const long percent = cursor->Word();
+    const long percent = Arg32(cursor);
     CDFstatus status = Prologue(cur, !zItem);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
@@ -352,7 +361,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectStageCache(ArgCursor *cursor, CurrentState *cur, bool compress) {
-    const long pages = cursor->Word();
+    const long pages = Arg32(cursor);
     if (pages < 0) return BAD_CACHE_SIZE;
     CDFstatus status = Prologue(cur, false);
     if (status != CDF_OK) return status;
@@ -372,7 +381,7 @@ struct SelectItems {
   }
 
   static CDFstatus SelectMode(ArgCursor *cursor, CurrentState *cur, long item) {
-    const long value = cursor->Word();
+    const long value = item == IT_CDF_DECODING ? Arg32(cursor) : cursor->Word();
     CDFstatus status = Prologue(cur, false);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
@@ -427,7 +436,7 @@ struct SelectItems {
       case IT_RVARS_DIM_INTERVALS: return SelectRvarsDims(cursor, cur, 2);
       case IT_RVAR:
       case IT_ZVAR: {
-        const long number = cursor->Word();
+        const long number = Arg32(cursor);
         const int zItem = item == IT_ZVAR;
         CDFstatus status = Prologue(cur, !zItem);
         return status != CDF_OK ? status : SelectVarByNumber(cur->cdf, number, zItem);

@@ -17,20 +17,18 @@
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
 #include "engine/vars/var.h"
+#include "legacy/legacy_engine.h"
 
 namespace cdf::rec {
 namespace {
 
-// What record deletion needs of a generation's staging and codecs. The legacy staging
-// routines are not part of this library yet: a legacy compressed variable can have
-// whole blocks deleted, and a cut through one of its blocks is refused with
-// UNSUPPORTED_OPERATION before anything is written.
+// What record deletion needs of a generation's staging and codecs; the legacy
+// generation's staging is reached through its entry table.
 template <class G>
 struct StageHooks;
 
 template <>
 struct StageHooks<Gen64> {
-  static constexpr bool kCanCut = true;
   static CDFstatus Flush(OpenCDF *cdf, Var *var) { return FlushStage64(cdf, var); }
   static CDFstatus Decompress(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes) {
     return DecompressToStage64(cdf, var, block, bytes);
@@ -43,13 +41,22 @@ struct StageHooks<Gen64> {
 
 template <>
 struct StageHooks<Gen32> {
-  static constexpr bool kCanCut = false;
-  static CDFstatus Flush(OpenCDF *, Var *var) {
-    return var->stageModified && var->stageFirstRecord >= 0 ? UNSUPPORTED_OPERATION : CDF_OK;
+  // Offsets and sizes of a legacy file fit 32 bits; anything wider is refused.
+  static bool Fits(std::int64_t v) { return v >= 0 && v <= INT32_MAX; }
+  static CDFstatus Flush(OpenCDF *cdf, Var *var) { return LegacyEngine().FlushStage(cdf, var); }
+  static CDFstatus Decompress(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes) {
+    if (!Fits(block) || !Fits(bytes)) return CORRUPTED_V2_CDF;
+    return LegacyEngine().DecompressToStage(cdf, var, static_cast<std::int32_t>(block),
+                                            static_cast<std::int32_t>(bytes));
   }
-  static CDFstatus Decompress(OpenCDF *, Var *, std::int64_t, std::int64_t) { return UNSUPPORTED_OPERATION; }
-  static CDFstatus Compress(OpenCDF *, Var *, std::int64_t, std::int64_t, std::int64_t *) {
-    return UNSUPPORTED_OPERATION;
+  static CDFstatus Compress(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
+    if (!Fits(from) || !Fits(bytes)) return SCRATCH_READ_ERROR;
+    std::int32_t made = 0;
+    const CDFstatus s = cdf::Compress(cdf->stageFile, static_cast<std::int32_t>(from),
+                                      static_cast<std::int32_t>(bytes), SCRATCH_READ_ERROR, var->compressionType,
+                                      var->compressionParms, cdf->compressScratch, 0, &made, SCRATCH_WRITE_ERROR);
+    *cSize = made;
+    return s;
   }
 };
 
@@ -380,7 +387,6 @@ CDFstatus CutPlain(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64
 template <class G>
 CDFstatus CutCompressed(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::int64_t F, std::int64_t L,
                         std::int64_t block, std::int64_t S) {
-  if (!StageHooks<G>::kCanCut) return UNSUPPORTED_OPERATION;
   OpenCDF *cdf = job.f.cdf;
   Var *var = job.var;
   const std::int64_t first = v.firstRecs[i], last = v.lastRecs[i], R = var->bytesPerStoredRecord;

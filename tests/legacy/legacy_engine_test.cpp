@@ -80,9 +80,10 @@ TEST(LegacyEngine, ServicesNotBuiltAnswerClearly) {
   EXPECT_EQ(e.ValidateCDF(nullptr, nullptr, 8, 0, 0), CDF_READ_ERROR);
   EXPECT_EQ(e.VerifyChecksum(nullptr), BAD_CDF_ID);
   EXPECT_EQ(e.AddChecksum(nullptr), 0);
+  // Built: the corrections refuse a missing CDF (tests/legacy/corrections_test.cpp).
   for (auto fix : {e.CorrectV20eof, e.CorrectV20offsets, e.CorrectEPOCH, e.ShortenCDR, e.ShortenVDRs,
                    e.CorrectScopes})
-    EXPECT_EQ(fix(nullptr), UNSUPPORTED_OPERATION);
+    EXPECT_EQ(fix(nullptr), BAD_CDF_ID);
 }
 
 }  // namespace

@@ -333,9 +333,10 @@ TEST(LegacyWriteAccess, SaveKeepsTheFileOpenAndWritesNothingElse) {
   EXPECT_EQ(expected, file.Bytes());
 }
 
-// A file of 2.4 or older needs the layout corrections, which are refused for now:
-// the file stays open read-only and byte-identical.
-TEST(LegacyWriteAccess, OldLayoutIsRefusedUntouched) {
+// A file stamped 2.4 whose VDRs have the current layout cannot be shortened (each
+// would lose fields): the corrections refuse it before the copy takes its place, the
+// CDF is taken down and the file stays byte-identical.
+TEST(LegacyWriteAccess, OldStampOnCurrentLayoutIsRefusedUntouched) {
   const std::vector<unsigned char> before = FileOf(2, 4, 0);
   TempFile file(before);
   CDFsetValidate(0);
@@ -343,9 +344,8 @@ TEST(LegacyWriteAccess, OldLayoutIsRefusedUntouched) {
   ASSERT_EQ(CDF_OK, o.status);
   CDFstatus status = CDF_OK;
   EXPECT_EQ(0, WriteAccess(o.cdf, 0, &status));
-  EXPECT_EQ(UNSUPPORTED_OPERATION, status);
-  EXPECT_EQ(ACCESS_READ_ONLY, o.cdf->accessMode);
-  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
+  EXPECT_EQ(CORRUPTED_V2_CDF, status);
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
   EXPECT_EQ(CDF_OK, Close(o.cdf));
   EXPECT_EQ(before, file.Bytes());
 }

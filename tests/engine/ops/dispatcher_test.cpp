@@ -285,19 +285,13 @@ TEST_F(Dispatcher, SelectedStatusStartsUnset) { EXPECT_EQ(Cur.status, -1); }
 TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
   cdf::testing::ResetDispatcherState();
   // Every current-generation handler is built (their items read their argument
-  // words); of the legacy ones delete is, for the whole CDF and entries only.
+  // words), and so is the legacy delete handler: an item that none of them serves is
+  // handed back and ends the call.
   for (OpenCDF *current : {&legacy_}) {
-    for (long f = FN_CREATE; f <= FN_SAVE; ++f) {
-      if (f != FN_DELETE) continue;
-      for (long item = 0; item <= 210; ++item) {
-        // Built, and tested with their arguments in select_cdf_test.
-        if ((f == FN_SELECT && item == IT_CDF) || (f == FN_CONFIRM && item == IT_CDF_READ_ONLY_MODE) ||
-            (f == FN_DELETE && (item == IT_CDF || item == IT_GENTRY || item == IT_RENTRY || item == IT_ZENTRY)))
-          continue;
-        Cur.cdf = current;
-        const CDFstatus expected = cdf::ItemArgWords(f, item) >= 0 ? UNSUPPORTED_OPERATION : BAD_FNC_OR_ITEM;
-        EXPECT_EQ(CallCDFlib(f, item, FN_END), expected) << f << " " << item;
-      }
+    for (long item = 0; item <= 210; ++item) {
+      if (cdf::ItemArgWords(FN_DELETE, item) >= 0) continue;
+      Cur.cdf = current;
+      EXPECT_EQ(CallCDFlib(FN_DELETE, item, FN_END), BAD_FNC_OR_ITEM) << item;
     }
   }
 }

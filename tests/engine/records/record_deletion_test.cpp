@@ -434,22 +434,40 @@ TYPED_TEST(RecordDeletion, DamagedIndexIsCorruptedWithNothingWritten) {
   }
 }
 
-// Legacy compressed variables: whole blocks go; a cut through a block needs the legacy
-// staging routines, which this library does not have yet, and is refused before any
-// byte is written.
-TEST(LegacyRecordDeletion, CompressedBlocksGoWholeAndCutsAreRefused) {
+// Legacy compressed variables: whole blocks go; a cut through a block brings it into
+// the staging area and stores each part that stays anew. The parts (one record, two
+// records: 4 and 8 bytes) do not get smaller under GZIP, so each becomes a VVR; the
+// later records move down (a compressed variable always renumbers).
+TEST(LegacyRecordDeletion, CompressedBlocksGoWholeOrAreCutThroughTheStage) {
   std::vector<std::int64_t> blocks;
   std::int64_t leaf = 0;
   const Bytes image = OneLevel<Legacy>({{0, 4}, {5, 9}}, &blocks, &leaf);
   Fixture<Legacy> f(image, 4, VAR_KIND_COMPRESSED);
   f.var()->maxRecord = 9;
+  f.var()->compressionType = COMPRESSION_GZIP;
+  f.var()->compressionParms[0] = 6;
+  f.var()->blockingFactor = 5;
   ASSERT_EQ(DeleteVarRecords(f.cdf(), f.var(), 5, 9, 0), CDF_OK);
   const Bytes b = f.Now();
   EXPECT_EQ(VxrAt<Legacy>(b, leaf).used, 1);
   EXPECT_EQ(ChainOf<Legacy>(b), (std::map<std::int64_t, std::int64_t>{{blocks[1], 28}}));
   EXPECT_EQ(f.var()->maxRecord, 4);
-  EXPECT_EQ(DeleteVarRecords(f.cdf(), f.var(), 1, 2, 0), UNSUPPORTED_OPERATION);
-  EXPECT_EQ(f.Now(), b);
+  ASSERT_EQ(DeleteVarRecords(f.cdf(), f.var(), 1, 2, 0), CDF_OK);
+  const Bytes cut = f.Now();
+  const ParsedVxr v = VxrAt<Legacy>(cut, leaf);
+  ASSERT_EQ(v.used, 2);
+  EXPECT_EQ(v.slots[0].first, 0);
+  EXPECT_EQ(v.slots[0].last, 0);
+  EXPECT_EQ(v.slots[1].first, 1);
+  EXPECT_EQ(v.slots[1].last, 2);
+  EXPECT_EQ(SizeAt<Legacy>(cut, v.slots[0].offset), 8 + 4);
+  EXPECT_EQ(SizeAt<Legacy>(cut, v.slots[1].offset), 8 + 8);
+  EXPECT_EQ(ValuesOf<Legacy>(cut, leaf), Model(Initial({{0, 4}}), 1, 2, true));
+  EXPECT_EQ(f.var()->maxRecord, 2);
+  for (PagedFile **scratch : {&f.cdf()->stageFile, &f.cdf()->compressScratch}) {
+    if (*scratch) V_delete(*scratch, nullptr);
+    *scratch = nullptr;
+  }
 }
 
 }  // namespace
