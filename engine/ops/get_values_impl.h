@@ -65,7 +65,7 @@ struct ValueItems {
       bool abort = false;
       if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
         return abort ? Abort(cdf, s) : s;
-      if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+      if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
       const CDFstatus s =
           Ops::ReadVarValues(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
       if (!sX(s, &merged)) return Finish(cdf, s);
@@ -99,12 +99,14 @@ struct ValueItems {
       return s;
     }
     if (record < 0) return BAD_REC_NUM;
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+    CDFstatus merged = CDF_OK;  // the preparation's notes come first
+    if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
     const CDFstatus s = Ops::ReadVarValues(cdf, var, record, offset, 1, buffer);
     if (IsError(s)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
     if (sequential) ++seq;
-    return s;
+    sX(s, &merged);
+    return merged;
   }
 
   // Items 40 and 64: the selection is checked against the variable before anything is read.
@@ -115,11 +117,13 @@ struct ValueItems {
     vars::HyperPlan plan;
     if (CDFstatus s = vars::PlanHyper(var, sel, cdf->rowMajor != 0, &plan); s != CDF_OK) return s;
     if (sel->recordCount == 0) return CDF_OK;  // nothing selected, nothing read
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+    CDFstatus merged = CDF_OK;
+    if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
     const CDFstatus s = Ops::HyperRead(cdf, var, sel, buffer);
     if (IsError(s)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
-    return s;
+    sX(s, &merged);
+    return merged;
   }
 
   static CDFstatus Item(OpenCDF *cdf, long item, long *w) {

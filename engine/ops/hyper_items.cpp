@@ -47,11 +47,13 @@ CDFstatus HyperDataItem(OpenCDF *cdf, long item, const long *w) {
   if (sel->recordCount == 0) return CDF_OK;  // nothing selected: the file stays as it is
   if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
   if (CDFstatus s = TT2000Header(cdf, var); s != CDF_OK) return s;
-  if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+  CDFstatus merged = CDF_OK;  // the preparation's notes come first
+  if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
   const CDFstatus s = HyperWrite64(cdf, var, sel, In<const void>(w[0]));
   if (IsError(s)) return Finish(cdf, s);
   Stamp(cdf, var);
-  return s;
+  sX(s, &merged);
+  return merged;
 }
 
 }  // namespace put

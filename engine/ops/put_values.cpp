@@ -28,7 +28,7 @@ CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, 
     bool abort = false;
     if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
       return abort ? AbortAfter(cdf, s) : s;
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+    if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
     const CDFstatus s =
         WriteVarValues64(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
     if (!sX(s, &merged)) return Finish(cdf, s);
@@ -60,12 +60,14 @@ CDFstatus OneValue(OpenCDF *cdf, bool zItem, bool sequential, const void *buffer
   if (record < 0) return BAD_REC_NUM;
   if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
   if (CDFstatus s = TT2000Header(cdf, var); s != CDF_OK) return s;
-  if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+  CDFstatus merged = CDF_OK;  // the preparation's notes come first
+  if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
   const CDFstatus s = WriteVarValues64(cdf, var, record, offset, 1, buffer);
   if (IsError(s)) return Finish(cdf, s);
   Stamp(cdf, var);
   if (sequential) ++var->seqValueOffset64;
-  return s;
+  sX(s, &merged);
+  return merged;
 }
 
 }  // namespace
