@@ -58,11 +58,13 @@ TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
             UNSUPPORTED_OPERATION);
   EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END),
             UNSUPPORTED_OPERATION);
-  // Creating files and attributes is built (tests/legacy/create_test.cpp); variables of
-  // a legacy CDF are not yet.
+  // Creating files, variables and attributes is built (tests/legacy/create_test.cpp,
+  // create_var_test.cpp): on an aborted CDF the item is refused, its arguments read
+  // and nothing returned.
   long number = -1;
+  legacy.magic = cdf::OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_RVAR, "a", 4L, 1L, -1L, nullptr, &number, FN_END),
-            UNSUPPORTED_OPERATION);
+            NO_MORE_ACCESS);
   EXPECT_EQ(-1, number);
   cdf::testing::ResetDispatcherState();
 }
