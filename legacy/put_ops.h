@@ -131,6 +131,12 @@ struct LegacyPutOps : LegacyGetOps {
   static CDFstatus HyperWrite(OpenCDF *cdf, Var *var, const HyperSelection *sel, const void *buffer) {
     return cdf::HyperWrite(cdf, var, sel, buffer);
   }
+  // A compressed variable writes its staged block back after every value write.
+  static CDFstatus AfterValueWrite(OpenCDF *cdf, Var *var) {
+    return var->kind == VAR_KIND_COMPRESSED ? legacy::FlushStage(cdf, var) : CDF_OK;
+  }
+  // Never reached: the handler hands IT_CDF_LEAPSEC_DATE back unread.
+  static CDFstatus PutLeapSecondDate(OpenCDF *, long) { return BAD_FNC_OR_ITEM; }
 };
 
 }  // namespace cdf

@@ -110,6 +110,20 @@ struct Ops64 : get::Ops64 {
   static CDFstatus HyperWrite(OpenCDF *cdf, Var *var, const HyperSelection *sel, const void *buffer) {
     return HyperWrite64(cdf, var, sel, buffer);
   }
+  // Nothing to do after a value write: staged blocks go back when the stage turns over.
+  static CDFstatus AfterValueWrite(OpenCDF *, Var *) { return CDF_OK; }
+
+  // IT_CDF_LEAPSEC_DATE: the GDR's leap-second date (0, or a date the table knows).
+  static CDFstatus PutLeapSecondDate(OpenCDF *cdf, long value) {
+    auto date = static_cast<std::int32_t>(value);
+    if (date != 0 && !ValidateLeapSecondLastUpdated(date)) return BADDATE_LEAPSECOND_UPDATED;
+    CDFstatus status = CDF_OK;
+    if (!WriteAccess64(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
+    if (CDFstatus s = WriteGDR64(cdf->workFile, cdf->gdrOffset64, SEL_GDR_LEAPSECOND_LAST_UPDATED, &date, SEL_END);
+        s != CDF_OK)
+      return AbortAfter(cdf, s);
+    return CDF_OK;
+  }
 };
 
 }  // namespace cdf::put
