@@ -1,7 +1,8 @@
 // FN_CREATE of the legacy generation: a new legacy file (prefix, a 304-byte CDR and a
 // GDR of 60 + 4n bytes), made current in backward-compatibility mode, and attributes
-// (116-byte ADRs appended at the chain's tail). Variables of a legacy file are not
-// created here yet: those items answer UNSUPPORTED_OPERATION.
+// (116-byte ADRs appended at the chain's tail). rVariables and zVariables (VDRs of
+// 128 + 4n or 132 + 8n bytes and a pad of the older default) are the shared create of
+// engine/ops/create_var_impl.h over the legacy description (legacy/put_ops.h).
 #include "legacy/create.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/create_var_impl.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/generation.h"
@@ -22,6 +24,7 @@
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
 #include "legacy/lifecycle.h"
+#include "legacy/put_ops.h"
 #include "legacy/free_space.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"
@@ -173,8 +176,7 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
   const char *givenName = cursor->Pointer<const char>();
   const long scope = cursor->Word();
   long *outNum = cursor->Pointer<long>();
-  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+  if (CDFstatus s = create::UsableCurrent(cur); s != CDF_OK) return s;
   OpenCDF *cdf = cur->cdf;
   // The scope counts by its low 32 bits.
   const auto scope32 = static_cast<std::int32_t>(scope);
@@ -232,8 +234,10 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
     case IT_CDF: return CreateCdf(cursor, cur);
+    case IT_RVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 1);
     case IT_ATTR: return CreateAttr(cursor, cur);
-    default: return NotBuilt(cursor, FN_CREATE);
+    default: return ForeignItem(cursor);
   }
 }
 
