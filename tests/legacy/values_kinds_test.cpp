@@ -140,20 +140,6 @@ TEST(LegacySparseCompressed, GapsReadAsPadsOrThePreviousRecordAcrossBlocks) {
   }
 }
 
-// 256 bytes that deflate cannot shrink (gzip gives 279 bytes, Python zlib): xorshift32
-// from 2463534242, the low byte of each step.
-std::vector<unsigned char> Noise() {
-  std::vector<unsigned char> out;
-  std::uint32_t x = 2463534242u;
-  for (int i = 0; i < 256; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    out.push_back(static_cast<unsigned char>(x & 255));
-  }
-  return out;
-}
-
 // gzip of 256 zero bytes, 24 bytes.
 const char kGzipZeros256[] = "1f8b0800000000000003636018d900005885960d00010000";
 
