@@ -52,12 +52,18 @@ struct Entries {
   }
 };
 
-TEST(LegacySelectEdges, TheZEntryShortcutStaysInTheChainOfTheNumber) {
+// The file of Entries, open as the current CDF.
+class LegacyEntrySelect : public ::testing::Test {
+ protected:
+  LegacyEntrySelect() : file(e.f.file.bytes()), cdf(Open(file.path())) {}
+  Entries e;
+  TempFile file;
+  OpenCDF *cdf;
+};
+
+TEST_F(LegacyEntrySelect, TheZEntryShortcutStaysInTheChainOfTheNumber) {
   // zMode 1: zEntry numbers 0-2 are the rEntries, 3 is zEntry 0. After entry 2, whose
   // AEDR is followed by rEntry 0's, entry 3 is zEntry 0, not the next AEDR of the chain.
-  Entries e;
-  TempFile file(e.f.file.bytes());
-  OpenCDF *cdf = Open(file.path());
   ASSERT_NE(cdf, nullptr);
   std::int32_t value = 0;
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, IT_ATTR, 0L, IT_ZENTRY, 2L, FN_GET, IT_ZENTRY_DATA,
@@ -76,10 +82,7 @@ TEST(LegacySelectEdges, TheZEntryShortcutStaysInTheChainOfTheNumber) {
   EXPECT_EQ(CDF_OK, Close(cdf));
 }
 
-TEST(LegacySelectEdges, VariablesByNumberAndByName) {
-  Entries e;
-  TempFile file(e.f.file.bytes());
-  OpenCDF *cdf = Open(file.path());
+TEST_F(LegacyEntrySelect, VariablesByNumberAndByName) {
   ASSERT_NE(cdf, nullptr);
   // zMode 1 with rVariable r2 current: number 3 is zVariable "a", found from the zVDR
   // head rather than by walking on from the current rVDR.
@@ -113,12 +116,9 @@ TEST(LegacySelectEdges, AFileWithoutAttributesHasNoneByName) {
   EXPECT_EQ(CDF_OK, Close(cdf));
 }
 
-TEST(LegacySelectEdges, ReadOnlyModeAnswersMissingEntriesWithoutTheFile) {
+TEST_F(LegacyEntrySelect, ReadOnlyModeAnswersMissingEntriesWithoutTheFile) {
   // Entry numbers above the attribute's highest (2 in the g/r chain, 0 in the zEntry
   // chain), and entry 1, an empty slot below it.
-  Entries e;
-  TempFile file(e.f.file.bytes());
-  OpenCDF *cdf = Open(file.path());
   ASSERT_NE(cdf, nullptr);
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_READ_ONLY_MODE, -1L /* on */, IT_ATTR, 0L, FN_END));
   const std::int64_t before = cdf->workFile->readCalls;
