@@ -154,6 +154,26 @@ TEST(LegacySelectEdges, TheDefaultPadInEachDecoding) {
   EXPECT_EQ(CDF_OK, Close(cdf));
 }
 
+TEST(LegacySelectEdges, ADamagedBlockTakesTheCdfDownAndLeavesTheFileAlone) {
+  // The index names, for record 0, a record of type 6 (its own VXR): the value read is
+  // CORRUPTED_V2_CDF, the CDF is taken down (NO_MORE_ACCESS), closes quietly, and the
+  // file keeps every byte.
+  LegacyFile f;
+  f.AddVar({CDF_INT4, 1, {}, 1, 0, 0, 0});
+  f.Index(0, {{0, 0, 0}});
+  const std::int64_t vxr = f.WordAt(f.vdr(0) + 20);
+  f.Patch(vxr + 20 + 8, vxr);  // the entry's offset: the VXR itself
+  TempFile file(f.bytes());
+  OpenCDF *cdf = Open(file.path());
+  ASSERT_NE(cdf, nullptr);
+  std::int32_t value = 99;
+  EXPECT_EQ(CORRUPTED_V2_CDF, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, 0L, FN_GET, IT_ZVAR_VALUE,
+                                         &value, FN_END));
+  EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_CONFIRM, IT_CDF_CHECK, FN_END));
+  EXPECT_EQ(CDF_OK, Close(cdf));
+  EXPECT_EQ(f.bytes(), file.Bytes());
+}
+
 // Caps the number of open files at the lowest free descriptor, so no file can be opened
 // until one is closed; the limit is put back at the end.
 class NoMoreFiles {
