@@ -22,6 +22,7 @@
 #include "legacy/values.h"
 #include "legacy/vars.h"
 #include "tests/engine/records/record_fixture.h"
+#include "tests/support/noise_bytes.h"
 
 namespace cdf::test {
 
@@ -246,20 +247,6 @@ inline std::vector<unsigned char> PackI(const std::vector<std::int32_t> &v, bool
     unsigned char b[4];
     std::memcpy(b, &x, 4);
     for (int i = 0; i < 4; ++i) out.push_back(b[big ? 3 - i : i]);
-  }
-  return out;
-}
-
-// 256 bytes that deflate cannot shrink (gzip gives 279 bytes, Python zlib): xorshift32
-// from 2463534242, the low byte of each step.
-inline std::vector<unsigned char> Noise() {
-  std::vector<unsigned char> out;
-  std::uint32_t x = 2463534242u;
-  for (int i = 0; i < 256; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    out.push_back(static_cast<unsigned char>(x & 255));
   }
   return out;
 }
