@@ -287,6 +287,27 @@ TEST_F(BackwardValues, EveryKindRoundTripsThroughCloseAndOpen) {
     EXPECT_EQ(VIRTUAL_RECORD_DATA, Get(0, 12, {2}, got.data())) << kKinds[v].name;
     EXPECT_EQ(Expected(kKinds[v].sparse), got) << kKinds[v].name;
   }
+  // Record by record, in the big-endian and the host decoding: VIRTUAL_RECORD_DATA
+  // exactly for the records that are not in the file. The standard and the compressed
+  // variable hold pads for their gaps up to record 9; the sparse ones hold only what was
+  // written.
+  for (const long decoding : {long{NETWORK_ENCODING}, long{HOST_ENCODING}}) {
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, decoding, FN_END));
+    for (long v = 0; v < 5; ++v) {
+      const KindCase &k = kKinds[v];
+      const std::vector<double> want = Expected(k.sparse);
+      ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, v, FN_END));
+      for (int r = 0; r < 12; ++r) {
+        bool written = false;
+        for (int w : kWritten) written = written || w == r;
+        const bool stored = k.sparse == NO_SPARSERECORDS ? r <= 9 : written;
+        std::vector<unsigned char> got(16, 0);
+        EXPECT_EQ(stored ? CDF_OK : VIRTUAL_RECORD_DATA, Get(r, 1, {2}, got.data())) << k.name << " " << r;
+        const std::vector<double> one(want.begin() + 2 * r, want.begin() + 2 * r + 2);
+        EXPECT_EQ(PackD(one, decoding == NETWORK_ENCODING), got) << k.name << " " << r << " " << decoding;
+      }
+    }
+  }
 }
 
 TEST_F(BackwardValues, AMultiFileVariableRoundTripsThroughItsOwnFile) {
