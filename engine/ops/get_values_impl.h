@@ -47,18 +47,28 @@ struct ValueItems {
     return s;
   }
 
-  // Items 28 and 56: the list is checked whole before any value is read.
-  static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
-    using values_items::ListedRecord;
-    if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
-    if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
+  // The first pass of a record-data item, before any value moves: every listed
+  // variable found and built, its record not negative, and check(var) of the item.
+  template <class Check>
+  static CDFstatus CheckList(OpenCDF *cdf, bool zItem, long count, const long *numbers, Check check) {
     for (long i = 0; i < count; ++i) {
       Var *var = nullptr;
       bool abort = false;
       const CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort);
       if (s != CDF_OK) return abort ? Abort(cdf, s) : s;
-      if (ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
+      if (values_items::ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
+      if (CDFstatus c = check(var); c != CDF_OK) return c;
     }
+    return CDF_OK;
+  }
+
+  // Items 28 and 56: the list is checked whole before any value is read.
+  static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
+    using values_items::ListedRecord;
+    if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
+    if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
+    if (CDFstatus s = CheckList(cdf, zItem, count, numbers, [](const Var *) { return CDF_OK; }); s != CDF_OK)
+      return s;
     CDFstatus merged = CDF_OK;
     for (long i = 0; i < count; ++i) {
       Var *var = nullptr;

@@ -10,6 +10,7 @@
 #include "cdf.h"
 #include "core/status.h"
 #include "engine/ops/get_values_impl.h"
+#include "engine/ops/put_frame.h"
 #include "engine/ops/value_items.h"
 #include "engine/vars/hyper_impl.h"
 
@@ -24,11 +25,7 @@ struct ValueWrites : get::ValueItems<Ops> {
   using Base::Prepare;
   using Base::Target;
 
-  static CDFstatus GainWriteAccess(OpenCDF *cdf) {
-    CDFstatus status = CDF_OK;
-    if (!Ops::WriteAccess(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
-    return CDF_OK;
-  }
+  static CDFstatus GainWriteAccess(OpenCDF *cdf) { return Frame<Ops>::GainWriteAccess(cdf); }
 
   static CDFstatus TT2000Header(OpenCDF *cdf, const Var *var) {
     if (var->dataType != CDF_TIME_TT2000) return CDF_OK;
@@ -53,14 +50,8 @@ struct ValueWrites : get::ValueItems<Ops> {
     if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
     if (numbers == nullptr || buffer == nullptr) return BAD_ARGUMENT;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
-    for (long i = 0; i < count; ++i) {
-      Var *var = nullptr;
-      bool abort = false;
-      if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
-        return abort ? Abort(cdf, s) : s;
-      if (ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
-      if (CDFstatus s = TT2000Header(cdf, var); s != CDF_OK) return s;
-    }
+    auto header = [cdf](const Var *var) { return TT2000Header(cdf, var); };
+    if (CDFstatus s = Base::CheckList(cdf, zItem, count, numbers, header); s != CDF_OK) return s;
     CDFstatus merged = CDF_OK;
     for (long i = 0; i < count; ++i) {
       Var *var = nullptr;

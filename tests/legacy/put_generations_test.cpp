@@ -94,7 +94,10 @@ TEST(PutGenerations, OneTableOnBothGenerations) {
                            static_cast<long>(xy.size()), xy.c_str(), FN_END);
        },
        IT_GRENTRY_NUM_STRINGS, {CDF_OK, CDF_OK}, {2, 2}},
-      {"zEntry", [&] { return CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_PUT, IT_ZENTRY_DATA, long{CDF_REAL8}, 1L, &real, FN_END); },
+      {"zEntry",
+       [&] {
+         return CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_PUT, IT_ZENTRY_DATA, long{CDF_REAL8}, 1L, &real, FN_END);
+       },
        IT_ZENTRY_DATATYPE, {CDF_OK, CDF_OK}, {CDF_REAL8, CDF_REAL8}},
       {"zEntry data spec", [] { return CallCDFlib(FN_PUT, IT_ZENTRY_DATA_SPEC, long{CDF_DOUBLE}, -99L, FN_END); },
        IT_ZENTRY_DATATYPE, {CDF_OK, CDF_OK}, {CDF_DOUBLE, CDF_DOUBLE}},

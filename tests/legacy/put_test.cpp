@@ -128,8 +128,10 @@ TEST_F(LegacyPut, NegativeRecordWritesNothing) {
 TEST_F(LegacyPut, AllocationByKind) {
   ASSERT_EQ(CDF_OK, Create("alloc", {}));
   long num = -1;
-  for (const char *name : {"standard", "sparse", "compressed"}) ASSERT_EQ(CDF_OK, CreateZ(name, CDF_INT4, 1, {}, -1, &num));
-  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, long{PAD_SPARSERECORDS}, FN_END));
+  for (const char *name : {"standard", "sparse", "compressed"})
+    ASSERT_EQ(CDF_OK, CreateZ(name, CDF_INT4, 1, {}, -1, &num));
+  EXPECT_EQ(CDF_OK,
+            CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, long{PAD_SPARSERECORDS}, FN_END));
   const long gzip[1] = {6};
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 2L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip,
                                FN_END));

@@ -3,7 +3,8 @@
 // values written by single value, hyper selection, sequence and multi-variable record,
 // closed, opened again with validation on, and every fact, entry and value read back.
 // The expected values of the hyper selections are numpy models:
-//   m = np.zeros((6,3,2)) (the legacy pad; np.full with -1e30 for the current one); m[0,1,1] = 1.5; m[r,i,j] = 100r + 10i + j for r in 1..3;
+//   m = np.zeros((6,3,2)) (the legacy pad; np.full with -1e30 for the current one);
+//   m[0,1,1] = 1.5; m[r,i,j] = 100r + 10i + j for r in 1..3;
 //   m[4,0,1] = 7; m[4,2,1] = 8; m[5] = np.arange(50,56).reshape(3,2)
 // read whole (m.flatten()) and strided (m[1:4:2, 0:3:2, 1] = [101, 121, 301, 321]).
 #include <cstring>
