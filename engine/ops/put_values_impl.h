@@ -45,27 +45,21 @@ struct ValueWrites : get::ValueItems<Ops> {
   // Items 28 and 56: the list is checked whole before any value is written.
   static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers,
                               const unsigned char *buffer) {
-    using values_items::ListedRecord;
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
     if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
     if (numbers == nullptr || buffer == nullptr) return BAD_ARGUMENT;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     auto header = [cdf](const Var *var) { return TT2000Header(cdf, var); };
     if (CDFstatus s = Base::CheckList(cdf, zItem, count, numbers, header); s != CDF_OK) return s;
-    CDFstatus merged = CDF_OK;
-    for (long i = 0; i < count; ++i) {
-      Var *var = nullptr;
-      bool abort = false;
-      if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
-        return abort ? Abort(cdf, s) : s;
-      if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-      const CDFstatus s =
-          Ops::WriteVarValues(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
-      if (!sX(s, &merged)) return Finish(cdf, s);
-      if (CDFstatus a = AfterWrite(cdf, var, s); IsError(a)) return a;
-      buffer += var->bytesPerStoredRecord;
-    }
-    return merged;
+    // A legacy compressed variable writes its block back after its record.
+    return Base::EachListedRecord(cdf, zItem, count, numbers, buffer,
+                                  [cdf](Var *var, std::int32_t record, const unsigned char *at) {
+                                    const CDFstatus s =
+                                        Ops::WriteVarValues(cdf, var, record, 0, var->valuesPerStoredRecord, at);
+                                    if (IsError(s)) return s;
+                                    const CDFstatus after = Ops::AfterValueWrite(cdf, var);
+                                    return after != CDF_OK ? after : s;
+                                  });
   }
 
   // Items 42/66 and 44/68.

@@ -133,8 +133,9 @@ TEST(PutGenerations, OneTableOnBothGenerations) {
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "A", long{VARIABLE_SCOPE}, &n, FN_SELECT, IT_ZVAR, 0L, FN_END));
     for (const Row &r : rows) {
       EXPECT_EQ(r.status[legacy], r.put()) << r.what << (legacy ? " (legacy)" : " (current)");
-      if (r.getItem != 0 && r.value[legacy] != kAny)
+      if (r.getItem != 0 && r.value[legacy] != kAny) {
         EXPECT_EQ(r.value[legacy], Read(r.getItem)) << r.what << (legacy ? " (legacy)" : " (current)");
+      }
       ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_NAME, "w", FN_END)) << r.what;
     }
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
