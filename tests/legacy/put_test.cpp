@@ -112,6 +112,7 @@ TEST_F(LegacyPut, NegativeRecordWritesNothing) {
   // The all-variables record selection takes any number.
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, -5L, FN_END));
   EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVAR_VALUE, &value, FN_END));
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, &value, FN_END));
   const long numbers[1] = {0};
   EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, numbers, &value, FN_END));
   EXPECT_EQ(-1, Get(IT_ZVAR_MAX_REC));
