@@ -37,9 +37,10 @@ struct ValueWrites : get::ValueItems<Ops> {
   // After a successful value write: the generation's own step (a legacy compressed
   // variable writes its staged block back at once), then the access stamp.
   static CDFstatus AfterWrite(OpenCDF *cdf, Var *var, CDFstatus written) {
-    if (CDFstatus s = Ops::AfterValueWrite(cdf, var); s != CDF_OK) return Finish(cdf, s);
+    CDFstatus merged = written;
+    if (CDFstatus s = Ops::AfterValueWrite(cdf, var); !sX(s, &merged)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
-    return written;
+    return merged;
   }
 
   // Items 28 and 56: the list is checked whole before any value is written.
