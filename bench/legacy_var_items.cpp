@@ -1,13 +1,15 @@
 // Variable items through CDFlib on a legacy file (created in backward-compatibility
 // mode) beside the same items on a current file, measured in the same run
 // (report-only): the fact gets IT_ZVAR_MAX_REC and IT_ATTR_NAME, 1e6 sequential value
-// reads, and a whole-record hyper read of a 64 MiB variable beside pread of the same
-// bytes. Counters: "legacy_over_current" (1.0 is as fast) and "read_over_pread".
+// reads, a whole-record hyper read of a 64 MiB variable beside pread of the same
+// bytes, and the creation of 10,000 zVariables beside 1,000 per variable. Counters:
+// "legacy_over_current" (1.0 is as fast), "read_over_pread", "ratio_10k_over_1k".
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,40 @@ void BM_HyperRead64MiB(benchmark::State &state) {
   }
 }
 
+// Seconds to create a legacy file of n zVariables, one create item each.
+double CreateSeconds(int n, const std::string &tag) {
+  const std::string path = bench::ScratchDir("cdf_legacy_var_items") + "/create" + tag;
+  void *id = nullptr;
+  const auto start = Clock::now();
+  CDFsetFileBackward(1);
+  bench::Check(CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, nullptr, &id, FN_END));
+  CDFsetFileBackward(0);
+  char name[16];
+  long num = 0;
+  for (int v = 0; v < n; ++v) {
+    std::snprintf(name, sizeof name, "v%d", v);
+    bench::Check(CDFlib(FN_CREATE, IT_ZVAR, name, long{CDF_INT4}, 1L, 0L, nullptr, -1L, nullptr, &num, FN_END));
+  }
+  bench::Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+  return Since(start);
+}
+
+// Creating 10,000 zVariables beside 1,000, per variable (at most 2 means the cost
+// per variable stays near constant).
+void BM_CreatePerVariable(benchmark::State &state) {
+  int round = 0;
+  double small = 0, large = 0;
+  for (auto _ : state) {
+    const std::string tag = std::to_string(round++);
+    small += CreateSeconds(1000, "s" + tag) / 1000;
+    large += CreateSeconds(10000, "l" + tag) / 10000;
+  }
+  state.counters["ns_per_var_1k"] = 1e9 * small / static_cast<double>(state.iterations());
+  state.counters["ns_per_var_10k"] = 1e9 * large / static_cast<double>(state.iterations());
+  state.counters["ratio_10k_over_1k"] = large / small;
+}
+
+BENCHMARK(BM_CreatePerVariable)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZvarMaxRec)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttrName)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReads)->Iterations(2)->Unit(benchmark::kMillisecond);

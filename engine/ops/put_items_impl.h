@@ -155,7 +155,7 @@ struct Handler : Frame<Ops> {
   // for both generations); a failure of the switch leaves the file as it was and takes
   // the CDF down.
   static CDFstatus PutCompression(OpenCDF *cdf, long type, const long *parms) {
-    if (CDFstatus s = ValidateCompression64(type, parms); s != CDF_OK) return s;
+    if (CDFstatus s = ValidateCompression(type, parms); s != CDF_OK) return s;
     if (!cdf->singleFile) return type == 0 ? CDF_OK : CANNOT_COMPRESS;
     if (type == 0 && cdf->uncompressedCopy == nullptr) return CDF_OK;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;

@@ -602,7 +602,7 @@ struct VarDefItems : Frame<Ops> {
     if (p > 0 && parmWords == nullptr) return BAD_ARGUMENT;
     long parms[kMaxCompressionParms] = {0};
     for (int i = 0; i < p && i < kMaxCompressionParms; ++i) parms[i] = parmWords[i];
-    if (CDFstatus s = ValidateCompression64(type, parms); s != CDF_OK) return s;
+    if (CDFstatus s = ValidateCompression(type, parms); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     if (!cdf->singleFile) return type == COMPRESSION_NONE ? CDF_OK : CANNOT_COMPRESS;
     VDR image;
