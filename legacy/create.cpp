@@ -17,6 +17,7 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/create_var_impl.h"
+#include "engine/ops/create_frame.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/generation.h"
@@ -79,45 +80,10 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   PagedFile *stream = V_open(file.c_str(), "w+x");
   if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;
 
-  OpenCDF *cdf = NewOpenCDF();
-  char *pathCopy = cdf != nullptr ? static_cast<char *>(cdf_AllocateMemory(std::strlen(name) + 1)) : nullptr;
-  bool made = pathCopy != nullptr;
-  if (made) {
-    try {
-      cdf->resolvedBase = expanded;
-    } catch (...) {
-      made = false;
-    }
-  }
-  if (!made) {
-    cdf_FreeMemory(pathCopy);
-    DeleteOpenCDF(cdf);
-    V_delete(stream, nullptr);
-    return BAD_MALLOC;
-  }
-  std::strcpy(pathCopy, name);
-  cdf->pathName = pathCopy;
-  cdf->magic = OPENCDF_MAGIC_VALID;
-  cdf->wideOffsets = 0;
-  cdf->workFile = cdf->cdfFile = stream;
+  OpenCDF *cdf = NewCreatedCdf(stream, true, name, expanded, numDims, dimSizes);
+  if (cdf == nullptr) return BAD_MALLOC;
   cdf->cdrOffset32 = kCdrOffset32;
   cdf->gdrOffset32 = -1;
-  cdf->decoding = HOST_DECODING;
-  cdf->accessMode = ACCESS_READ_WRITE;
-  cdf->encoding = HostEncoding();
-  cdf->singleFile = 1;
-  cdf->rowMajor = 1;
-  cdf->rVarsMaxRec = -1;
-  cdf->rVarsNumDims = static_cast<std::int32_t>(numDims);
-  for (long d = 0; d < numDims; ++d) cdf->rVarsDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-  cdf->stageCache = kStageCachePages;
-  cdf->workFileCache = kSingleFileCachePages;
-  cdf->compressScratchCache = kCompressedCachePages;
-  cdf->checksumMethod = CDFgetChecksumEnvVar() ? MD5_CHECKSUM : CHECKSUM_NONE;
-  cdf->lastDataVarNum = -1;
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
 
   // Prefix, CDR and GDR; a failure deletes the file just created, and only it.
   CDFstatus step = CDF_OK;

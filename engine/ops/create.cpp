@@ -16,6 +16,7 @@
 #include "engine/ops/cdflib.h"
 #include "engine/ops/create_var_impl.h"
 #include "engine/ops/put_ops64.h"
+#include "engine/ops/create_frame.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/generation.h"
@@ -81,45 +82,10 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   PagedFile *stream = V_open64(file.c_str(), "w+x");
   if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;
 
-  OpenCDF *cdf = NewOpenCDF();
-  char *pathCopy = cdf != nullptr ? static_cast<char *>(cdf_AllocateMemory(std::strlen(name) + 1)) : nullptr;
-  bool made = pathCopy != nullptr;
-  if (made) {
-    try {
-      cdf->resolvedBase = expanded;
-    } catch (...) {
-      made = false;
-    }
-  }
-  if (!made) {
-    cdf_FreeMemory(pathCopy);
-    DeleteOpenCDF(cdf);
-    V_delete64(stream, nullptr);
-    return BAD_MALLOC;
-  }
-  std::strcpy(pathCopy, name);
-  cdf->pathName = pathCopy;
-  cdf->magic = OPENCDF_MAGIC_VALID;
-  cdf->wideOffsets = 1;
-  cdf->workFile = cdf->cdfFile = stream;
+  OpenCDF *cdf = NewCreatedCdf(stream, false, name, expanded, numDims, dimSizes);
+  if (cdf == nullptr) return BAD_MALLOC;
   cdf->cdrOffset64 = kCdrOffset;
   cdf->gdrOffset64 = -1;
-  cdf->decoding = HOST_DECODING;
-  cdf->accessMode = ACCESS_READ_WRITE;
-  cdf->encoding = HostEncoding();
-  cdf->singleFile = 1;
-  cdf->rowMajor = 1;
-  cdf->rVarsMaxRec = -1;
-  cdf->rVarsNumDims = static_cast<std::int32_t>(numDims);
-  for (long d = 0; d < numDims; ++d) cdf->rVarsDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-  cdf->stageCache = kStageCachePages;
-  cdf->workFileCache = kSingleFileCachePages;
-  cdf->compressScratchCache = kCompressedCachePages;
-  cdf->checksumMethod = CDFgetChecksumEnvVar() ? MD5_CHECKSUM : CHECKSUM_NONE;
-  cdf->lastDataVarNum = -1;
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
 
   // Prefix, CDR and GDR. A failure deletes the file just created, and only it; so does
   // an allocation that throws on the way (the record is not current yet, so nothing

@@ -17,6 +17,7 @@
 #include "core/types.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
+#include "engine/ops/put_frame.h"
 #include "engine/records/generation.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
@@ -45,7 +46,7 @@ inline bool GrowTable(Var **&table, std::int32_t &slots, std::int32_t n) {
 }
 
 template <class Ops>
-struct VarCreate {
+struct VarCreate : put::Frame<Ops> {
   using Gen = typename Ops::Gen;
   using Off = typename Gen::Offset;
   using VDR = typename Gen::VDR;
@@ -61,10 +62,7 @@ struct VarCreate {
   // Largest dimension size, element count and record size a variable may have.
   static constexpr long kMaxCount = INT32_MAX;
 
-  static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-    Ops::Abort(cdf);
-    return failure;
-  }
+  using put::Frame<Ops>::Abort;
 
   static CDFstatus Item(ArgCursor *cursor, CurrentState *cur, int zVar) {
     const char *givenName = cursor->Pointer<const char>();

@@ -18,6 +18,7 @@
 #include "engine/ops/cache_position.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/lifecycle.h"
+#include "engine/ops/put_frame.h"
 #include "engine/records/generation.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
@@ -25,7 +26,7 @@
 namespace cdf::put {
 
 template <class Ops>
-struct EntryItems {
+struct EntryItems : Frame<Ops> {
   using Gen = typename Ops::Gen;
   using Off = typename Gen::Offset;
   using ADR = typename Gen::ADR;
@@ -39,15 +40,8 @@ struct EntryItems {
   static constexpr std::size_t kSeparatorChars = sizeof kMultiStringSeparator - 1;
   static constexpr std::int32_t kGEntry = ENTRY_KIND_GENTRY, kREntry = ENTRY_KIND_RENTRY, kZEntry = ENTRY_KIND_ZENTRY;
 
-  static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-    Ops::Abort(cdf);
-    return failure;
-  }
-  static CDFstatus GainWriteAccess(OpenCDF *cdf) {
-    CDFstatus status = CDF_OK;
-    if (!Ops::WriteAccess(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
-    return CDF_OK;
-  }
+  using Frame<Ops>::Abort;
+  using Frame<Ops>::GainWriteAccess;
   static bool IsGlobal(std::int32_t scope) { return scope == GLOBAL_SCOPE || scope == GLOBAL_SCOPE_ASSUMED; }
   static bool IsCharType(std::int32_t t) { return t == CDF_CHAR || t == CDF_UCHAR; }
   static bool GoodDataType(std::int32_t t) { return ValidDataType(t) && !Ops::RefusedDataType(t); }

@@ -15,6 +15,7 @@
 #include "engine/ops/container_ops.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/put_entry_impl.h"
+#include "engine/ops/put_frame.h"
 #include "engine/ops/put_values_impl.h"
 #include "engine/ops/put_var_defs_impl.h"
 #include "engine/vars/open_cdf.h"
@@ -41,7 +42,7 @@ inline bool ServedBySecondHalf(long item) {
 }
 
 template <class Ops>
-struct Handler {
+struct Handler : Frame<Ops> {
   using Defs = VarDefItems<Ops>;
   using Values = ValueWrites<Ops>;
   using Entries = EntryItems<Ops>;
@@ -51,11 +52,8 @@ struct Handler {
   // Largest checksum method (0 none, 1 MD5, 2 other).
   static constexpr unsigned long kMaxChecksumMethod = 2;
 
-  static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-    Ops::Abort(cdf);
-    return failure;
-  }
-  static CDFstatus GainWriteAccess(OpenCDF *cdf) { return Defs::GainWriteAccess(cdf); }
+  using Frame<Ops>::Abort;
+  using Frame<Ops>::GainWriteAccess;
 
   // Reads the item's argument words and applies the prologue.
   static CDFstatus Prologue(ArgCursor *cursor, CurrentState *cur, long *w) {
@@ -157,7 +155,7 @@ struct Handler {
   // for both generations); a failure of the switch leaves the file as it was and takes
   // the CDF down.
   static CDFstatus PutCompression(OpenCDF *cdf, long type, const long *parms) {
-    if (CDFstatus s = ValidateCompression64(type, parms); s != CDF_OK) return s;
+    if (CDFstatus s = ValidateCompression(type, parms); s != CDF_OK) return s;
     if (!cdf->singleFile) return type == 0 ? CDF_OK : CANNOT_COMPRESS;
     if (type == 0 && cdf->uncompressedCopy == nullptr) return CDF_OK;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;

@@ -10,6 +10,7 @@
 #include "cdf.h"
 #include "core/status.h"
 #include "engine/ops/get_values_impl.h"
+#include "engine/ops/put_frame.h"
 #include "engine/ops/value_items.h"
 #include "engine/vars/hyper_impl.h"
 
@@ -24,11 +25,7 @@ struct ValueWrites : get::ValueItems<Ops> {
   using Base::Prepare;
   using Base::Target;
 
-  static CDFstatus GainWriteAccess(OpenCDF *cdf) {
-    CDFstatus status = CDF_OK;
-    if (!Ops::WriteAccess(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
-    return CDF_OK;
-  }
+  static CDFstatus GainWriteAccess(OpenCDF *cdf) { return Frame<Ops>::GainWriteAccess(cdf); }
 
   static CDFstatus TT2000Header(OpenCDF *cdf, const Var *var) {
     if (var->dataType != CDF_TIME_TT2000) return CDF_OK;
@@ -40,41 +37,30 @@ struct ValueWrites : get::ValueItems<Ops> {
   // After a successful value write: the generation's own step (a legacy compressed
   // variable writes its staged block back at once), then the access stamp.
   static CDFstatus AfterWrite(OpenCDF *cdf, Var *var, CDFstatus written) {
-    if (CDFstatus s = Ops::AfterValueWrite(cdf, var); s != CDF_OK) return Finish(cdf, s);
+    CDFstatus merged = written;
+    if (CDFstatus s = Ops::AfterValueWrite(cdf, var); !sX(s, &merged)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
-    return written;
+    return merged;
   }
 
   // Items 28 and 56: the list is checked whole before any value is written.
   static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers,
                               const unsigned char *buffer) {
-    using values_items::ListedRecord;
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
     if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
     if (numbers == nullptr || buffer == nullptr) return BAD_ARGUMENT;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
-    for (long i = 0; i < count; ++i) {
-      Var *var = nullptr;
-      bool abort = false;
-      if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
-        return abort ? Abort(cdf, s) : s;
-      if (ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
-      if (CDFstatus s = TT2000Header(cdf, var); s != CDF_OK) return s;
-    }
-    CDFstatus merged = CDF_OK;
-    for (long i = 0; i < count; ++i) {
-      Var *var = nullptr;
-      bool abort = false;
-      if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
-        return abort ? Abort(cdf, s) : s;
-      if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
-      const CDFstatus s =
-          Ops::WriteVarValues(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
-      if (!sX(s, &merged)) return Finish(cdf, s);
-      if (CDFstatus a = AfterWrite(cdf, var, s); IsError(a)) return a;
-      buffer += var->bytesPerStoredRecord;
-    }
-    return merged;
+    auto header = [cdf](const Var *var) { return TT2000Header(cdf, var); };
+    if (CDFstatus s = Base::CheckList(cdf, zItem, count, numbers, header); s != CDF_OK) return s;
+    // A legacy compressed variable writes its block back after its record.
+    return Base::EachListedRecord(cdf, zItem, count, numbers, buffer,
+                                  [cdf](Var *var, std::int32_t record, const unsigned char *at) {
+                                    const CDFstatus s =
+                                        Ops::WriteVarValues(cdf, var, record, 0, var->valuesPerStoredRecord, at);
+                                    if (IsError(s)) return s;
+                                    const CDFstatus after = Ops::AfterValueWrite(cdf, var);
+                                    return after != CDF_OK ? after : s;
+                                  });
   }
 
   // Items 42/66 and 44/68.

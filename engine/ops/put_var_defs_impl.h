@@ -25,6 +25,7 @@
 #include "core/types.h"
 #include "engine/ops/get_internal.h"
 #include "engine/ops/lifecycle.h"
+#include "engine/ops/put_frame.h"
 #include "engine/ops/put_var_defs.h"
 #include "engine/records/allocation.h"
 #include "engine/records/generation.h"
@@ -37,21 +38,14 @@
 namespace cdf::put {
 
 template <class Ops>
-struct VarDefItems {
+struct VarDefItems : Frame<Ops> {
   using Gen = typename Ops::Gen;
   using Off = typename Gen::Offset;
   using VDR = typename Gen::VDR;
   using CPR = typename Gen::CPR;
 
-  static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
-    Ops::Abort(cdf);
-    return failure;
-  }
-  static CDFstatus GainWriteAccess(OpenCDF *cdf) {
-    CDFstatus status = CDF_OK;
-    if (!Ops::WriteAccess(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
-    return CDF_OK;
-  }
+  using Frame<Ops>::Abort;
+  using Frame<Ops>::GainWriteAccess;
 
   // Bytes of a VDR before its dimension fields (340 current, 128 legacy).
   static constexpr std::int64_t kVdrFixedBytes = rec::Positions<Gen>::kVdrDimsBase;
@@ -500,7 +494,8 @@ struct VarDefItems {
     // one buffer of that run: the file receives the same bytes as from one buffer of
     // every record, without a buffer as large as all of them.
     const std::int64_t recordBytes = std::max<std::int64_t>(var->bytesPerStoredRecord, 1);
-    const long run = static_cast<long>(std::min<std::int64_t>(count, std::max<std::int64_t>(1, kPadRunBytes / recordBytes)));
+    const long run =
+        static_cast<long>(std::min<std::int64_t>(count, std::max<std::int64_t>(1, kPadRunBytes / recordBytes)));
     std::int32_t shape = 0;
     void *buffer = nullptr;
     const CDFstatus built = Ops::BuildPadBuffer(cdf, var, run, &shape, &buffer);
@@ -607,7 +602,7 @@ struct VarDefItems {
     if (p > 0 && parmWords == nullptr) return BAD_ARGUMENT;
     long parms[kMaxCompressionParms] = {0};
     for (int i = 0; i < p && i < kMaxCompressionParms; ++i) parms[i] = parmWords[i];
-    if (CDFstatus s = ValidateCompression64(type, parms); s != CDF_OK) return s;
+    if (CDFstatus s = ValidateCompression(type, parms); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     if (!cdf->singleFile) return type == COMPRESSION_NONE ? CDF_OK : CANNOT_COMPRESS;
     VDR image;

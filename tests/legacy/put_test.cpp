@@ -5,6 +5,8 @@
 // reserved words 0, 0, -1, -1, then the value; ADR words size, type, next ADR, g/rEntry
 // head, scope, number, g/rEntry count, highest g/rEntry, 0, zEntry head, zEntry count,
 // highest zEntry, -1; CPR words size 20 + 4p, type 11, compression, 0, p, parameters).
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -112,6 +114,7 @@ TEST_F(LegacyPut, NegativeRecordWritesNothing) {
   // The all-variables record selection takes any number.
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, -5L, FN_END));
   EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVAR_VALUE, &value, FN_END));
+  EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVAR_HYPERDATA, &value, FN_END));
   const long numbers[1] = {0};
   EXPECT_EQ(BAD_REC_NUM, CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, numbers, &value, FN_END));
   EXPECT_EQ(-1, Get(IT_ZVAR_MAX_REC));
@@ -128,8 +131,10 @@ TEST_F(LegacyPut, NegativeRecordWritesNothing) {
 TEST_F(LegacyPut, AllocationByKind) {
   ASSERT_EQ(CDF_OK, Create("alloc", {}));
   long num = -1;
-  for (const char *name : {"standard", "sparse", "compressed"}) ASSERT_EQ(CDF_OK, CreateZ(name, CDF_INT4, 1, {}, -1, &num));
-  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, long{PAD_SPARSERECORDS}, FN_END));
+  for (const char *name : {"standard", "sparse", "compressed"})
+    ASSERT_EQ(CDF_OK, CreateZ(name, CDF_INT4, 1, {}, -1, &num));
+  EXPECT_EQ(CDF_OK,
+            CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, long{PAD_SPARSERECORDS}, FN_END));
   const long gzip[1] = {6};
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 2L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip,
                                FN_END));
@@ -321,6 +326,74 @@ TEST_F(LegacyPut, Entries) {
   EXPECT_EQ((std::vector<std::vector<std::int64_t>>{{9, 0, 1, 1}, {9, 1, 1, 0}}), zEntries);
   CDFsetValidate(1);
   ASSERT_EQ(CDF_OK, Open("entries"));
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// A multi-file legacy CDF: each variable gets its own file at create, its values go
+// there, and allocation is refused with MULTI_FILE_FORMAT.
+TEST_F(LegacyPut, MultiFileVariables) {
+  ASSERT_EQ(CDF_OK, Create("multi", {}));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_CDF_FORMAT, long{MULTI_FILE}, FN_END));
+  long num = -1;
+  ASSERT_EQ(CDF_OK, CreateZ("v", CDF_INT4, 1, {}, -1, &num));
+  EXPECT_EQ(0, access((Path("multi") + ".z0").c_str(), F_OK));
+  const int values[3] = {4, 5, 6};
+  for (long r = 0; r < 3; ++r)
+    ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, r, FN_PUT, IT_ZVAR_VALUE, &values[r], FN_END));
+  EXPECT_EQ(MULTI_FILE_FORMAT, CallCDFlib(FN_PUT, IT_ZVAR_ALLOC_RECS, 10L, FN_END));
+  ASSERT_EQ(CDF_OK, Close());
+  ASSERT_EQ(CDF_OK, Open("multi"));
+  for (long r = 0; r < 3; ++r) {
+    int got = 0;
+    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &got, FN_END));
+    EXPECT_EQ(values[r], got);
+  }
+}
+
+}  // namespace
+}  // namespace cdf::test
+
+namespace cdf::test {
+namespace {
+
+// A compressed legacy variable written value by value (each write puts its block back
+// at once) and by whole records reads back equal after a reopen; the file validates.
+TEST_F(LegacyPut, CompressedVariableWrittenValueByValue) {
+  ASSERT_EQ(CDF_OK, Create("gz", {}));
+  long num = -1;
+  ASSERT_EQ(CDF_OK, CreateZ("v", CDF_INT2, 1, {3}, -1, &num));
+  const long level[1] = {9};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, level, FN_END));
+  const long first[1] = {0};
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR_SEQ_POSITION, 0L, first, FN_END));
+  // A block this small does not shrink: it is stored as it is, with DID_NOT_COMPRESS.
+  for (short v = 1; v <= 6; ++v) {
+    const CDFstatus s = CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &v, FN_END);
+    ASSERT_TRUE(s == CDF_OK || s == DID_NOT_COMPRESS) << s;
+  }
+  const short last[3] = {7, 8, 9};
+  const long zero[1] = {0};
+  const CDFstatus s =
+      CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 2L, FN_PUT, IT_ZVARS_RECORD_DATA, 1L, zero, last, FN_END);
+  ASSERT_TRUE(s == CDF_OK || s == DID_NOT_COMPRESS) << s;
+  ASSERT_EQ(CDF_OK, Close());
+  CDFsetValidate(1);
+  ASSERT_EQ(CDF_OK, Open("gz"));
+  short got[9] = {0};
+  const long at[1] = {0}, count[1] = {3}, step[1] = {1};
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, 0L, IT_ZVAR_REC_COUNT, 3L,
+                               IT_ZVAR_REC_INTERVAL, 1L, IT_ZVAR_DIM_INDICES, at, IT_ZVAR_DIM_COUNTS, count,
+                               IT_ZVAR_DIM_INTERVALS, step, FN_GET, IT_ZVAR_HYPERDATA, got, FN_END));
+  EXPECT_EQ((std::vector<short>{1, 2, 3, 4, 5, 6, 7, 8, 9}), std::vector<short>(got, got + 9));
+  long type = -1, parms[5] = {0}, percent = 0;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_COMPRESSION, &type, parms, &percent, FN_END));
+  EXPECT_EQ(COMPRESSION_GZIP, type);
+  EXPECT_EQ(9, parms[0]);
 }
 
 }  // namespace
