@@ -1,7 +1,8 @@
 // FN_CREATE of the legacy generation: a new legacy file (prefix, a 304-byte CDR and a
 // GDR of 60 + 4n bytes), made current in backward-compatibility mode, and attributes
-// (116-byte ADRs appended at the chain's tail). Variables of a legacy file are not
-// created here yet: those items answer UNSUPPORTED_OPERATION.
+// (116-byte ADRs appended at the chain's tail). rVariables and zVariables (VDRs of
+// 128 + 4n or 132 + 8n bytes and a pad of the older default) are the shared create of
+// engine/ops/create_var_impl.h over the legacy description (legacy/put_ops.h).
 #include "legacy/create.h"
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/create_var_impl.h"
+#include "engine/ops/create_frame.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/generation.h"
@@ -22,6 +25,7 @@
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
 #include "legacy/lifecycle.h"
+#include "legacy/put_ops.h"
 #include "legacy/free_space.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"
@@ -76,45 +80,10 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   PagedFile *stream = V_open(file.c_str(), "w+x");
   if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;
 
-  OpenCDF *cdf = NewOpenCDF();
-  char *pathCopy = cdf != nullptr ? static_cast<char *>(cdf_AllocateMemory(std::strlen(name) + 1)) : nullptr;
-  bool made = pathCopy != nullptr;
-  if (made) {
-    try {
-      cdf->resolvedBase = expanded;
-    } catch (...) {
-      made = false;
-    }
-  }
-  if (!made) {
-    cdf_FreeMemory(pathCopy);
-    DeleteOpenCDF(cdf);
-    V_delete(stream, nullptr);
-    return BAD_MALLOC;
-  }
-  std::strcpy(pathCopy, name);
-  cdf->pathName = pathCopy;
-  cdf->magic = OPENCDF_MAGIC_VALID;
-  cdf->wideOffsets = 0;
-  cdf->workFile = cdf->cdfFile = stream;
+  OpenCDF *cdf = NewCreatedCdf(stream, true, name, expanded, numDims, dimSizes);
+  if (cdf == nullptr) return BAD_MALLOC;
   cdf->cdrOffset32 = kCdrOffset32;
   cdf->gdrOffset32 = -1;
-  cdf->decoding = HOST_DECODING;
-  cdf->accessMode = ACCESS_READ_WRITE;
-  cdf->encoding = HostEncoding();
-  cdf->singleFile = 1;
-  cdf->rowMajor = 1;
-  cdf->rVarsMaxRec = -1;
-  cdf->rVarsNumDims = static_cast<std::int32_t>(numDims);
-  for (long d = 0; d < numDims; ++d) cdf->rVarsDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-  cdf->stageCache = kStageCachePages;
-  cdf->workFileCache = kSingleFileCachePages;
-  cdf->compressScratchCache = kCompressedCachePages;
-  cdf->checksumMethod = CDFgetChecksumEnvVar() ? MD5_CHECKSUM : CHECKSUM_NONE;
-  cdf->lastDataVarNum = -1;
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
 
   // Prefix, CDR and GDR; a failure deletes the file just created, and only it.
   CDFstatus step = CDF_OK;
@@ -173,8 +142,7 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
   const char *givenName = cursor->Pointer<const char>();
   const long scope = cursor->Word();
   long *outNum = cursor->Pointer<long>();
-  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
+  if (CDFstatus s = create::UsableCurrent(cur); s != CDF_OK) return s;
   OpenCDF *cdf = cur->cdf;
   // The scope counts by its low 32 bits.
   const auto scope32 = static_cast<std::int32_t>(scope);
@@ -232,8 +200,10 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
     case IT_CDF: return CreateCdf(cursor, cur);
+    case IT_RVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 1);
     case IT_ATTR: return CreateAttr(cursor, cur);
-    default: return NotBuilt(cursor, FN_CREATE);
+    default: return ForeignItem(cursor);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "legacy/delete.h"
 #include "legacy/get.h"
 #include "legacy/lifecycle.h"
+#include "legacy/put.h"
 #include "legacy/records.h"
 #include "legacy/records_select.h"
 #include "legacy/validate.h"
@@ -20,9 +21,6 @@
 
 namespace cdf {
 namespace {
-
-// ---- Handlers ----
-CDFstatus CDFput1(ArgCursor *cursor, CurrentState *) { return NotBuilt(cursor, FN_PUT); }
 
 // ---- Abort (update: legacy/lifecycle.h; validation and checksum: legacy/validate.h, legacy/checksum.h) ----
 CDFstatus AbortAccess(OpenCDF *cdf, int update, int deleteFiles) {

@@ -96,4 +96,8 @@ CDFstatus VerifyNoRecordsWritten(OpenCDF *cdf, int *none) { return vars::VerifyN
 CDFstatus VerifyNoPadsSpecified(OpenCDF *cdf, int *none) { return vars::VerifyNoPadsSpecifiedOf<G32>(cdf, none); }
 CDFstatus VerifyNoEntriesWritten(OpenCDF *cdf, int *none) { return vars::VerifyNoEntriesWrittenOf<G32>(cdf, none); }
 
+void NoteVarAppended(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore) {
+  vars::NoteVarAppendedOf<G32>(cdf, zVar != 0, name, offset, stampBefore);
+}
+
 }  // namespace cdf

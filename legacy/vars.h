@@ -48,5 +48,8 @@ CDFstatus SetCURzEntry(OpenCDF *cdf, int shortcut, std::int32_t number);
 CDFstatus VerifyNoRecordsWritten(OpenCDF *cdf, int *none);
 CDFstatus VerifyNoPadsSpecified(OpenCDF *cdf, int *none);
 CDFstatus VerifyNoEntriesWritten(OpenCDF *cdf, int *none);
+// Create appended a variable: keeps the name index of that list current (stampBefore:
+// the work file's write count before the create's first write).
+void NoteVarAppended(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore);
 
 }  // namespace cdf

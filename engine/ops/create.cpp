@@ -1,6 +1,6 @@
 // FN_CREATE of the current generation: a new file with its CDR and GDR, rVariables
-// and zVariables (VDRs linked in number order), and attributes (ADRs appended at the
-// chain's tail).
+// and zVariables (VDRs linked in number order, engine/ops/create_var_impl.h), and
+// attributes (ADRs appended at the chain's tail).
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -14,6 +14,9 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/cdflib.h"
+#include "engine/ops/create_var_impl.h"
+#include "engine/ops/put_ops64.h"
+#include "engine/ops/create_frame.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
 #include "engine/records/generation.h"
@@ -32,43 +35,20 @@ constexpr std::int64_t kCdrBytes = Pos::kCdrText + CDF_COPYRIGHT_LEN;  // 312
 constexpr std::int64_t kGdrOffset = kCdrOffset + kCdrBytes;            // 320
 constexpr std::int64_t kGdrFixedBytes = Pos::kGdrDimSizes;              // 84
 constexpr std::int64_t kAdrBytes = Pos::kAdrName + CDF_ATTR_NAME_LEN256;  // 324
-// The parts of a VDR after its name.
+// A word of the GDR per rDimension.
 constexpr std::int64_t kDimWordBytes = 4;
-constexpr std::int64_t kZNumDimsBytes = 4;
 static_assert(kCdrBytes == 312 && kGdrOffset == 320 && kGdrFixedBytes == 84 && kAdrBytes == 324);
 // Record types.
-constexpr std::int32_t kCdrType = 1, kGdrType = 2, kRvdrType = 3, kAdrType = 4, kZvdrType = 8;
+constexpr std::int32_t kCdrType = 1, kGdrType = 2, kAdrType = 4;
 // CDR flags of a new file: row majority (bit 0) and single-file (bit 1).
 constexpr std::int32_t kNewCdrFlags = 0x3;
-// VDR flags.
-constexpr std::int32_t kVdrRecVary = 0x1, kVdrPadValue = 0x2;
-// Largest dimension size, element count and record size a variable may have.
+// Largest dimension size.
 constexpr long kMaxCount = INT32_MAX;
-
-// Whether the current CDF can take a create item: NO_CDF_SELECTED, NO_MORE_ACCESS.
-CDFstatus UsableCurrent(const CurrentState *cur) {
-  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
-  return CDF_OK;
-}
 
 // Copies a name of at most max characters (VAR_NAME_TRUNC / ATTR_NAME_TRUNC when cut).
 void CopyName(const char *name, char *out, std::size_t max, CDFstatus truncated, CDFstatus *status) {
   if (std::strlen(name) > max) sX(truncated, status);
   strcpyX(out, name, max);
-}
-
-// Grows a variable table so that slot n exists: the next multiple of 20 above n.
-bool GrowTable(Var **&table, std::int32_t &slots, std::int32_t n) {
-  if (n < slots) return true;
-  const std::int32_t newSlots = n / kVarTableStep * kVarTableStep + kVarTableStep;
-  auto *grown = static_cast<Var **>(table == nullptr ? cdf_AllocateMemory(sizeof(Var *) * newSlots)
-                                                     : cdf_ReallocateMemory(table, sizeof(Var *) * newSlots));
-  if (grown == nullptr) return false;
-  for (std::int32_t i = slots; i < newSlots; ++i) grown[i] = nullptr;
-  table = grown;
-  slots = newSlots;
-  return true;
 }
 
 CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
@@ -102,45 +82,10 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   PagedFile *stream = V_open64(file.c_str(), "w+x");
   if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;
 
-  OpenCDF *cdf = NewOpenCDF();
-  char *pathCopy = cdf != nullptr ? static_cast<char *>(cdf_AllocateMemory(std::strlen(name) + 1)) : nullptr;
-  bool made = pathCopy != nullptr;
-  if (made) {
-    try {
-      cdf->resolvedBase = expanded;
-    } catch (...) {
-      made = false;
-    }
-  }
-  if (!made) {
-    cdf_FreeMemory(pathCopy);
-    DeleteOpenCDF(cdf);
-    V_delete64(stream, nullptr);
-    return BAD_MALLOC;
-  }
-  std::strcpy(pathCopy, name);
-  cdf->pathName = pathCopy;
-  cdf->magic = OPENCDF_MAGIC_VALID;
-  cdf->wideOffsets = 1;
-  cdf->workFile = cdf->cdfFile = stream;
+  OpenCDF *cdf = NewCreatedCdf(stream, false, name, expanded, numDims, dimSizes);
+  if (cdf == nullptr) return BAD_MALLOC;
   cdf->cdrOffset64 = kCdrOffset;
   cdf->gdrOffset64 = -1;
-  cdf->decoding = HOST_DECODING;
-  cdf->accessMode = ACCESS_READ_WRITE;
-  cdf->encoding = HostEncoding();
-  cdf->singleFile = 1;
-  cdf->rowMajor = 1;
-  cdf->rVarsMaxRec = -1;
-  cdf->rVarsNumDims = static_cast<std::int32_t>(numDims);
-  for (long d = 0; d < numDims; ++d) cdf->rVarsDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-  cdf->stageCache = kStageCachePages;
-  cdf->workFileCache = kSingleFileCachePages;
-  cdf->compressScratchCache = kCompressedCachePages;
-  cdf->checksumMethod = CDFgetChecksumEnvVar() ? MD5_CHECKSUM : CHECKSUM_NONE;
-  cdf->lastDataVarNum = -1;
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
 
   // Prefix, CDR and GDR. A failure deletes the file just created, and only it; so does
   // an allocation that throws on the way (the record is not current yet, so nothing
@@ -198,154 +143,11 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   return status;
 }
 
-CDFstatus CreateVar(ArgCursor *cursor, CurrentState *cur, int zVar) {
-  const char *givenName = cursor->Pointer<const char>();
-  const long dataType = cursor->Word();
-  const long numElems = cursor->Word();
-  long numDims = 0;
-  const long *dimSizes = nullptr;
-  if (zVar) {
-    numDims = cursor->Word();
-    dimSizes = cursor->Pointer<const long>();
-  }
-  const long recVary = cursor->Word();
-  const long *dimVarys = cursor->Pointer<const long>();
-  long *outNum = cursor->Pointer<long>();
-
-  CDFstatus status = UsableCurrent(cur);
-  if (status != CDF_OK) return status;
-  OpenCDF *cdf = cur->cdf;
-  std::int64_t head = 0;
-  std::int32_t n = 0;
-  CDFstatus step = ReadGDR64(cdf->workFile, cdf->gdrOffset64, zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &head,
-                             zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &n, SEL_END);
-  if (step != CDF_OK) {
-    AbortAccess64(cdf, 1, 0);
-    return step;
-  }
-  if (!zVar && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
-  if (!ValidDataType(dataType)) return BAD_DATA_TYPE;
-  if (numElems < 1 || numElems > kMaxCount || (numElems > 1 && dataType != CDF_CHAR && dataType != CDF_UCHAR))
-    return BAD_NUM_ELEMS;
-  if (!zVar) numDims = cdf->rVarsNumDims;
-  if (zVar && static_cast<unsigned long>(numDims) > static_cast<unsigned long>(CDF_MAX_DIMS)) return BAD_NUM_DIMS;
-  if (numDims > 0 && (dimVarys == nullptr || (zVar && dimSizes == nullptr))) return BAD_ARGUMENT;
-  if (outNum == nullptr || givenName == nullptr) return BAD_ARGUMENT;
-  // Sizes and element counts are 32-bit quantities, and one record must stay
-  // addressable with them.
-  const long elemBytes = CDFelemSize(dataType);
-  if (elemBytes * numElems > kMaxCount) return BAD_NUM_ELEMS;
-  std::int64_t recordBytes = elemBytes * numElems;
-  for (long d = 0; d < numDims; ++d) {
-    const long size = zVar ? dimSizes[d] : cdf->rVarsDimSizes[d];
-    if (size < 1 || size > kMaxCount) return BAD_DIM_SIZE;
-    recordBytes *= size;
-    if (recordBytes > kMaxCount) return BAD_DIM_SIZE;
-  }
-
-  char name[CDF_VAR_NAME_LEN256 + 1];
-  CopyName(givenName, name, CDF_VAR_NAME_LEN256, VAR_NAME_TRUNC, &status);
-  if (!ValidVarName(name)) return BAD_VAR_NAME;
-  step = FindVarByName64(cdf, name, nullptr, nullptr);
-  if (step == CDF_OK) return VAR_EXISTS;
-  if (step != NO_SUCH_VAR) {
-    AbortAccess64(cdf, 1, 0);
-    return step;
-  }
-  if (!WriteAccess64(cdf, 0, &status)) return status;
-  if (dataType == CDF_TIME_TT2000 && !UpdateTT2000header(cdf, &status)) return status;
-  Var **&table = zVar ? cdf->zVarTable : cdf->rVarTable;
-  std::int32_t &slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
-  if (!GrowTable(table, slots, n)) return BAD_MALLOC;
-
-  // A multi-file CDF gives the variable its own file, made empty now.
-  std::string varPath;
-  if (!cdf->singleFile) {
-    if (!CdfFilePath(cdf, zVar ? kZvarFileName : kRvarFileName, n, &varPath)) return VAR_CREATE_ERROR;
-    PagedFile *varFile = V_open64(varPath.c_str(), "w+");
-    // Out of streams: the variable file used least recently makes room, once.
-    if (varFile == nullptr && CloseLRUvar(cdf) == CDF_OK) varFile = V_open64(varPath.c_str(), "w+");
-    if (varFile == nullptr) return VAR_CREATE_ERROR;
-    if (V_close64(varFile, nullptr, nullptr) != 0) {
-      CDFdeleteFile(varPath.c_str());
-      return VAR_CREATE_ERROR;
-    }
-  }
-
-  VDRRecord64 vdr{};
-  vdr.recordType = zVar ? kZvdrType : kRvdrType;
-  vdr.dataType = static_cast<std::int32_t>(dataType);
-  vdr.maxRec = -1;
-  vdr.flags = kVdrPadValue | (recVary != 0 ? kVdrRecVary : 0);
-  vdr.reserved2 = vdr.reserved3 = -1;
-  vdr.numElems = static_cast<std::int32_t>(numElems);
-  vdr.num = n;
-  vdr.cprSprOffset = -1;
-  NulPad(name, CDF_VAR_NAME_LEN256);
-  std::memcpy(vdr.name, name, sizeof vdr.name);
-  vdr.zNumDims = static_cast<std::int32_t>(zVar ? numDims : 0);
-  for (long d = 0; d < numDims; ++d) {
-    if (zVar) vdr.zDimSizes[d] = static_cast<std::int32_t>(dimSizes[d]);
-    vdr.dimVarys[d] = dimVarys[d] != 0 ? -1 : 0;
-  }
-  const std::int64_t padBytes = elemBytes * numElems;
-  vdr.recordSize = Pos::kVdrDimsBase + (zVar ? kZNumDimsBytes + 2 * kDimWordBytes * numDims : kDimWordBytes * numDims) +
-                   padBytes;
-  std::vector<unsigned char> pad;
-  try {
-    pad.resize(static_cast<std::size_t>(padBytes));
-  } catch (...) {
-    return BAD_MALLOC;
-  }
-  DefaultPadValue(dataType, numElems, pad.data());
-
-  std::int64_t offset = 0;
-  const std::int64_t stampBefore = cdf->workFile->writeCalls;
-  step = AllocateIR64(cdf, vdr.recordSize, &offset);
-  if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, offset, zVar, SEL_WHOLE_RECORD, &vdr, pad.data(), SEL_END);
-  if (step != CDF_OK && !varPath.empty()) CDFdeleteFile(varPath.c_str());
-  if (step == CDF_OK) {
-    if (n == 0) {
-      head = offset;
-    } else {
-      // The variable created last is usually still current: its VDR is the one to link.
-      const std::int32_t prevNum = zVar && cdf->zMode != 0 ? n - 1 + cdf->rVarCount : n - 1;
-      const std::int32_t curNum = zVar || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum;
-      const std::int64_t curVdr = zVar || cdf->zMode != 0 ? cdf->curZvarVdr64 : cdf->curRvarVdr64;
-      std::int64_t previous = 0;
-      if (curNum == prevNum && curVdr > 0 && (zVar || cdf->zMode == 0)) previous = curVdr;
-      else step = FindVarByNumber64(cdf, n - 1, zVar, &previous);
-      if (step == CDF_OK) step = WriteVDR64(cdf, cdf->workFile, previous, zVar, SEL_VDR_NEXT_VDR, &offset, SEL_END);
-    }
-  }
-  std::int32_t newCount = n + 1;
-  if (step == CDF_OK)
-    step = WriteGDR64(cdf->workFile, cdf->gdrOffset64, zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &head,
-                      zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &newCount, SEL_END);
-  if (step != CDF_OK) {
-    AbortAccess64(cdf, 1, 0);
-    return step;
-  }
-  if (zVar) {
-    cdf->zVarCount = newCount;
-    cdf->curZvarNum = cdf->zMode != 0 ? n + cdf->rVarCount : n;
-    cdf->curZvarVdr64 = offset;
-    *outNum = cdf->curZvarNum;
-  } else {
-    cdf->rVarCount = newCount;
-    cdf->curRvarNum = n;
-    cdf->curRvarVdr64 = offset;
-    *outNum = n;
-  }
-  NoteVarAppended64(cdf, zVar, name, offset, stampBefore);
-  return status;
-}
-
 CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
   const char *givenName = cursor->Pointer<const char>();
   const long scope = cursor->Word();
   long *outNum = cursor->Pointer<long>();
-  CDFstatus status = UsableCurrent(cur);
+  CDFstatus status = create::UsableCurrent(cur);
   if (status != CDF_OK) return status;
   OpenCDF *cdf = cur->cdf;
   if (scope < INT32_MIN || scope > INT32_MAX || !ValidAttrScope(static_cast<std::int32_t>(scope))) return BAD_SCOPE;
@@ -407,8 +209,8 @@ CDFstatus CreateAttr(ArgCursor *cursor, CurrentState *cur) {
 CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
     case IT_CDF: return CreateCdf(cursor, cur);
-    case IT_RVAR: return CreateVar(cursor, cur, 0);
-    case IT_ZVAR: return CreateVar(cursor, cur, 1);
+    case IT_RVAR: return create::VarCreate<put::Ops64>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<put::Ops64>::Item(cursor, cur, 1);
     case IT_ATTR: return CreateAttr(cursor, cur);
     default: return ForeignItem(cursor);
   }

@@ -47,32 +47,52 @@ struct ValueItems {
     return s;
   }
 
-  // Items 28 and 56: the list is checked whole before any value is read.
-  static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
-    using values_items::ListedRecord;
-    if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
-    if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
+  // The first pass of a record-data item, before any value moves: every listed
+  // variable found and built, its record not negative, and check(var) of the item.
+  template <class Check>
+  static CDFstatus CheckList(OpenCDF *cdf, bool zItem, long count, const long *numbers, Check check) {
     for (long i = 0; i < count; ++i) {
       Var *var = nullptr;
       bool abort = false;
       const CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort);
       if (s != CDF_OK) return abort ? Abort(cdf, s) : s;
-      if (ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
+      if (values_items::ListedRecord(cdf, var, zItem) < 0) return BAD_REC_NUM;
+      if (CDFstatus c = check(var); c != CDF_OK) return c;
     }
+    return CDF_OK;
+  }
+
+  // The second pass of a record-data item: for each listed variable in list order, its
+  // value access prepared, then move(var, record, at) moves its whole record at the
+  // buffer's position, which then advances by the record.
+  template <class Byte, class Move>
+  static CDFstatus EachListedRecord(OpenCDF *cdf, bool zItem, long count, const long *numbers, Byte *buffer,
+                                    Move move) {
     CDFstatus merged = CDF_OK;
     for (long i = 0; i < count; ++i) {
       Var *var = nullptr;
       bool abort = false;
       if (CDFstatus s = ListedVar(cdf, numbers[i], zItem, &var, &abort); s != CDF_OK)
         return abort ? Abort(cdf, s) : s;
-      if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
-      const CDFstatus s =
-          Ops::ReadVarValues(cdf, var, ListedRecord(cdf, var, zItem), 0, var->valuesPerStoredRecord, buffer);
+      if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
+      const CDFstatus s = move(var, values_items::ListedRecord(cdf, var, zItem), buffer);
       if (!sX(s, &merged)) return Finish(cdf, s);
       values_items::Stamp(cdf, var);
       buffer += var->bytesPerStoredRecord;
     }
     return merged;
+  }
+
+  // Items 28 and 56: the list is checked whole before any value is read.
+  static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
+    using values_items::ListedRecord;
+    if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
+    if (count < 1 || count > values_items::kMaxListed) return BAD_NUM_VARS;
+    if (CDFstatus s = CheckList(cdf, zItem, count, numbers, [](const Var *) { return CDF_OK; }); s != CDF_OK)
+      return s;
+    return EachListedRecord(cdf, zItem, count, numbers, buffer, [cdf](Var *var, std::int32_t record, void *at) {
+      return Ops::ReadVarValues(cdf, var, record, 0, var->valuesPerStoredRecord, at);
+    });
   }
 
   // The current variable of a value item, its Var built.
@@ -99,12 +119,14 @@ struct ValueItems {
       return s;
     }
     if (record < 0) return BAD_REC_NUM;
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+    CDFstatus merged = CDF_OK;  // the preparation's notes come first
+    if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
     const CDFstatus s = Ops::ReadVarValues(cdf, var, record, offset, 1, buffer);
     if (IsError(s)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
     if (sequential) ++seq;
-    return s;
+    sX(s, &merged);
+    return merged;
   }
 
   // Items 40 and 64: the selection is checked against the variable before anything is read.
@@ -115,11 +137,13 @@ struct ValueItems {
     vars::HyperPlan plan;
     if (CDFstatus s = vars::PlanHyper(var, sel, cdf->rowMajor != 0, &plan); s != CDF_OK) return s;
     if (sel->recordCount == 0) return CDF_OK;  // nothing selected, nothing read
-    if (CDFstatus s = Prepare(cdf, var, zItem); s != CDF_OK) return s;
+    CDFstatus merged = CDF_OK;
+    if (!sX(Prepare(cdf, var, zItem), &merged)) return merged;
     const CDFstatus s = Ops::HyperRead(cdf, var, sel, buffer);
     if (IsError(s)) return Finish(cdf, s);
     values_items::Stamp(cdf, var);
-    return s;
+    sX(s, &merged);
+    return merged;
   }
 
   static CDFstatus Item(OpenCDF *cdf, long item, long *w) {

@@ -1,4 +1,4 @@
-// The hyper-data items of the current-generation get and put handlers
+// The hyper-data items of the current-generation get handler
 // (IT_RVAR_HYPERDATA, IT_ZVAR_HYPERDATA); w holds the item's argument words.
 #pragma once
 
@@ -11,9 +11,5 @@ struct OpenCDF;
 namespace get {
 CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w);
 }  // namespace get
-
-namespace put {
-CDFstatus HyperDataItem(OpenCDF *cdf, long item, const long *w);
-}  // namespace put
 
 }  // namespace cdf

@@ -533,12 +533,36 @@ CDFstatus UpdateVxrTailOf(OpenCDF *cdf, Var *var) {
   return UpdateTail(job);
 }
 
+// Whether the new block and one new leaf index record would still end inside the
+// offsets of the generation if both went to the end of the file. Checked before any
+// record is placed, so a request that cannot be held leaves the file as it was
+// (space that a free record could give is not counted: the refusal errs on the safe
+// side, and only in files that near the limit).
+template <class G>
+CDFstatus CheckRoomAtEnd(Job<G> &job, const AllocationRequest &r) {
+  if constexpr (G::kBits == 64) {
+    return CDF_OK;
+  } else {
+    std::int64_t eof = 0;
+    if (CDFstatus s = GetOffset<G, Kind::GDR, SEL_GDR_EOF>(job.f, job.f.Gdr(), false, &eof); s != CDF_OK) return s;
+    const std::int64_t block =
+        r.recordType == RECORD_TYPE_CVVR
+            ? std::int64_t{r.compressedSize32} + r.reserveSize32 + Positions<G>::kCvvrHeader
+            : (std::int64_t{r.lastRecord} - r.firstRecord + 1) * job.var->bytesPerStoredRecord +
+                  Positions<G>::kVvrHeader;
+    const std::int64_t need = block + VxrBytes<G>(VXR_LEAF_ENTRIES);
+    if (eof < 0 || block < 0 || !FitsOffset<G>(need) || !FitsOffset<G>(eof + need)) return CDF_WRITE_ERROR;
+    return CDF_OK;
+  }
+}
+
 template <class G>
 CDFstatus AllocateRecordsOf(OpenCDF *cdf, Var *var, const AllocationRequest &r) {
   if (!cdf || !var || !cdf->workFile) return CDF_INTERNAL_ERROR;
   if (r.firstRecord < 0 || r.lastRecord < r.firstRecord) return CDF_INTERNAL_ERROR;
   if (r.recordType != RECORD_TYPE_VVR && r.recordType != RECORD_TYPE_CVVR) return CDF_INTERNAL_ERROR;
   Job<G> job(cdf, var);
+  if (CDFstatus s = CheckRoomAtEnd(job, r); s != CDF_OK) return s;
   std::int64_t head = 0;
   if (CDFstatus s = ReadHead(job, &head); s != CDF_OK) return s;
   if (head == 0) {

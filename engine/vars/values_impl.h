@@ -601,9 +601,12 @@ bool CheckForOverCachesOf(const OpenCDF *cdf, const Var *var) {
   return std::int64_t{cdf->stageFile->numPages} + units > cdf->stageCache;
 }
 
+// Writes back the staged block of every variable but keep. The notes of the flushes (a
+// block stored plain, DID_NOT_COMPRESS) are merged into the result; an error ends the
+// pass over its list, the other list is still tried, and the first error is the result.
 template <class G>
 CDFstatus FlushAllVarStagesOf(OpenCDF *cdf, Var *keep) {
-  CDFstatus first = CDF_OK;
+  CDFstatus error = CDF_OK, merged = CDF_OK;
   for (const bool zVar : {false, true}) {
     const std::int32_t slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;
     // A failure that took the CDF down freed the tables: nothing more to visit.
@@ -613,28 +616,31 @@ CDFstatus FlushAllVarStagesOf(OpenCDF *cdf, Var *keep) {
       const CDFstatus s = FlushStageOf<G>(cdf, var);
       if (IsError(s)) {
         // The block stays modified, to be written back at the next chance.
-        if (first == CDF_OK) first = s;
+        if (error == CDF_OK) error = s;
         break;  // the rest of this list; the other list is still tried
       }
+      sX(s, &merged);
       ForgetArea<G>(var);
     }
   }
-  return first;
+  return error != CDF_OK ? error : merged;
 }
 
 // Writes back every staged block and empties the staging file; nothing is emptied
-// while a block could not be written back.
+// while a block could not be written back. The flushes' notes are the result.
 template <class G>
 CDFstatus ResetStageFile(OpenCDF *cdf) {
-  if (CDFstatus s = FlushAllVarStagesOf<G>(cdf, nullptr); IsError(s)) return s;
+  const CDFstatus s = FlushAllVarStagesOf<G>(cdf, nullptr);
+  if (IsError(s)) return s;
   ValueHooks<G>::FreeCaches(cdf->stageFile);
   V_stagereset(cdf);
-  return CDF_OK;
+  return s;
 }
 
 template <class G>
 CDFstatus PrepareValueAccessOf(OpenCDF *cdf, Var *var, int, bool *abort) {
   *abort = false;
+  CDFstatus merged = CDF_OK;  // the notes of the stages written back
   if (!cdf->singleFile && var->varFile == nullptr) {
     if (CDFstatus s = OpenVarOf<G>(cdf, var); s != CDF_OK) {
       *abort = true;
@@ -645,11 +651,11 @@ CDFstatus PrepareValueAccessOf(OpenCDF *cdf, Var *var, int, bool *abort) {
     if (cdf->stageFile != nullptr &&
         (IsStagedKind(var->kind) || var->kind == VAR_KIND_SPARSE_ARRAYS_RECORDS) &&
         CheckForOverCachesOf<G>(cdf, var))
-      if (CDFstatus s = ResetStageFile<G>(cdf); s != CDF_OK) return s;
+      if (!sX(ResetStageFile<G>(cdf), &merged)) return merged;
     cdf->lastDataVarIsZ = var->isZVar;
     cdf->lastDataVarNum = var->varNum;
   }
-  return CDF_OK;
+  return merged;
 }
 
 }  // namespace cdf::vars

@@ -46,23 +46,23 @@ TEST(LegacyEngine, DispatcherUsesItsHandlers) {
   EXPECT_EQ(t.legacy[FN_PUT - FN_CREATE], e.CDFput1);
 }
 
-// A legacy CDF current: a list ends cleanly at the first item the legacy engine would
-// serve, the words after it unread.
-TEST(LegacyEngine, HandlersNotBuiltEndTheListCleanly) {
+// A legacy CDF current: the legacy handlers serve its items. On an aborted CDF a put
+// or create item reads its own arguments and is refused; nothing is written back.
+TEST(LegacyEngine, HandlersOnAnAbortedCdf) {
   cdf::testing::ResetDispatcherState();
   cdf::OpenCDF legacy;
   legacy.wideOffsets = 0;
+  legacy.magic = cdf::OPENCDF_MAGIC_ABORTED;
   cdf::Cur.cdf = &legacy;
   long encoding = 0;
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, 4242L, FN_END),
-            UNSUPPORTED_OPERATION);
-  EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END),
-            UNSUPPORTED_OPERATION);
-  // Creating files and attributes is built (tests/legacy/create_test.cpp); variables of
-  // a legacy CDF are not yet.
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END), NO_MORE_ACCESS);
+  EXPECT_EQ(cdf::test::CallCDFlib(FN_SELECT, FN_PUT, IT_ZVAR_SEQ_VALUE, &encoding, FN_END), NO_MORE_ACCESS);
+  EXPECT_EQ(0, encoding);
+  // Creating files, variables and attributes is built (tests/legacy/create_test.cpp,
+  // create_var_test.cpp).
   long number = -1;
   EXPECT_EQ(cdf::test::CallCDFlib(FN_CREATE, IT_RVAR, "a", 4L, 1L, -1L, nullptr, &number, FN_END),
-            UNSUPPORTED_OPERATION);
+            NO_MORE_ACCESS);
   EXPECT_EQ(-1, number);
   cdf::testing::ResetDispatcherState();
 }

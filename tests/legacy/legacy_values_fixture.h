@@ -11,15 +11,18 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/memory.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/open_cdf.h"
 #include "engine/vars/var.h"
+#include "legacy/lifecycle.h"
 #include "legacy/values.h"
 #include "legacy/vars.h"
 #include "tests/engine/records/record_fixture.h"
+#include "tests/support/noise_bytes.h"
 
 namespace cdf::test {
 
@@ -140,15 +143,20 @@ class LegacyFile {
 // A legacy file open as the current CDF, its record filled as open fills it.
 class LegacyCdf {
  public:
-  explicit LegacyCdf(const LegacyFile &f, std::int32_t decoding = HOST_ENCODING)
-      : file_(std::make_unique<TempFile>(f.bytes())), encoding_(f.encoding()), decoding_(decoding) {
+  // singleFile false: a multi-file CDF, its variable files beside the file as
+  // "<path>.z<n>" (VarFilePath).
+  explicit LegacyCdf(const LegacyFile &f, std::int32_t decoding = HOST_ENCODING, bool singleFile = true)
+      : file_(std::make_unique<TempFile>(f.bytes())), encoding_(f.encoding()), decoding_(decoding),
+        singleFile_(singleFile) {
     Open(static_cast<std::int32_t>((BigEndianAt(f.bytes(), kLegacyGdr + 40, 4))));
   }
   ~LegacyCdf() { Shut(); }
   // Writes back every staged block, closes the file and returns its bytes.
   std::vector<unsigned char> CloseAndRead() {
     Select();
-    EXPECT_EQ(CDF_OK, legacy::FlushAllVarStages(cdf(), nullptr));
+    // A block stored plain says so (DID_NOT_COMPRESS); nothing may fail.
+    const CDFstatus flushed = legacy::FlushAllVarStages(cdf(), nullptr);
+    EXPECT_TRUE(flushed == CDF_OK || flushed == DID_NOT_COMPRESS) << flushed;
     Shut();
     return file_->Bytes();
   }
@@ -157,12 +165,14 @@ class LegacyCdf {
     Shut();
     return file_->Bytes();
   }
-  // Opens the file again: every Var built anew.
-  void Reopen() {
-    const std::vector<unsigned char> b = CloseAndRead();
+  // Opens the file again, every Var built anew; returns the bytes it had when closed.
+  std::vector<unsigned char> Reopen() {
+    std::vector<unsigned char> b = CloseAndRead();
     Open(static_cast<std::int32_t>(BigEndianAt(b, kLegacyGdr + 40, 4)));
+    return b;
   }
   OpenCDF *cdf() const { return cdf_->cdf(); }
+  std::string VarFilePath(std::int32_t n) const { return std::string(file_->path()) + ".z" + std::to_string(n); }
   Var *Z(std::int32_t n) {
     Select();
     Var *v = nullptr;
@@ -182,6 +192,7 @@ class LegacyCdf {
     c->encoding = encoding_;
     c->decoding = decoding_;
     c->accessMode = ACCESS_READ_WRITE;
+    c->singleFile = singleFile_ ? 1 : 0;
     c->zVarCount = c->zVarSlots = zVars;
     if (zVars) c->zVarTable = static_cast<Var **>(CallocateMemory(zVars, sizeof(Var *)));
     c->pathName = static_cast<char *>(cdf_AllocateMemory(std::strlen(file_->path()) + 1));
@@ -191,6 +202,7 @@ class LegacyCdf {
   void Shut() {
     if (!cdf_) return;
     OpenCDF *c = cdf_->cdf();
+    EXPECT_EQ(CDF_OK, CloseVarFiles(c));
     for (std::int32_t i = 0; i < c->zVarSlots; ++i) FreeVar(c->zVarTable[i]);
     cdf_FreeMemory(c->zVarTable);
     cdf_FreeMemory(c->pathName);
@@ -207,7 +219,16 @@ class LegacyCdf {
   std::unique_ptr<TempFile> file_;
   std::unique_ptr<TestCdf> cdf_;
   std::int32_t encoding_, decoding_;
+  bool singleFile_;
 };
+
+// The offset of the value record of the first entry of a variable's leaf VXR (VDR
+// word 20 the VXR head; VXR words: 12 entry slots, then firsts, lasts, offsets).
+inline std::int64_t FirstBlock(const std::vector<unsigned char> &b, std::int64_t vdr) {
+  const std::int64_t vxr = BigEndianAt(b, vdr + 20, 4);
+  const std::int64_t slots = BigEndianAt(b, vxr + 12, 4);
+  return BigEndianAt(b, vxr + 20 + 8 * slots, 4);
+}
 
 // Little-endian and big-endian bytes of doubles and int32s, as struct.pack('<d'/'>d',
 // '<i'/'>i') gives them.

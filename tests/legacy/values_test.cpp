@@ -16,13 +16,6 @@
 namespace cdf::test {
 namespace {
 
-// The VVR size (or CVVR) of the first entry of a variable's leaf VXR, from the file's bytes.
-std::int64_t FirstBlock(const std::vector<unsigned char> &b, std::int64_t vdr) {
-  const std::int64_t vxr = BigEndianAt(b, vdr + 20, 4);
-  const std::int64_t slots = BigEndianAt(b, vxr + 12, 4);
-  return BigEndianAt(b, vxr + 20 + 8 * slots, 4);
-}
-
 TEST(LegacyValues, DefaultBlockingFactorsFollowTheLegacyRule) {
   // {b, kind 1 (8191 / b + 1), kind 2 (16383 / b + 1)}; a damaged b of 0 gives 1.
   const std::int32_t cases[][3] = {{1, 8192, 16384}, {4, 2048, 4096}, {100, 82, 164}, {8191, 2, 3},

@@ -74,22 +74,16 @@ TEST_F(Switches, BackwardCompatibleCreationOnlyWithYes) {
   } reset;
   expect_clean(h().call("CDF_SET_CDF27_BACKWARD_COMPATIBLE", {}, {Keyword("YES", Value::i32(1))}));
   EXPECT_EQ(CDFgetFileBackward(), 1);
-  // What the library's legacy create answers now, asked directly with the put of the
-  // encoding that the routine makes in the same call.
-  CDFid id = nullptr;
-  long zero = 0;
-  CDFstatus legacy = cdf::test::CallCDFlib(FN_CREATE, IT_CDF, "probe", 0L, &zero, &id, FN_PUT, IT_CDF_ENCODING,
-                                           static_cast<long>(HOST_ENCODING), FN_END);
-  if (id != nullptr) cdf::test::CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  // CDF_CREATE puts the encoding in the same call as the create: the legacy put
+  // handler serves it, and the file is of the legacy generation, stamped 2.7.2
+  // (CDR words at 8: size, type, GDR offset, version, release; increment at 44).
   CallResult r = h().call("CDF_CREATE", {Value::str("legacy")});
-  if (legacy == CDF_OK) {
-    ASSERT_FALSE(r.stopped);
-    close(static_cast<int32_t>(r.result.as_int()));
-    EXPECT_EQ(hex_of(read_file("legacy.cdf").substr(0, 4)), "cdf26002");  // the legacy generation's first word
-  } else {
-    ASSERT_TRUE(r.stopped);
-    EXPECT_EQ(r.stop->number, 2);
-  }
+  ASSERT_FALSE(r.stopped);
+  close(static_cast<int32_t>(r.result.as_int()));
+  const std::string bytes = read_file("legacy.cdf");
+  EXPECT_EQ(hex_of(bytes.substr(0, 8)), "cdf260020000ffff");  // the legacy generation's prefix
+  EXPECT_EQ(hex_of(bytes.substr(20, 12)), "000000020000000700000006");  // 2.7, host encoding 6
+  EXPECT_EQ(hex_of(bytes.substr(44, 4)), "00000002");
   expect_clean(h().call("CDF_SET_CDF27_BACKWARD_COMPATIBLE", {}));
   EXPECT_EQ(CDFgetFileBackward(), 0);
   close(create("current"));
