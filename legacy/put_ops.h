@@ -43,6 +43,9 @@ struct LegacyPutOps : LegacyGetOps {
   static constexpr bool kCompressionCapToZero = false;
   static constexpr bool kHasLeapSecondDate = false;
 
+  // Whether a variable create reports the failure of making room for its file as it is.
+  static constexpr bool kCloseLruFailureReturned = true;
+
   static int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
     return cdf::WriteAccess(cdf, forDeletion, status);
   }

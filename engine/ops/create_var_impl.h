@@ -130,9 +130,10 @@ struct VarCreate : put::Frame<Ops> {
     if (!cdf->singleFile) {
       if (!CdfFilePath(cdf, zVar ? kZvarFileName : kRvarFileName, n, &varPath)) return VAR_CREATE_ERROR;
       PagedFile *varFile = Ops::OpenFile(varPath.c_str(), "w+");
-      // Out of streams: the variable file used least recently makes room, once.
+      // Out of streams: the variable file used least recently makes room, once. Where it
+      // cannot, the legacy generation says why; the current one reports the create.
       if (varFile == nullptr) {
-        if (CDFstatus s = CloseLRUvar(cdf); s != CDF_OK) return s;
+        if (CDFstatus s = CloseLRUvar(cdf); s != CDF_OK) return Ops::kCloseLruFailureReturned ? s : VAR_CREATE_ERROR;
         varFile = Ops::OpenFile(varPath.c_str(), "w+");
       }
       if (varFile == nullptr) return VAR_CREATE_ERROR;

@@ -41,6 +41,9 @@ struct Ops64 : get::Ops64 {
   // Files written here keep the leap-second date of the GDR.
   static constexpr bool kHasLeapSecondDate = true;
 
+  // Whether a variable create reports the failure of making room for its file as it is.
+  static constexpr bool kCloseLruFailureReturned = false;
+
   static int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
     return WriteAccess64(cdf, forDeletion, status);
   }

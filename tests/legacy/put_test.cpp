@@ -278,10 +278,11 @@ TEST_F(LegacyPut, Entries) {
   EXPECT_EQ(1, Get(IT_ZENTRY_NUM_ELEMS));
   EXPECT_EQ(BAD_NUM_ELEMS, CallCDFlib(FN_PUT, IT_ZENTRY_DATA, long{CDF_CHAR}, 0L, "x", FN_END));
   EXPECT_EQ(CANNOT_CHANGE, CallCDFlib(FN_PUT, IT_ATTR_SCOPE, long{GLOBAL_SCOPE}, FN_END));
-  // zMode 1 over 3 rVariables: zEntry 1 is rEntry 1, zEntry 4 is zEntry 1.
+  // zMode 1 over 3 rVariables: zEntry 4 is zEntry 1, zEntry 1 is rEntry 1.
   const short two = 2;
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 1L, FN_SELECT, IT_ATTR_NAME, "V", FN_SELECT, IT_ZENTRY, 4L,
-                               FN_PUT, IT_ZENTRY_DATA, long{CDF_INT2}, 1L, &two, FN_END));
+                               FN_PUT, IT_ZENTRY_DATA, long{CDF_INT2}, 1L, &two, FN_SELECT, IT_ZENTRY, 1L, FN_PUT,
+                               IT_ZENTRY_DATA, long{CDF_INT2}, 1L, &two, FN_END));
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_ZMODE, 0L, FN_END));
   // Rewrites: the same size stays in place, a longer value moves and is relinked.
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ATTR_NAME, "G", FN_SELECT, IT_GENTRY, 0L, FN_END));
@@ -315,9 +316,10 @@ TEST_F(LegacyPut, Entries) {
     const std::vector<std::int64_t> w = Words(b, at, 12);
     rEntries.push_back({w[1], w[5], w[6], w[7]});
   }
-  // rEntry 0: "a\N b" counted 2 strings; rEntry 1 the joined list, 2 strings; rEntry 2
-  // one NUL, 1 string.
-  EXPECT_EQ((std::vector<std::vector<std::int64_t>>{{5, 0, abLen, 2}, {5, 1, abLen, 2}, {5, 2, 1, 1}}), rEntries);
+  // rEntry 0: "a\N b" counted 2 strings; rEntry 1 the joined list, 2 strings, then
+  // rewritten through zMode 1 as zEntry 1 (one INT2, no strings) and moved in its
+  // chain's place; rEntry 2 one NUL, 1 string.
+  EXPECT_EQ((std::vector<std::vector<std::int64_t>>{{5, 0, abLen, 2}, {5, 1, 1, 0}, {5, 2, 1, 1}}), rEntries);
   std::vector<std::vector<std::int64_t>> zEntries;
   for (std::int64_t at = adr[9]; at != 0; at = BigEndianAt(b, at + 8, 4)) {
     const std::vector<std::int64_t> w = Words(b, at, 12);
