@@ -74,7 +74,7 @@ inline NameIndex *IndexOf(OpenCDF *cdf) {
     index->rVars = NameChain{};
     index->zVars = NameChain{};
     index->attrs = NameChain{};
-    index->entries = EntryChain{};
+    index->entryLists.clear();
     index->file = file;
     index->writeStamp = file->writeCalls;
   }
@@ -120,18 +120,6 @@ inline bool SecondWalk(NameIndex &index, int which, PagedFile *file) {
   const bool again = index.lastWalkFile[which] == file && index.lastWalkStamp[which] == file->writeCalls;
   index.lastWalkFile[which] = file;
   index.lastWalkStamp[which] = file->writeCalls;
-  return again;
-}
-
-// Whether an entry lookup about to walk list (`adr`, `zEntries`) should build the entry
-// index first: the previous entry walk was of that list with no write since.
-inline bool SecondEntryWalk(NameIndex &index, std::int64_t adr, bool zEntries, PagedFile *file) {
-  const bool again = index.lastEntryWalkFile == file && index.lastEntryWalkStamp == file->writeCalls &&
-                     index.lastEntryWalkAdr == adr && index.lastEntryWalkZ == zEntries;
-  index.lastEntryWalkFile = file;
-  index.lastEntryWalkStamp = file->writeCalls;
-  index.lastEntryWalkAdr = adr;
-  index.lastEntryWalkZ = zEntries;
   return again;
 }
 
@@ -501,12 +489,10 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
   // holds the first descriptor of each number among the `count` the list promises;
   // it is built only from a walk that met all of them, so it answers as the walk does.
   if (NameIndex *index = IndexOf(cdf)) {
-    EntryChain &chain = index->entries;
-    const bool usable = chain.valid && chain.adr == adr && chain.zEntries == zEntry && chain.head == head &&
-                        chain.count == count;
-    if (!usable && SecondEntryWalk(*index, adr, zEntry, cdf->workFile)) {
-      chain = EntryChain{};
-      try {
+    try {
+      EntryChain &chain = index->entryLists[adr * 2 + (zEntry ? 1 : 0)];
+      if (chain.valid && (chain.head != head || chain.count != count)) chain = EntryChain{};
+      if (!chain.valid && !chain.failed && chain.walked) {
         std::int64_t offset = head;
         std::int32_t i = 0;
         for (; i < count && offset > 0; ++i) {
@@ -516,24 +502,21 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
           chain.byNumber.emplace(num, offset);
           offset = next;
         }
-        if (i == count) {
-          chain.valid = true;
-          chain.adr = adr;
-          chain.zEntries = zEntry;
-          chain.head = head;
-          chain.count = count;
-        } else {
-          chain = EntryChain{};  // the walk below answers, with its status
-        }
-      } catch (const std::bad_alloc &) {
-        chain = EntryChain{};
+        chain.valid = i == count;
+        chain.failed = !chain.valid;  // the walk below answers, with its status
+        chain.head = head;
+        chain.count = count;
+        if (chain.failed) chain.byNumber.clear();
       }
-    }
-    if (chain.valid && chain.adr == adr && chain.zEntries == zEntry && chain.head == head && chain.count == count) {
-      const auto found = chain.byNumber.find(number);
-      if (found == chain.byNumber.end()) return NO_SUCH_ENTRY;
-      if (aedrOffset) *aedrOffset = found->second;
-      return CDF_OK;
+      chain.walked = true;
+      if (chain.valid) {
+        const auto found = chain.byNumber.find(number);
+        if (found == chain.byNumber.end()) return NO_SUCH_ENTRY;
+        if (aedrOffset) *aedrOffset = found->second;
+        return CDF_OK;
+      }
+    } catch (const std::bad_alloc &) {
+      index->entryLists.clear();
     }
   }
   std::int64_t offset = head;

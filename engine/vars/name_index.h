@@ -28,9 +28,9 @@ struct NameChain {
 // The entries of one attribute's gr or z list by number: the first descriptor of each
 // number the walk meets within the list's count.
 struct EntryChain {
-  bool valid = false;      // built from a walk that found the whole count
-  std::int64_t adr = 0;    // attribute it describes
-  bool zEntries = false;   // which of its lists
+  bool walked = false;     // walked once since the last write
+  bool valid = false;      // built from a walk that met the whole count
+  bool failed = false;     // a build met a damaged list: the walks answer
   std::int64_t head = 0;   // head it was built from
   std::int32_t count = 0;  // count it was built from
   std::unordered_map<std::int32_t, std::int64_t> byNumber;  // number -> offset
@@ -44,13 +44,9 @@ struct NameIndex {
   // builds the chain (so a phase of writes does not pay for builds it cannot use).
   std::int64_t lastWalkStamp[3] = {-1, -1, -1};
   PagedFile *lastWalkFile[3] = {nullptr, nullptr, nullptr};
-  // One entry list at a time, built on the second walk of the same list with no write
-  // since.
-  EntryChain entries;
-  std::int64_t lastEntryWalkStamp = -1;
-  PagedFile *lastEntryWalkFile = nullptr;
-  std::int64_t lastEntryWalkAdr = 0;
-  bool lastEntryWalkZ = false;
+  // Entry lists by 2 x ADR offset + 1 for zEntries; a list is built on its second walk
+  // with no write since.
+  std::unordered_map<std::int64_t, EntryChain> entryLists;
 };
 
 // The name as an index key: its text without trailing blanks.

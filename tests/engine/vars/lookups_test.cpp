@@ -477,9 +477,19 @@ TEST(EntryIndex, AnswersAsTheWalkAndFollowsChanges) {
     }
   }
   EXPECT_EQ(FindEntryByNumber64(cdf, a, 1, 0, &aedr), NO_SUCH_ENTRY);  // the other list
-  // Another attribute's list is not answered from this one's index.
-  ASSERT_EQ(FindEntryByNumber64(cdf, b.layout().adrs[1], 0, 0, &aedr), CDF_OK);
-  EXPECT_EQ(aedr, b.layout().grAedrs[1][0]);
+  // Lookups alternating between two attributes' lists keep both indexes.
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::int64_t before = Reads(b);
+    for (int e = 0; e < 60; ++e) {
+      ASSERT_EQ(FindEntryByNumber64(cdf, b.layout().adrs[1], 0, 0, &aedr), CDF_OK);
+      EXPECT_EQ(aedr, b.layout().grAedrs[1][0]);
+      ASSERT_EQ(FindEntryByNumber64(cdf, a, 0, e * 2, &aedr), CDF_OK);
+      EXPECT_EQ(aedr, aedrs[static_cast<std::size_t>(e)]);
+    }
+    if (pass == 2) {
+      EXPECT_LE(Reads(b) - before, 120 * 2);
+    }
+  }
   // A number rewritten through the work file is seen at once.
   std::int32_t renumbered = 1001;
   b.Poke<rec::Kind::AEDR>(aedrs[5], false, rec::at<SEL_AEDR_NUM>(&renumbered));
