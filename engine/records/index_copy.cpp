@@ -7,25 +7,21 @@
 
 namespace cdf::rec {
 
-namespace {
-
-// The first block whose last record is at or after `record`.
-std::vector<IndexBlock>::const_iterator FirstEndingFrom(const IndexCopy &copy, std::int32_t record) {
-  const auto &ends = copy.groupEnds;
-  const auto group = static_cast<std::size_t>(
-      std::partition_point(ends.begin(), ends.end(), [record](std::int32_t end) { return end < record; }) -
-      ends.begin());
-  const auto &blocks = copy.blocks;
-  if (group == ends.size()) return blocks.end();
-  const auto from = blocks.begin() + static_cast<std::ptrdiff_t>(group * kSampleBlocks);
-  const auto to = blocks.begin() + static_cast<std::ptrdiff_t>(std::min(blocks.size(), (group + 1) * kSampleBlocks));
-  return std::partition_point(from, to, [record](const IndexBlock &b) { return b.last < record; });
+std::size_t IndexCopy::FirstEndingFrom(std::int32_t record) const {
+  if (blocks.empty() || record > blocks.back().last) return blocks.size();
+  if (record < spanBase) return 0;
+  const auto k = static_cast<std::size_t>((record - spanBase) >> spanShift);
+  // The answer ends at or after `record`, so at or after span k's first record; and no
+  // later than the first block ending at or after span k + 1's first record.
+  const auto from = blocks.begin() + spans[k];
+  const auto to = k + 1 < spans.size() ? blocks.begin() + std::min<std::size_t>(spans[k + 1] + std::size_t{1}, blocks.size())
+                                       : blocks.end();
+  return static_cast<std::size_t>(
+      std::partition_point(from, to, [record](const IndexBlock &b) { return b.last < record; }) - blocks.begin());
 }
 
-}  // namespace
-
 bool IndexCopy::Find(std::int32_t record, std::int32_t *first, std::int32_t *last, std::int64_t *offset) const {
-  const auto it = FirstEndingFrom(*this, record);
+  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(record));
   if (it == blocks.end() || record < it->first) return false;
   *first = it->first;
   *last = it->last;
@@ -34,14 +30,14 @@ bool IndexCopy::Find(std::int32_t record, std::int32_t *first, std::int32_t *las
 }
 
 bool IndexCopy::Next(std::int32_t record, std::int32_t *next) const {
-  const auto it = FirstEndingFrom(*this, record);
+  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(record));
   if (it == blocks.end()) return false;
   *next = std::max(record, it->first);
   return true;
 }
 
 bool IndexCopy::Prev(std::int32_t record, std::int32_t *prev) const {
-  const auto it = FirstEndingFrom(*this, record);
+  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(record));
   if (it != blocks.end() && it->first <= record) {
     *prev = record;
     return true;
@@ -53,9 +49,19 @@ bool IndexCopy::Prev(std::int32_t record, std::int32_t *prev) const {
 }
 
 void IndexCopy::Group() {
-  groupEnds.clear();
-  for (std::size_t i = kSampleBlocks - 1; i < blocks.size() + kSampleBlocks - 1; i += kSampleBlocks)
-    groupEnds.push_back(blocks[std::min(i, blocks.size() - 1)].last);
+  spans.clear();
+  if (blocks.empty()) return;
+  spanBase = blocks.front().first;
+  const std::int64_t range = std::int64_t{blocks.back().last} - spanBase + 1;
+  spanShift = 0;
+  while ((range >> spanShift) > static_cast<std::int64_t>(blocks.size() / 4)) ++spanShift;
+  const std::int64_t count = ((range - 1) >> spanShift) + 1;
+  std::size_t i = 0;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const std::int64_t start = spanBase + (k << spanShift);
+    while (i < blocks.size() && blocks[i].last < start) ++i;
+    spans.push_back(static_cast<std::uint32_t>(i));
+  }
 }
 
 bool IndexCopy::Touches(std::int64_t from, std::int64_t to) const {
@@ -90,7 +96,7 @@ void IndexCopies::Drop(IndexCopy &copy) {
   copy.searchesSinceChange = 0;
   copy.servedSinceWalk = 0;
   std::vector<IndexBlock>().swap(copy.blocks);
-  std::vector<std::int32_t>().swap(copy.groupEnds);
+  std::vector<std::uint32_t>().swap(copy.spans);
   std::vector<std::pair<std::int64_t, std::int64_t>>().swap(copy.watched);
 }
 

@@ -35,7 +35,7 @@ struct IndexBlock {
   std::int64_t offset;
 };
 
-// Most blocks the copies of one file hold together (about 32 bytes each with the
+// Most blocks the copies of one file hold together (about 33 bytes each with the
 // byte ranges watched for them).
 constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // Searches a dropped copy answers through the records, with no write between them,
@@ -43,18 +43,18 @@ constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // a quarter of its blocks, so walks never cost more than the searches they speed up.
 constexpr std::int64_t kIndexCopyDelay = 64;
 
-// Blocks of one group of a copy's search (a few cache lines of blocks).
-constexpr std::size_t kSampleBlocks = 16;
-
 // One variable's copy, and when it is walked again.
 struct IndexCopy {
   bool valid = false;      // the lists below answer for the index at `head`
   bool failed = false;     // the last walk gave up: none again before a change
   std::int64_t head = 0;   // the top index record the copy was walked from
   std::vector<IndexBlock> blocks;  // by record
-  // The last record of every kSampleBlocks-th group of blocks, so a search reads a
-  // small list and one group instead of probing the whole list.
-  std::vector<std::int32_t> groupEnds;
+  // The records' range cut into equal spans (about one for every four blocks): span k
+  // names the first block ending at or after its first record. A search reads its span
+  // and the few blocks up to the next span's, instead of probing the whole list.
+  std::vector<std::uint32_t> spans;
+  std::int64_t spanBase = 0;  // the first record of span 0
+  int spanShift = 0;          // log2 of the records of a span
   // The byte ranges [from, to) the copy was read from, sorted and disjoint.
   std::vector<std::pair<std::int64_t, std::int64_t>> watched;
   std::int64_t searchesSinceChange = 0;  // while not valid
@@ -67,8 +67,10 @@ struct IndexCopy {
   bool Next(std::int32_t record, std::int32_t *next) const;
   // The last existing record at or before `record`.
   bool Prev(std::int32_t record, std::int32_t *prev) const;
-  // Fills groupEnds from the blocks.
+  // Fills the spans from the blocks.
   void Group();
+  // The index of the first block ending at or after `record` (blocks.size(): none).
+  std::size_t FirstEndingFrom(std::int32_t record) const;
   // Whether a write of [from, to) touches what the copy was read from.
   bool Touches(std::int64_t from, std::int64_t to) const;
 };
