@@ -89,11 +89,22 @@ std::size_t IndexCopies::HeldBesides(const IndexCopy &except) const {
   return held;
 }
 
+void IndexCopies::Hold(IndexCopy &copy, std::int64_t head) {
+  held_.push_back(&copy);  // first: a copy that holds is always in the list
+  copy.valid = true;
+  copy.head = head;
+  copy.servedSinceWalk = 1;
+}
+
 void IndexCopies::Drop(IndexCopy &copy) {
+  if (const auto it = std::find(held_.begin(), held_.end(), &copy); it != held_.end()) {
+    held_.erase(it);
+  }
   const auto blocks = static_cast<std::int64_t>(copy.blocks.size());
   copy.delay = copy.servedSinceWalk >= blocks / 4 ? kIndexCopyDelay : std::max(kIndexCopyDelay, blocks / 4);
   copy.valid = false;
   copy.searchesSinceChange = 0;
+  copy.writesSeen = writes_;
   copy.servedSinceWalk = 0;
   std::vector<IndexBlock>().swap(copy.blocks);
   std::vector<std::uint32_t>().swap(copy.spans);
@@ -101,16 +112,12 @@ void IndexCopies::Drop(IndexCopy &copy) {
 }
 
 void IndexCopies::Changed(std::int64_t from, std::int64_t to) {
-  for (auto &[key, copy] : copies_) {
-    if (copy.valid) {
-      if (copy.Touches(from, to)) Drop(copy);
-    } else {
-      // Any write may have changed the index: the wait starts again, and a walk that
-      // gave up may now succeed.
-      copy.searchesSinceChange = 0;
-      copy.failed = false;
-    }
-  }
+  // The copies that do not hold see the count when they are next searched: any write
+  // may have changed their index, so their wait starts again, and a walk that gave up
+  // may now succeed.
+  ++writes_;
+  for (std::size_t i = held_.size(); i-- > 0;)
+    if (held_[i]->Touches(from, to)) Drop(*held_[i]);
 }
 
 }  // namespace cdf::rec

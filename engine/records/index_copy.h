@@ -42,6 +42,8 @@ constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // before it is walked again; more when the copy dropped had served fewer searches than
 // a quarter of its blocks, so walks never cost more than the searches they speed up.
 constexpr std::int64_t kIndexCopyDelay = 64;
+// Most copies of one file that hold at once (each write is checked against each).
+constexpr std::size_t kIndexCopiesHeld = 64;
 
 // One variable's copy, and when it is walked again.
 struct IndexCopy {
@@ -58,6 +60,7 @@ struct IndexCopy {
   // The byte ranges [from, to) the copy was read from, sorted and disjoint.
   std::vector<std::pair<std::int64_t, std::int64_t>> watched;
   std::int64_t searchesSinceChange = 0;  // while not valid
+  std::uint64_t writesSeen = 0;          // the file's count of writes at the last search
   std::int64_t servedSinceWalk = 0;      // while valid
   std::int64_t delay = 0;                // searches to wait before the next walk
 
@@ -84,12 +87,20 @@ class IndexCopies final : public ContentWatch {
   IndexCopy &For(std::int64_t vdr, bool zVar) { return copies_[vdr * 2 + (zVar ? 1 : 0)]; }
   // Blocks that copies other than `except` hold.
   std::size_t HeldBesides(const IndexCopy &except) const;
+  // Copies that hold now.
+  std::size_t Holding() const { return held_.size(); }
+  // Writes the file has had since the copies were attached.
+  std::uint64_t Writes() const { return writes_; }
+  // Marks a copy walked.
+  void Hold(IndexCopy &copy, std::int64_t head);
   // Drops a copy; the next walk waits as the searches it served ask.
-  static void Drop(IndexCopy &copy);
+  void Drop(IndexCopy &copy);
   void Changed(std::int64_t from, std::int64_t to) override;
 
  private:
   std::unordered_map<std::int64_t, IndexCopy> copies_;
+  std::vector<IndexCopy *> held_;  // the copies that hold, each checked at every write
+  std::uint64_t writes_ = 0;
 };
 
 }  // namespace cdf::rec

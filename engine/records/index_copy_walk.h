@@ -210,12 +210,18 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
     return nullptr;
   }
   IndexCopy &copy = *kept;
-  if (copy.valid && copy.head != head) IndexCopies::Drop(copy);  // the VDR names another index now
+  if (copy.valid && copy.head != head) copies->Drop(copy);  // the VDR names another index now
   if (copy.valid) {
     ++copy.servedSinceWalk;
     return &copy;
   }
-  if (copy.failed || copy.searchesSinceChange++ < copy.delay) return nullptr;
+  if (copy.writesSeen != copies->Writes()) {
+    copy.writesSeen = copies->Writes();
+    copy.searchesSinceChange = 0;
+    copy.failed = false;
+  }
+  if (copy.failed || copy.searchesSinceChange++ < copy.delay || copies->Holding() >= kIndexCopiesHeld)
+    return nullptr;
   const std::size_t held = copies->HeldBesides(copy);
   const std::size_t room = held < kIndexCopyBlocks ? kIndexCopyBlocks - held : 0;
   bool walked = false;
@@ -225,13 +231,16 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
     walked = false;
   }
   if (!walked) {
-    IndexCopies::Drop(copy);
+    copies->Drop(copy);
     copy.failed = true;
     return nullptr;
   }
-  copy.valid = true;
-  copy.head = head;
-  copy.servedSinceWalk = 1;
+  try {
+    copies->Hold(copy, head);
+  } catch (const std::bad_alloc &) {
+    copies->Drop(copy);
+    return nullptr;
+  }
   return &copy;
 }
 
