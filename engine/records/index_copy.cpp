@@ -2,10 +2,28 @@
 // their keeping on the work file.
 #include "engine/records/index_copy.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace cdf::rec {
+
+void *AllocateCopyList(std::size_t bytes) {
+  if (bytes < kHugePageBytes) return ::operator new(bytes);
+  const std::size_t rounded = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void *p = std::aligned_alloc(kHugePageBytes, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  // Only advice: a system without huge pages keeps the ordinary ones.
+  (void)madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void FreeCopyList(void *p, std::size_t bytes) {
+  if (bytes < kHugePageBytes) ::operator delete(p);
+  else std::free(p);
+}
 
 std::size_t IndexCopy::FirstEndingFrom(std::int32_t record) const {
   if (blocks.empty() || record > blocks.back().last) return blocks.size();
@@ -106,7 +124,7 @@ void IndexCopies::Drop(IndexCopy &copy) {
   copy.searchesSinceChange = 0;
   copy.writesSeen = writes_;
   copy.servedSinceWalk = 0;
-  std::vector<IndexBlock>().swap(copy.blocks);
+  decltype(copy.blocks)().swap(copy.blocks);
   std::vector<std::uint32_t>().swap(copy.spans);
   std::vector<std::pair<std::int64_t, std::int64_t>>().swap(copy.watched);
 }

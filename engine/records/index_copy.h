@@ -19,7 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,6 +29,33 @@
 #include "engine/stream/paged_file.h"
 
 namespace cdf::rec {
+
+// Allocates the large lists of a copy on huge pages where the system offers them on
+// request, so the random probes of a search miss the address cache less often.
+template <class T>
+struct CopyAllocator {
+  using value_type = T;
+  CopyAllocator() = default;
+  template <class U>
+  CopyAllocator(const CopyAllocator<U> &) {}
+  T *allocate(std::size_t n);
+  void deallocate(T *p, std::size_t n);
+  template <class U>
+  bool operator==(const CopyAllocator<U> &) const { return true; }
+};
+// Bytes of the allocations placed on huge pages, and of one such page.
+constexpr std::size_t kHugePageBytes = std::size_t{1} << 21;
+void *AllocateCopyList(std::size_t bytes);
+void FreeCopyList(void *p, std::size_t bytes);
+template <class T>
+T *CopyAllocator<T>::allocate(std::size_t n) {
+  if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+  return static_cast<T *>(AllocateCopyList(n * sizeof(T)));
+}
+template <class T>
+void CopyAllocator<T>::deallocate(T *p, std::size_t n) {
+  FreeCopyList(p, n * sizeof(T));
+}
 
 // One value block of an index: records first .. last at offset.
 struct IndexBlock {
@@ -50,7 +79,7 @@ struct IndexCopy {
   bool valid = false;      // the lists below answer for the index at `head`
   bool failed = false;     // the last walk gave up: none again before a change
   std::int64_t head = 0;   // the top index record the copy was walked from
-  std::vector<IndexBlock> blocks;  // by record
+  std::vector<IndexBlock, CopyAllocator<IndexBlock>> blocks;  // by record
   // The records' range cut into equal spans (about one for every four blocks): span k
   // names the first block ending at or after its first record. A search reads its span
   // and the few blocks up to the next span's, instead of probing the whole list.
