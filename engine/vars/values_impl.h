@@ -116,40 +116,11 @@ CDFstatus CheckedRecordOffset(OpenCDF *cdf, Var *var, std::int32_t record, std::
 
 // ---------------------------------------------------------------- elements
 
-// Reads and decodes in pieces that end on page boundaries of the file: each piece is
-// decoded while it is still in the processor's cache, and the whole pages between go
-// straight from the file as one read would take them. An element across a boundary is
-// decoded with the piece that completes it.
-template <class G>
-CDFstatus ReadDecodedElems(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, void *buffer) {
-  const rec::FileOps &io = rec::FamilyOf<G>();
-  const std::int64_t elemBytes = var->elemBytes;
-  const std::int64_t bytes = count * elemBytes;
-  auto *at = static_cast<unsigned char *>(buffer);
-  std::int64_t decoded = 0;  // elements decoded so far
-  CDFstatus merged = CDF_OK;
-  for (std::int64_t done = 0; done < bytes;) {
-    const std::int64_t position = offset + done;
-    const std::int64_t piece = std::min(bytes - done, kPageBytes - position % kPageBytes);
-    if (!io.read(file, at + done, piece)) return VAR_READ_ERROR;
-    done += piece;
-    const std::int64_t whole = done / elemBytes;
-    if (whole > decoded) {
-      if (!sX(var->decodeFn(at + decoded * elemBytes, static_cast<std::int32_t>(whole - decoded)), &merged))
-        return merged;
-      decoded = whole;
-    }
-  }
-  return merged;
-}
-
 template <class G>
 CDFstatus ReadElemsOf(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, void *buffer) {
   if (count <= 0) return CDF_OK;
   const rec::FileOps &io = rec::FamilyOf<G>();
   if (file == nullptr || !io.seek(file, offset)) return VAR_READ_ERROR;
-  if (var->decodeFn != nullptr && !IsCharType(var->dataType) && var->elemBytes > 0 && offset >= 0)
-    return ReadDecodedElems<G>(var, file, offset, count, buffer);
   const std::int64_t bytes = count * var->elemBytes;
   const std::int64_t chunk = var->elemBytes * (kMaxTransferBytes / var->elemBytes);
   auto *at = static_cast<unsigned char *>(buffer);
