@@ -9,7 +9,8 @@
 //   --benchmark_filter=Memory, since heap that earlier benchmarks left behind hides it);
 // - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
-//   ratio shows whether the lookup walks);
+//   ratio shows whether the lookup walks; warm_up_ms is the first 1000 reads, which
+//   hold the one walk of the index into memory);
 // - a compressed variable's record r written after maximum r - 3 (2 pad records) at
 //   r = 10^3 and 10^6 (us per write).
 // The variable of the record benchmarks is CDF_BENCH_VALUES_MIB MiB (default 256; the
@@ -205,6 +206,9 @@ BENCHMARK(BM_MemoryOfALargeVariable)->Iterations(1)->Unit(benchmark::kMillisecon
 
 // ---------------------------------------------------------------- random values
 
+// Reads before the timed ones (the searches build their in-memory index within them).
+constexpr int kWarmUpReads = 1000;
+
 // Layouts of the random reads: 0 blocked records, 1 one-record sparse blocks, 2 missing
 // records of a sparse variable (pads).
 void BM_RandomValues(benchmark::State &state) {
@@ -239,6 +243,12 @@ void BM_RandomValues(benchmark::State &state) {
   Check(CDFlib(FN_SELECT, IT_ZVAR, 0L, FN_END));
   std::size_t k = 0;
   std::int32_t value = 0;
+  // The first reads after the writes walk the index once into memory; timed apart.
+  const auto warmStart = Clock::now();
+  for (int i = 0; i < kWarmUpReads; ++i)
+    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k++ & (picks.size() - 1)], FN_GET, IT_ZVAR_VALUE, &value,
+                 FN_END));
+  state.counters["warm_up_ms"] = Seconds(Clock::now() - warmStart) * 1e3;
   for (auto _ : state) {
     Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k++ & (picks.size() - 1)], FN_GET, IT_ZVAR_VALUE, &value,
                  FN_END));

@@ -157,8 +157,15 @@ void ReleasePage(PagedFile *file, CachePage *page) {
   delete page;
 }
 
-void ReleaseAllPages(PagedFile *file) {
+// Renews the stamp and tells the watch that bytes [from, to) change.
+void MarkChanged(PagedFile *file, std::int64_t from, std::int64_t to) {
   file->contentStamp = NewContentStamp();
+  if (file->watch) file->watch->Changed(from, to);
+}
+void MarkAllChanged(PagedFile *file) { MarkChanged(file, 0, std::numeric_limits<std::int64_t>::max()); }
+
+void ReleaseAllPages(PagedFile *file) {
+  MarkAllChanged(file);
   while (file->lruPage != nullptr) ReleasePage(file, file->lruPage);
   file->pageIndex.clear();
 }
@@ -396,7 +403,7 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
   if (position > std::numeric_limits<std::int64_t>::max() - bytes) return 0;
   file->atEof = 0;
   ++file->writeCalls;
-  file->contentStamp = NewContentStamp();
+  MarkChanged(file, position, position + bytes);
   std::int64_t remaining = bytes;
   std::int64_t offset = position;
   const auto *in = static_cast<const unsigned char *>(buffer);
@@ -682,7 +689,7 @@ int V_putc(int c, PagedFile *file) { return Putc(c, file, kLegacy); }
 
 int V_clear(PagedFile *file) {
   if (!Usable(file)) return -1;
-  file->contentStamp = NewContentStamp();
+  MarkAllChanged(file);
   for (CachePage *page = file->mruPage; page != nullptr; page = page->older) {
     SetDirty(file, page, false);
   }

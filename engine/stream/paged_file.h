@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -58,6 +59,15 @@ struct MetadataCache {
   void (*release)(MetadataCache *cache) = nullptr;
 };
 
+// A cache built from some of a stream's bytes, kept by the stream and told of every
+// change before it is made, so it can drop what the changed bytes decided.
+class ContentWatch {
+ public:
+  virtual ~ContentWatch() = default;
+  // The bytes [from, to) are about to change; (0, INT64_MAX) when any byte may.
+  virtual void Changed(std::int64_t from, std::int64_t to) = 0;
+};
+
 // A paged file: a named file, or a scratch stream whose pages stay in memory until
 // one must be written, when its temporary file "mycdftmp.XXXXXX" is created.
 struct PagedFile {
@@ -92,6 +102,8 @@ struct PagedFile {
   // pages), and unique across streams: what was decoded under one stamp holds while
   // the stream keeps it.
   std::uint64_t contentStamp = NewContentStamp();
+  // Told of every change the stamp is renewed for, with the bytes changed; or none.
+  std::unique_ptr<ContentWatch> watch;
 };
 
 // ---- legacy family ----

@@ -1,4 +1,5 @@
-// Record-index searches and statistics for both generations. The searches descend
+// Record-index searches and statistics for both generations. The searches answer from
+// the variable's index copy when it holds (engine/records/index_copy.h), else they descend
 // one path (bounded by the depth limit, the ancestor check and cycle detection on
 // every chain); the walks of the whole tree visit each index record at most once.
 // Index records without used entries are passed over.
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/records/index_cache.h"
+#include "engine/records/index_copy_walk.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/dim_parms.h"
 
@@ -279,8 +281,11 @@ CDFstatus SearchForRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std:
   } else {
     std::int64_t head = 0;
     if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
-    if (head != 0)
+    if (const IndexCopy *copy = IndexCopyFor<G>(s.f, vdrOffset, s.z, head)) {
+      hit = copy->Find(record, &first, &last, &at);
+    } else if (head != 0) {
       if (CDFstatus t = SearchChain(s, head, record, &hit, &first, &last, &at); t != CDF_OK) return t;
+    }
   }
   if (hit) {
     if (firstRecord) *firstRecord = first;
@@ -304,8 +309,11 @@ CDFstatus NextRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int3
   } else {
     std::int64_t head = 0;
     if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
-    if (head != 0)
+    if (const IndexCopy *copy = IndexCopyFor<G>(s.f, vdrOffset, s.z, head)) {
+      hit = copy->Next(record, &answer);
+    } else if (head != 0) {
       if (CDFstatus t = NextInChain(s, head, record, &hit, &answer); t != CDF_OK) return t;
+    }
   }
   if (hit && next) *next = answer;
   return Answer(hit, found);
@@ -321,8 +329,11 @@ CDFstatus PrevRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int3
   if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
   bool hit = false;
   std::int32_t answer = 0;
-  if (head != 0)
+  if (const IndexCopy *copy = IndexCopyFor<G>(s.f, vdrOffset, s.z, head)) {
+    hit = copy->Prev(record, &answer);
+  } else if (head != 0) {
     if (CDFstatus t = PrevInChain(s, head, record, &hit, &answer); t != CDF_OK) return t;
+  }
   if (hit && prev) *prev = answer;
   return Answer(hit, found);
 }
