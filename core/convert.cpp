@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/status.h"
 
 // How the floating-point converters work. Each works on the "logical" bits of a value:
@@ -445,12 +449,43 @@ CDFstatus Single(void *buffer, int64_t n) { return Convert<uint32_t, S, D, N>(bu
 template <Fmt S, Fmt D, bool N>
 CDFstatus Double(void *buffer, int64_t n) { return Convert<uint64_t, S, D, N>(buffer, n); }
 
+// Byte reversal with the 256-bit byte shuffle of processors that have it: every W-byte
+// value of the first n x W bytes reversed, 32 bytes per step; returns the values done
+// (the rest, fewer than 32 / W, are left to the caller).
+#if defined(__x86_64__)
+template <int W>
+__attribute__((target("avx2"))) int64_t ReverseWide(unsigned char *p, int64_t n) {
+  static_assert(W == 2 || W == 4 || W == 8);
+  // Within each 16-byte lane, byte i takes byte (i / W) x W + W - 1 - i % W.
+  alignas(32) unsigned char order[32];
+  for (int i = 0; i < 32; ++i) order[i] = static_cast<unsigned char>((i % 16) / W * W + W - 1 - i % W);
+  const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i *>(order));
+  const int64_t steps = n / (32 / W);
+  for (int64_t s = 0; s < steps; ++s) {
+    auto *at = reinterpret_cast<__m256i *>(p + 32 * s);
+    _mm256_storeu_si256(at, _mm256_shuffle_epi8(_mm256_loadu_si256(at), mask));
+  }
+  return steps * (32 / W);
+}
+
+// Whether the processor has the 256-bit byte shuffle; asked once.
+inline bool HasWideByteShuffle() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+template <int W>
+int64_t ReverseWide(unsigned char *, int64_t) { return 0; }
+inline bool HasWideByteShuffle() { return false; }
+#endif
+
 // Byte reversal of every T-sized value, in fixed-size groups for the vectoriser.
 template <class T>
 CDFstatus Reverse(void *buffer, int64_t n) {
   constexpr int64_t kGroup = kGroupBytes / sizeof(T);
   auto *p = static_cast<unsigned char *>(buffer);
   int64_t i = 0;
+  if (HasWideByteShuffle()) i = ReverseWide<sizeof(T)>(p, n);
   if constexpr (sizeof(T) == 8) {  // on pairs of values, with the word shuffles
     for (; n - i >= 2; i += 2) {
       U64x2 v;

@@ -858,6 +858,21 @@ TEST(ConvertReverse, LongBuffersAndTails) {
     for (int i = 0; i < n; ++i) a[i] = c[i] = 0x01020304u * (i + 1);
     Reverse4(a.data(), n);
     for (int i = 0; i < n; ++i) ASSERT_EQ(a[i], __builtin_bswap32(c[i])) << n << " " << i;
+    std::vector<uint16_t> h(n), k(n);
+    for (int i = 0; i < n; ++i) h[i] = k[i] = static_cast<uint16_t>(0x0102u * (i + 1));
+    Reverse2(h.data(), n);
+    for (int i = 0; i < n; ++i) ASSERT_EQ(h[i], __builtin_bswap16(k[i])) << n << " " << i;
+    // Values that start off any word boundary, with guard bytes either side.
+    std::vector<unsigned char> raw(8 * static_cast<size_t>(n) + 2, 0xEE);
+    for (int i = 0; i < n; ++i) std::memcpy(raw.data() + 1 + 8 * i, &w[i], 8);
+    Reverse8(raw.data() + 1, n);
+    EXPECT_EQ(raw.front(), 0xEE);
+    EXPECT_EQ(raw.back(), 0xEE);
+    for (int i = 0; i < n; ++i) {
+      uint64_t got;
+      std::memcpy(&got, raw.data() + 1 + 8 * i, 8);
+      ASSERT_EQ(got, __builtin_bswap64(w[i])) << n << " " << i;
+    }
   }
 }
 
