@@ -1,5 +1,8 @@
 // Files whose index holds records allocated beyond the highest record written, spread
-// over more than one index record, made through CDFlib and reopened with validation on.
+// over more than one index record, made through CDFlib and reopened with validation on:
+// the format allows allocated records that are not written yet, so validation passes
+// them and the values written read back. (Legacy files are not written by the library;
+// their validator shares the rule, shown on byte tables in tests/legacy/validate_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +29,7 @@ struct Case {
   const char *what;
   long sparseRecords;
   std::vector<Step> steps;
-  long maxRec;                       // the variable's highest record after the run
+  long maxRec;                               // the variable's highest record after the run
   std::vector<std::pair<long, int>> values;  // records written, with their values
 };
 
@@ -61,6 +64,24 @@ const std::vector<Case> &Cases() {
         {Step::kDelete, 13, 14},
         {Step::kDelete, 23, 23}},
        0, {}},  // records 1 and 2 are deleted; record 0, a pad the write made, stays
+      // Allocations in descending order, and interleaved ones that build a second level.
+      {"descending allocations", PAD_SPARSERECORDS,
+       [] {
+         std::vector<Step> steps;
+         for (long i = 12; i >= 0; --i) steps.push_back({Step::kAllocate, 2 * i, 2 * i});
+         steps.push_back({Step::kWrite, 0, 7});
+         return steps;
+       }(),
+       0, {{0, 7}}},
+      {"interleaved allocations", PAD_SPARSERECORDS,
+       [] {
+         std::vector<Step> steps;
+         for (long i = 0; i < 12; ++i) steps.push_back({Step::kAllocate, 4 * i, 4 * i});
+         for (long i = 0; i < 12; ++i) steps.push_back({Step::kAllocate, 4 * i + 2, 4 * i + 2});
+         steps.push_back({Step::kWrite, 1, 7});
+         return steps;
+       }(),
+       1, {{1, 7}}},
       {"sparse allocations, deletes inside them, a write past them", PAD_SPARSERECORDS,
        [] {
          std::vector<Step> steps = TwelveOneRecordAllocations();
@@ -131,6 +152,10 @@ void WriteCloseAndReopen(const Case &c) {
   long maxRec = -2;
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_GET, IT_ZVAR_MAX_REC, &maxRec, FN_END));
   EXPECT_EQ(maxRec, c.maxRec);
+  // Every case spreads its index over more than one index record.
+  long indexRecords = -1;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_NUM_INDEX_RECORDS, &indexRecords, FN_END));
+  EXPECT_GE(indexRecords, 2);
   for (const auto &[record, expected] : c.values) {
     signed char value = 0;
     ASSERT_GE(Select(record), kLowestWarning);
