@@ -550,9 +550,9 @@ class Walker {
   // VXR that uses any, and no VXR before that one may reach past it. Reads the chain
   // from `from` on, silently and without marking anything visited, and sets *end to
   // that record when one of these VXRs uses an entry (it keeps its value otherwise).
-  // False when the chain cannot be followed to its end; the walk then reports why. Only
-  // VXRs the walk has not met are read, and the walk meets them next, so no VXR is read
-  // here twice.
+  // False when the chain cannot be followed to its end (a loop, a VXR met before, one
+  // that cannot be read): the limit then stays the maximum record. Only VXRs the walk
+  // has not met are read, and the walk meets them next, so no VXR is read here twice.
   bool ChainEndRecord(std::int64_t from, std::int32_t *end) {
     std::unordered_set<std::int64_t> seen;
     for (std::int64_t at = from; at != 0;) {
