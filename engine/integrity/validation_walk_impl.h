@@ -489,6 +489,10 @@ class Walker {
   CDFstatus VisitChain(std::int64_t from, std::int64_t start, std::int32_t maxRec, int depth,
                        std::vector<PendingVxr> *pending) {
     std::int64_t at = start;
+    // The highest record a VXR before the chain's last may reach: the variable's
+    // maximum record, or the chain's last record where records are allocated past it.
+    std::int32_t lastRecLimit = maxRec;
+    bool chainEndRead = false;
     for (;;) {
       if (!visitedVxrs_.insert(at).second ||
           static_cast<std::int64_t>(visitedVxrs_.size()) > vxrLimit_)
@@ -522,8 +526,15 @@ class Walker {
       pending->push_back(PendingVxr{at, x, 0, depth});
       if (x.nextVxr > 0) {
         // With no entry in use there is no last record to compare.
-        if (x.numUsedEntries > 0 && x.lastRecs[x.numUsedEntries - 1] > maxRec)
-          return Bad(p_.vxrLastRec, at, x.lastRecs[x.numUsedEntries - 1], maxRec);
+        if (x.numUsedEntries > 0) {
+          const std::int32_t lastRec = x.lastRecs[x.numUsedEntries - 1];
+          if (lastRec > lastRecLimit && !chainEndRead) {
+            chainEndRead = true;
+            std::int32_t end = lastRec;
+            if (ChainEndRecord(x.nextVxr, &end)) lastRecLimit = std::max(maxRec, end);
+          }
+          if (lastRec > lastRecLimit) return Bad(p_.vxrLastRec, at, lastRec, lastRecLimit);
+        }
         from = at;
         at = x.nextVxr;
         continue;
@@ -531,6 +542,32 @@ class Walker {
       if (x.nextVxr < 0) return Bad(p_.vxrNextNegative, at, x.nextVxr);
       return CDF_OK;
     }
+  }
+
+  // Records allocated but not yet written lie past the variable's maximum record, and
+  // the allocation items may spread them over several VXRs: so the VXRs of a chain may
+  // reach up to the chain's own last record, that of the last used entry of its last
+  // VXR that uses any, and no VXR before that one may reach past it. Reads the chain
+  // from `from` on, silently and without marking anything visited, and sets *end to
+  // that record when one of these VXRs uses an entry (it keeps its value otherwise).
+  // False when the chain cannot be followed to its end (a loop, a VXR met before, one
+  // that cannot be read): the limit then stays the maximum record. Only VXRs the walk
+  // has not met are read, and the walk meets them next, so no VXR is read here twice.
+  bool ChainEndRecord(std::int64_t from, std::int32_t *end) {
+    std::unordered_set<std::int64_t> seen;
+    for (std::int64_t at = from; at != 0;) {
+      if (at < 0 || visitedVxrs_.count(at) != 0 || !seen.insert(at).second ||
+          static_cast<std::int64_t>(seen.size() + visitedVxrs_.size()) > vxrLimit_)
+        return false;
+      typename G::VXR x{};
+      if (r_.vxr(in_.file, at, &x) != CDF_OK || x.recordType != RECORD_TYPE_VXR ||
+          static_cast<std::uint32_t>(x.numEntries) > MAX_VXR_ENTRIES ||
+          static_cast<std::uint32_t>(x.numUsedEntries) > static_cast<std::uint32_t>(x.numEntries))
+        return false;
+      if (x.numUsedEntries > 0) *end = x.lastRecs[x.numUsedEntries - 1];
+      at = x.nextVxr;
+    }
+    return true;
   }
 
   // ---- helpers ----

@@ -244,7 +244,7 @@ struct FileItems {
     if (dataType != CDF_CHAR && dataType != CDF_UCHAR) return TRY_TO_READ_NONSTRING_DATA;
     // The text must lie inside its record, and the record inside the file, before a
     // buffer is sized from its count.
-    if (*numElems < 1 || *numElems > recordSize - kAedrFixedBytes ||
+    if (recordSize < kAedrFixedBytes || *numElems < 1 || *numElems > recordSize - kAedrFixedBytes ||
         std::int64_t{recordSize} > std::max(cdf->workFile->length32, cdf->workFile->length64) - aedr)
       return Abort(cdf, G::kCorrupted);
     auto *buffer = static_cast<char *>(cdf_AllocateMemory(static_cast<std::size_t>(*numElems) + 1));

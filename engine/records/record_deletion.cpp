@@ -734,13 +734,23 @@ CDFstatus DeleteVarRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::in
       if (CDFstatus t = FlushVxrs<G>(job.f); s == CDF_OK && t != CDF_OK) return t;
       if (s != CDF_OK) return s;
     }
+    const std::int32_t oldWritten = var->lastWrittenRecord, oldAllocated = var->lastAllocatedRecord;
     if (var->kind != VAR_KIND_COMPRESSED) {
       var->lastWrittenRecord = Shifted(var->lastWrittenRecord, first, lastCut, n);
       var->lastAllocatedRecord = Shifted(var->lastAllocatedRecord, first, lastCut, n);
     }
     var->maxRecord = Shifted(var->maxRecord, first, lastCut, n);
-    if (var->kind == VAR_KIND_SPARSE_RECORDS && oldMax >= first && oldMax <= lastCut)
-      if (CDFstatus s = PrevOrNone<G>(job, first - 1, &var->maxRecord); s != CDF_OK) return s;
+    // The records before the range of a sparse variable need not run up to it: a mark
+    // inside the range falls back to the last record still there before it, not to
+    // the record before the range, which may never have been written.
+    const auto inside = [&](std::int32_t mark) { return mark >= first && mark <= lastCut; };
+    if (var->kind == VAR_KIND_SPARSE_RECORDS && (inside(oldMax) || inside(oldWritten) || inside(oldAllocated))) {
+      std::int32_t prev = -1;
+      if (CDFstatus s = PrevOrNone<G>(job, first - 1, &prev); s != CDF_OK) return s;
+      if (inside(oldMax)) var->maxRecord = prev;
+      if (inside(oldWritten)) var->lastWrittenRecord = prev;
+      if (inside(oldAllocated)) var->lastAllocatedRecord = prev;
+    }
   } else {
     // The marks inside the range fall back to the last record still there before it.
     std::int32_t prev = -1;

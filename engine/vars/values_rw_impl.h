@@ -98,8 +98,6 @@ class ValueIo {
         std::int32_t found = 0;
         if (!sX(BringToStageOf<G>(cdf_, var_, rec, &found), &merged)) return merged;
         if (!found) {
-          std::int64_t next = 0;
-          if (!sX(NextInFile<G>(cdf_, var_, rec, &next), &merged)) return merged;
           const bool fresh = var_->stageFirstRecord < 0 || Twins<G>::StageBlockOffset(*var_) != -1 ||
                              a != std::int64_t{var_->stageLastRecord} + 1 ||
                              a >= std::int64_t{var_->stageFirstRecord} + var_->blockingFactor;
@@ -109,6 +107,11 @@ class ValueIo {
             var_->stageFirstRecord = rec;
             var_->stageLastRecord = rec;
           }
+          // The next record in the file is asked after the flush, which may have put
+          // records after a into the file: a run must stop before them, or they would
+          // be held twice, staged and in the file.
+          std::int64_t next = 0;
+          if (!sX(NextInFile<G>(cdf_, var_, rec, &next), &merged)) return merged;
           end = whole ? RunEnd(a, last, next) : a;
           if (!sX(whole ? PutStaged(a, end, from) : PutPart(a, from, count, offset, true), &merged)) return merged;
           Advance(a, end, whole, &from);
@@ -424,8 +427,6 @@ class ValueIo {
     if (Twins<G>::StageAreaOffset(*var_) < 0 &&
         !sX(InitVarStageOf<G>(cdf_, var_, RecordsBytes(std::max(var_->blockingFactor, 1))), &merged))
       return merged;
-    std::int64_t next = 0;
-    if (!sX(NextInFile<G>(cdf_, var_, static_cast<std::int32_t>(a), &next), &merged)) return merged;
     bool padFirst = false;
     if (!Staged(a)) {
       padFirst = true;
@@ -436,6 +437,10 @@ class ValueIo {
         var_->stageFirstRecord = var_->stageLastRecord = static_cast<std::int32_t>(a);
       }
     }
+    // Asked after the flush, which may have put the staged records after a into the
+    // file: the run stops before them, so no record is both staged and in the file.
+    std::int64_t next = 0;
+    if (!sX(NextInFile<G>(cdf_, var_, static_cast<std::int32_t>(a), &next), &merged)) return merged;
     *end = q.whole ? RunEnd(a, q.last, next) : a;
     if (q.whole) sX(PutStaged(a, *end, from), &merged);
     else sX(PutPart(a, from, q.count, q.offset, padFirst), &merged);

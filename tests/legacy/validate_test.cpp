@@ -80,7 +80,8 @@ namespace at {
 constexpr std::int64_t kSize = 0, kType = 4, kCdrRelease = 16, kGdrNumAttrs = 28, kGdrEof = 20;
 constexpr std::int64_t kAdrNum = 20, kAedrNext = 8, kAedrDataType = 16,
                        kAedrNum = 20, kAdrMaxGr = 28;
-constexpr std::int64_t kVdrNext = 8, kVxrNext = 8, kVxrEntries = 12, kVxrUsed = 16;
+constexpr std::int64_t kVdrNext = 8, kVdrVxrHead = 20, kVxrNext = 8, kVxrEntries = 12, kVxrUsed = 16,
+                       kVxrFirst = 20;
 constexpr std::int64_t VxrLast(int n) { return 20 + 4 * n; }
 constexpr std::int64_t VxrOffset(int n) { return 20 + 8 * n; }
 constexpr std::int64_t kUirNext = 8;
@@ -145,8 +146,25 @@ TEST(ValidationLegacy, EachPatchedFieldGivesItsStatusAndFindingLines) {
        {"ERROR...CDF: last entry # is not the max entry # in an attr entry link: (0 vs 1)"}},
       {"rVariable chain goes on", {{kRVdr + kVdrNext, 4, kZVdr}}, CORRUPTED_V2_CDF,
        {"ERROR...CDF(VDR): a variable is repeated in variable link:  (@895) (0 vs 1)"}},
+      // The limit is the larger of the variable's maximum record (0) and the last record
+      // of the chain's last VXR (1, the zVariable's upper VXR): record 3 is past both.
       {"VXR last record above the variable's",
        {{kVxrR + kVxrNext, 4, kVxrUp}, {kVxrR + VxrLast(1), 4, 3}}, CORRUPTED_V2_CDF,
+       {"ERROR...CDF(VXR): a var's last record does not match in a VIR:  (@1043) (3 vs 1)"}},
+      // Records 0..1 and 2..3 of the rVariable in two VXRs, only record 0 written (the
+      // second VXR is the zVariable's upper one, no longer used by it, naming the rVVR).
+      {"records allocated past the maximum over two VXRs",
+       {{kZVdr + kVdrVxrHead, 4, kVxrZ}, {kVxrR + kVxrNext, 4, kVxrUp}, {kVxrR + VxrLast(1), 4, 1},
+        {kVxrUp + kVxrFirst, 4, 2}, {kVxrUp + VxrLast(1), 4, 3}, {kVxrUp + VxrOffset(1), 4, kVvrR}},
+       CDF_OK, {}},
+      {"first of two VXRs reaching past the second",
+       {{kZVdr + kVdrVxrHead, 4, kVxrZ}, {kVxrR + kVxrNext, 4, kVxrUp}, {kVxrR + VxrLast(1), 4, 5},
+        {kVxrUp + kVxrFirst, 4, 2}, {kVxrUp + VxrLast(1), 4, 3}, {kVxrUp + VxrOffset(1), 4, kVvrR}},
+       CORRUPTED_V2_CDF,
+       {"ERROR...CDF(VXR): a var's last record does not match in a VIR:  (@1043) (5 vs 3)"}},
+      // A chain that cannot be followed to its end gives no limit beyond the maximum record.
+      {"VXR past the maximum, its chain running into a CPR",
+       {{kVxrR + kVxrNext, 4, kCpr}, {kVxrR + VxrLast(1), 4, 3}}, CORRUPTED_V2_CDF,
        {"ERROR...CDF(VXR): a var's last record does not match in a VIR:  (@1043) (3 vs 0)"}},
       {"VXR next negative", {{kVxrR + kVxrNext, 4, -1}}, CORRUPTED_V2_CDF,
        {"ERROR...CDF(VXR): a link offset to next rec is negative in a VXR:  (@1043) (-1)"}},

@@ -131,7 +131,7 @@ constexpr std::int64_t kAedrNext = 12, kAedrDataType = 24, kAedrNum = 28, kAedrN
 // VDR
 constexpr std::int64_t kVdrNext = 12, kVdrDataType = 20, kVdrMaxRec = 24, kVdrFlags = 44,
                        kVdrNumElems = 64, kVdrNum = 68, kVdrCprSpr = 72, kVdrBlocking = 80,
-                       kVdrName = 84, kZVdrDimSizes = 344;
+                       kVdrName = 84, kZVdrDimSizes = 344, kVdrVxrHead = 28;
 // VXR (N slots): next, N, used, then first[N], last[N], offsets[N]
 constexpr std::int64_t kVxrNext = 12, kVxrN = 20, kVxrUsed = 24, kVxrFirst = 28;
 constexpr std::int64_t VxrLast(int n) { return 28 + 4 * n; }
@@ -316,8 +316,29 @@ const std::vector<Case> &Cases() {
       {"VXR next negative", {{kVxrR + kVxrNext, 8, -1}}, CORRUPTED_V3_CDF,
        "ERROR...CDF(VXR): a link offset to next record is negative in a Variable Index Record:  "
        "(@1939) (-1)"},
+      // Records may be allocated past the variable's maximum record, so the limit is the
+      // larger of that (0) and the last record of the chain's last VXR: here the upper VXR
+      // of the zVariable (records 0..1). Record 3 lies past both, out of the chain's order.
       {"VXR last record above the variable's", {{kVxrR + kVxrNext, 8, kVxrUp}, {kVxrR + at::VxrLast(1), 4, 3}},
        CORRUPTED_V3_CDF,
+       "ERROR...CDF(VXR): a variable last record does not match in a Variable Index Record:  "
+       "(@1939) (3 vs 1)"},
+      // The rVariable's chain made two VXRs, records 0..1 and 2..3, of which only record 0
+      // is written (the second VXR is the zVariable's upper one, which that variable no
+      // longer uses, naming the rVariable's VVR).
+      {"records allocated past the maximum over two VXRs",
+       {{kZVdr + kVdrVxrHead, 8, kVxrZ}, {kVxrR + kVxrNext, 8, kVxrUp}, {kVxrR + at::VxrLast(1), 4, 1},
+        {kVxrUp + kVxrFirst, 4, 2}, {kVxrUp + at::VxrLast(1), 4, 3}, {kVxrUp + at::VxrOffset(1), 8, kVvrR}},
+       CDF_OK, nullptr},
+      {"first of two VXRs reaching past the second",
+       {{kZVdr + kVdrVxrHead, 8, kVxrZ}, {kVxrR + kVxrNext, 8, kVxrUp}, {kVxrR + at::VxrLast(1), 4, 5},
+        {kVxrUp + kVxrFirst, 4, 2}, {kVxrUp + at::VxrLast(1), 4, 3}, {kVxrUp + at::VxrOffset(1), 8, kVvrR}},
+       CORRUPTED_V3_CDF,
+       "ERROR...CDF(VXR): a variable last record does not match in a Variable Index Record:  "
+       "(@1939) (5 vs 3)"},
+      // A chain that cannot be followed to its end gives no limit beyond the maximum record.
+      {"VXR past the maximum, its chain running into a CPR",
+       {{kVxrR + kVxrNext, 8, kCpr}, {kVxrR + at::VxrLast(1), 4, 3}}, CORRUPTED_V3_CDF,
        "ERROR...CDF(VXR): a variable last record does not match in a Variable Index Record:  "
        "(@1939) (3 vs 0)"},
       {"VXR entry first above last", {{kVxrR + kVxrFirst, 4, 1}}, CORRUPTED_V3_CDF,
