@@ -276,7 +276,13 @@ void LegacySeeds() {
          LegacyFull();
          Must(CallCDFlib(FN_PUT, IT_CDF_CHECKSUM, MD5_CHECKSUM, FN_END), "checksum");
        }));
-  Save("read", "legacy_empty.cdf", MadeLegacy({}, [] {}));
+  const Bytes empty = MadeLegacy({}, [] {});
+  Save("read", "legacy_empty.cdf", empty);
+  // A version of 2^31 - 1 in the CDR (at 20): the open forms version x 100 + release
+  // to tell whether the file can carry a checksum.
+  Bytes b = empty;
+  Put(b, 20, 4, 0x7FFFFFFF);
+  Save("read", "found_legacy_checksum_version_overflow.cdf", b);
   Save("read", "legacy_network_colmajor.cdf", MadeLegacy({}, [] {
          Must(CallCDFlib(FN_PUT, IT_CDF_ENCODING, NETWORK_ENCODING, IT_CDF_MAJORITY, COL_MAJOR, FN_END), "modes");
          ZVar("m", CDF_REAL4, 1, {3, 2});

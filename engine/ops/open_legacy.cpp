@@ -129,7 +129,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
   // the digest instead of leaving a stale one.
   cdf->singleFile = (flags >> 1) & 1;
   cdf->rowMajor = flags & 1;
-  cdf->checksumMethod = version * 100 + release >= 206 ? CDFChecksumMethod(flags) : CHECKSUM_NONE;
+  cdf->checksumMethod = std::int64_t{version} * 100 + release >= 206 ? CDFChecksumMethod(flags) : CHECKSUM_NONE;
   cdf->fixEpochPending = PriorTo("2.1.1", version, release, increment);
   cdf->shortenPending = PriorTo("2.5.0", version, release, increment);
   cdf->fixEofPending = PriorTo("2.1.0", version, release, increment);
