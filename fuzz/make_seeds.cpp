@@ -228,6 +228,137 @@ void ValueSeeds() {
   }
 }
 
+// Files of the legacy generation, created in backward-compatibility mode: entries of
+// every scope, values of r- and zVariables, sparse records, each codec on a variable and
+// on the whole file, a checksum, and a file with a record range deleted.
+template <class F>
+Bytes MadeLegacy(const std::vector<long> &rDims, F fill) {
+  const int before = CDFgetFileBackwardFlag();
+  CDFsetFileBackward(1);
+  Bytes b = Made(rDims, fill);
+  CDFsetFileBackwardFlag(before);
+  if (b.size() < 4 || b[0] != 0xCD || b[1] != 0xF2) Fail("a backward-mode seed is not a legacy file");
+  return b;
+}
+
+void LegacyFull() {
+  long num = -1;
+  const long varys[2] = {VARY, NOVARY};
+  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r0", CDF_REAL8, 1L, VARY, varys, &num, FN_END), "rVariable");
+  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r1", CDF_CHAR, 6L, NOVARY, varys, &num, FN_END), "rVariable");
+  ZVar("z0", CDF_INT4, 1, {4});
+  ZVar("z1", CDF_EPOCH, 1, {});
+  ZVar("z2", CDF_UCHAR, 3, {2, 2, 2});
+  Must(CallCDFlib(FN_CREATE, IT_ATTR, "TITLE", GLOBAL_SCOPE, &num, FN_END), "attribute");
+  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 11L, "hello world", FN_END), "gEntry");
+  const std::int32_t ints[3] = {1, -2, 3};
+  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 3L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 3L, ints, FN_END), "gEntry");
+  Must(CallCDFlib(FN_CREATE, IT_ATTR, "UNITS", VARIABLE_SCOPE, &num, FN_END), "attribute");
+  const short seven = 7;
+  Must(CallCDFlib(FN_SELECT, IT_RENTRY, 1L, FN_PUT, IT_RENTRY_DATA, CDF_INT2, 1L, &seven, FN_END), "rEntry");
+  const char *two[] = {"x", "yz"};
+  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 2L, FN_PUT, IT_ZENTRY_STRINGS, 2L, two, FN_END), "zEntry strings");
+  const double pi = 3.14159;
+  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 1L, &pi, FN_END), "zEntry");
+  Int4Records(0, 3, {4});
+  const double r0[6] = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5};
+  const long zeros[2] = {0, 0}, counts[2] = {3, 1}, ones[2] = {1, 1};
+  Must(CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_SELECT, IT_RVARS_REC_NUMBER, 0L, FN_SELECT, IT_RVARS_REC_COUNT, 2L,
+                  FN_SELECT, IT_RVARS_REC_INTERVAL, 1L, FN_SELECT, IT_RVARS_DIM_INDICES, zeros, FN_SELECT,
+                  IT_RVARS_DIM_COUNTS, counts, FN_SELECT, IT_RVARS_DIM_INTERVALS, ones, FN_PUT, IT_RVAR_HYPERDATA, r0,
+                  FN_END),
+       "rVariable hyper put");
+}
+
+void LegacySeeds() {
+  Save("read", "legacy_full.cdf", MadeLegacy({3, 2}, LegacyFull));
+  Save("read", "legacy_full_md5.cdf", MadeLegacy({3, 2}, [] {
+         LegacyFull();
+         Must(CallCDFlib(FN_PUT, IT_CDF_CHECKSUM, MD5_CHECKSUM, FN_END), "checksum");
+       }));
+  const Bytes empty = MadeLegacy({}, [] {});
+  Save("read", "legacy_empty.cdf", empty);
+  // A version of 2^31 - 1 in the CDR (at 20): the open forms version x 100 + release
+  // to tell whether the file can carry a checksum.
+  Bytes b = empty;
+  Put(b, 20, 4, 0x7FFFFFFF);
+  Save("read", "found_legacy_checksum_version_overflow.cdf", b);
+  Save("read", "legacy_network_colmajor.cdf", MadeLegacy({}, [] {
+         Must(CallCDFlib(FN_PUT, IT_CDF_ENCODING, NETWORK_ENCODING, IT_CDF_MAJORITY, COL_MAJOR, FN_END), "modes");
+         ZVar("m", CDF_REAL4, 1, {3, 2});
+         long num = -1;
+         Must(CallCDFlib(FN_CREATE, IT_ATTR, "A", GLOBAL_SCOPE, &num, FN_END), "attribute");
+         const char *strings[] = {"one", "two", "three"};
+         Must(CallCDFlib(FN_SELECT, IT_GENTRY, 2L, FN_PUT, IT_GRENTRY_STRINGS, 3L, strings, FN_END), "strings");
+         const float m[6] = {1, 2, 3, 4, 5, 6};
+         Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_SELECT, IT_ZVAR_REC_NUMBER, 4L, FN_PUT, IT_ZVAR_VALUE, m, FN_END),
+              "value put");
+       }));
+  for (long mode : {PAD_SPARSERECORDS, PREV_SPARSERECORDS})
+    Save("read", mode == PAD_SPARSERECORDS ? "legacy_sparse_pad.cdf" : "legacy_sparse_prev.cdf", MadeLegacy({}, [&] {
+           ZVar("s", CDF_INT4, 1, {2});
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparse records");
+           for (long record : {0L, 5L, 6L, 40L}) Int4At(0, record, static_cast<std::int32_t>(record * 3));
+         }));
+  struct Codec {
+    const char *name;
+    long type, parm;
+  };
+  const Codec codecs[] = {{"rle", COMPRESSION_RLE, 0},
+                          {"huff", COMPRESSION_HUFF, 0},
+                          {"ahuff", COMPRESSION_AHUFF, 0},
+                          {"gzip", COMPRESSION_GZIP, 6}};
+  for (const Codec &c : codecs) {
+    const long parms[1] = {c.parm};
+    Save("read", std::string("legacy_compressed_") + c.name + ".cdf", MadeLegacy({}, [&] {
+           ZVar("c", CDF_INT4, 1, {2, 3});
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, c.type, parms, FN_END),
+                "variable compression");
+           Int4Records(0, 6, {2, 3});
+         }));
+    Save("read", std::string("legacy_file_") + c.name + ".cdf", MadeLegacy({}, [&] {
+           Must(CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, c.type, parms, FN_END), "file compression");
+           ZVar("v", CDF_INT4, 1, {4});
+           Int4Records(0, 3, {4});
+         }));
+  }
+  Save("read", "legacy_records_deleted.cdf", MadeLegacy({}, [] {
+         ZVar("d", CDF_INT4, 1, {3});
+         Int4Records(0, 8, {3});
+         Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_DELETE, IT_ZVAR_REC_RANGE, 2L, 4L, FN_END), "record deletion");
+         ZVar("e", CDF_REAL4, 1, {});
+         Must(CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_DELETE, IT_ZVAR, FN_END), "variable deletion");
+       }));
+}
+
+// Programs for the legacy write target: the write target's own programs (copied by
+// main) and one of what the legacy generation does differently. No rDimensions; a
+// zVariable "abc" of CDF_TIME_TT2000 (refused); a zVariable "d" of CDF_INT4 {3} with
+// records 0 and 1; a global attribute "e" with gEntries 0 of CDF_INT8 and 1 of
+// CDF_EPOCH16 (both refused) and 2 of CDF_INT4; that entry retyped CDF_UINT4, then
+// CDF_TIME_TT2000 (refused); a reopen; record 0 deleted; "e" renamed to 300 letters
+// (kept as 64); a reopen.
+void LegacyProgramSeeds() {
+  Bytes p = {0x00,
+             0x01, 0x02, 0x00, 0x01, 0x02, 0x0b, 0x00, 0x01, 0x01, 0x02, 0x01,
+             0x01, 0x00, 0x03, 0x02, 0x00, 0x01, 0x01, 0x02, 0x01,
+             0xc4, 0x00, 0x00, 0x01};
+  for (int i = 0; i < 24; ++i) p.push_back(static_cast<unsigned char>(i * 11));
+  const Bytes rest = {0x03, 0x00, 0x04, 0x01,
+                      0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 1, 2, 3, 4, 5, 6, 7, 8,
+                      0x04, 0x00, 0x00, 0x01, 0x0a, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                      0x04, 0x00, 0x00, 0x02, 0x02, 0x00, 4, 3, 2, 1,
+                      0x0b, 0x00, 0x00, 0x06, 0x01,
+                      0x0b, 0x00, 0x00, 0x0b, 0x01,
+                      0x09,
+                      0xca, 0x00, 0x00, 0x00, 0x01,
+                      0x07, 0x00, 0xff};
+  p.insert(p.end(), rest.begin(), rest.end());
+  p.insert(p.end(), 300, 'a');
+  p.push_back(0x09);
+  Save("write_legacy", "hand_legacy_rules", p);
+}
+
 void WriteSeeds() {
   // Header: two rDimensions {3, 2}. Then: a zVariable "ab" of CDF_INT4 with dimensions
   // {2, 3}; a global attribute "Z" with a gEntry 0 of two CDF_INT2; a variable
@@ -296,6 +427,11 @@ int main(int argc, char **argv) {
   cdf::fuzz::corpus = argv[1];
   cdf::fuzz::ReadSeeds();
   cdf::fuzz::ValueSeeds();
+  cdf::fuzz::LegacySeeds();
   cdf::fuzz::WriteSeeds();
+  // The write target's programs also seed the legacy write target.
+  for (const auto &e : std::filesystem::directory_iterator(cdf::fuzz::corpus + "/write"))
+    cdf::fuzz::Save("write_legacy", e.path().filename().string(), cdf::fuzz::ReadWhole(e.path().string()));
+  cdf::fuzz::LegacyProgramSeeds();
   return 0;
 }

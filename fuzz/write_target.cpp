@@ -11,6 +11,10 @@
 // The program's bytes: one header byte (rDimension count and sizes follow), then
 // operations of one code byte and their argument bytes; a program that runs out of bytes
 // reads zeros and ends.
+//
+// Built with CDF_FUZZ_LEGACY set to 1 (write_legacy_target.cpp), the programs run on a
+// file of the legacy generation, created in backward-compatibility mode; the model then
+// expects what that generation does differently (see Legacy below).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +29,21 @@
 #include "core/strings.h"
 #include "fuzz/fuzz_support.h"
 
+#ifndef CDF_FUZZ_LEGACY
+#define CDF_FUZZ_LEGACY 0
+#endif
+
 namespace cdf::fuzz {
 namespace {
+
+// Legacy: the file is of the legacy generation. It holds no CDF_INT8, CDF_EPOCH16 or
+// CDF_TIME_TT2000 values (variables, entries and data specifications of those types are
+// refused) and keeps names of at most 64 characters.
+constexpr bool kLegacy = CDF_FUZZ_LEGACY != 0;
+bool RefusedType(long type) {
+  return kLegacy && (type == CDF_INT8 || type == CDF_EPOCH16 || type == CDF_TIME_TT2000);
+}
+constexpr std::size_t kNameLength = kLegacy ? 64 : 256;
 
 // Operations a program runs at most (each is cheap; the closes dominate).
 constexpr int kMaxOps = 48;
@@ -122,10 +139,10 @@ struct FileModel {
   bool Empty() const { return vars[0].empty() && vars[1].empty() && attrs.empty(); }
 };
 
-// Names are kept as the library keeps them: at most 256 characters (a longer one is
-// cut, with a warning), trailing blanks not counted.
+// Names are kept as the library keeps them: at most kNameLength characters (a longer
+// one is cut, with a warning), trailing blanks not counted.
 std::string Trimmed(std::string s) {
-  if (s.size() > 256) s.resize(256);
+  if (s.size() > kNameLength) s.resize(kNameLength);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -147,10 +164,15 @@ class Program {
     model_.rDims.resize(header % 4);
     for (long &d : model_.rDims) d = 1 + in_.U8() % 4;
     CDFid id = nullptr;
-    ExpectAccepted(Known(CallCDFlib(FN_CREATE, IT_CDF, path_.c_str(), static_cast<long>(model_.rDims.size()),
-                                    model_.rDims.empty() ? nullptr : model_.rDims.data(), &id, FN_END),
-                         "create"),
-                   "create of a new file");
+    const int backward = CDFgetFileBackwardFlag();
+    if (kLegacy) CDFsetFileBackward(1);
+    const CDFstatus created =
+        Known(CallCDFlib(FN_CREATE, IT_CDF, path_.c_str(), static_cast<long>(model_.rDims.size()),
+                         model_.rDims.empty() ? nullptr : model_.rDims.data(), &id, FN_END),
+              "create");
+    if (kLegacy) CDFsetFileBackwardFlag(backward);
+    ExpectAccepted(created, "create of a new file");
+    if (kLegacy) Expect(GetLong(IT_CDF_VERSION, "version") == 2, "a backward-mode file of the legacy generation");
     for (int op = 0; op < kMaxOps && !in_.Done(); ++op) Step(in_.U8());
     Verify();
     Reopen();
@@ -196,11 +218,17 @@ class Program {
     }
   }
 
-  // A type from the table, or (rarely) any code.
+  // A type from the table, or (rarely) any code; one the file refuses is not sound.
   long Type(bool *sound) {
     const unsigned b = in_.U8();
-    *sound = b < 240;
-    return *sound ? kTypes[b % std::size(kTypes)].type : static_cast<long>(static_cast<signed char>(in_.U8()));
+    const long type =
+        b < 240 ? kTypes[b % std::size(kTypes)].type : static_cast<long>(static_cast<signed char>(in_.U8()));
+    *sound = b < 240 && !RefusedType(type);
+    return type;
+  }
+  // A type the file refuses must be refused.
+  static void ExpectRefusedType(long type, CDFstatus s, const char *what) {
+    if (RefusedType(type)) Expect(s == BAD_DATA_TYPE, what, s);
   }
   long Elems(long type, bool *sound) {
     const long b = in_.U8();
@@ -240,6 +268,7 @@ class Program {
                           : CallCDFlib(FN_CREATE, IT_RVAR, v.name.c_str(), v.type, v.elems, v.recVary,
                                        varys.empty() ? nullptr : varys.data(), &num, FN_END);
     Known(s, "create variable");
+    ExpectRefusedType(v.type, s, "a variable of a type the legacy generation refuses");
     const bool sound = soundName && soundType && soundElems && soundDims && !model_.VarNameTaken(v.name);
     if (sound) ExpectAccepted(s, "create of a sound variable");
     if (IsError(s)) return;
@@ -506,6 +535,7 @@ class Program {
     const CDFstatus s = Known(CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], number, FN_PUT, put[kind],
                                          e.type, e.elems, e.bytes.data(), FN_END),
                               "put entry");
+    ExpectRefusedType(e.type, s, "an entry of a type the legacy generation refuses");
     if (trace_)
       std::fprintf(stderr, "put entry attr %ld kind %d number %ld type %ld elems %ld: %ld\n", a, kind, number, e.type,
                    e.elems, static_cast<long>(s));
@@ -576,6 +606,7 @@ class Program {
     const CDFstatus s = Known(
         CallCDFlib(FN_SELECT, IT_ATTR, a, FN_SELECT, select[kind], it->first, FN_PUT, spec[kind], type, count, FN_END),
         "data specification");
+    ExpectRefusedType(type, s, "a data type the legacy generation refuses");
     if (trace_)
       std::fprintf(stderr, "data type %ld -> %ld (%ld): %ld\n", it->second.type, type, count, static_cast<long>(s));
     // (a code drawn at random may still name a type)

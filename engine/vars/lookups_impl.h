@@ -267,9 +267,12 @@ void NoteVarAppendedOf(OpenCDF *cdf, bool zVar, const char *name, std::int64_t o
     } catch (const std::bad_alloc &) {
     }
   }
+  // Every chain goes, the entry chain too: the stamp taken below vouches for the whole
+  // index, and an entry rewritten since the entry chain was built may have moved.
   index.rVars = NameChain{};
   index.zVars = NameChain{};
   index.attrs = NameChain{};
+  index.entryLists.clear();
   index.file = file;
   index.writeStamp = file->writeCalls;
   std::int64_t head = 0;
