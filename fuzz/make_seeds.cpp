@@ -178,6 +178,8 @@ void Int4At(long n, long record, std::int32_t value) {
        "value put");
 }
 
+void KindSeeds(bool legacy);
+
 // Seeds with values: multi-dimensional, sparse, compressed by each codec, and a file
 // compressed whole.
 void ValueSeeds() {
@@ -197,35 +199,7 @@ void ValueSeeds() {
                          IT_RVAR_HYPERDATA, r.data(), FN_END),
               "rVariable hyper put");
        }));
-  for (long mode : {PAD_SPARSERECORDS, PREV_SPARSERECORDS})
-    Save("read", mode == PAD_SPARSERECORDS ? "lib_sparse_pad.cdf" : "lib_sparse_prev.cdf", Made({}, [&] {
-           ZVar("s", CDF_INT4, 1, {2});
-           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparse records");
-           for (long record : {0L, 5L, 6L, 40L}) Int4At(0, record, static_cast<std::int32_t>(record * 3));
-         }));
-  struct Codec {
-    const char *name;
-    long type, parm;
-  };
-  const Codec codecs[] = {{"rle", COMPRESSION_RLE, 0},
-                          {"huff", COMPRESSION_HUFF, 0},
-                          {"ahuff", COMPRESSION_AHUFF, 0},
-                          {"gzip", COMPRESSION_GZIP, 6}};
-  for (const Codec &c : codecs) {
-    Save("read", std::string("lib_compressed_") + c.name + ".cdf", Made({}, [&] {
-           ZVar("c", CDF_INT4, 1, {2, 3});
-           const long parms[1] = {c.parm};
-           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, c.type, parms, FN_END),
-                "variable compression");
-           Int4Records(0, 6, {2, 3});
-         }));
-    Save("read", std::string("lib_file_") + c.name + ".cdf", Made({}, [&] {
-           const long parms[1] = {c.parm};
-           Must(CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, c.type, parms, FN_END), "file compression");
-           ZVar("v", CDF_INT4, 1, {4});
-           Int4Records(0, 3, {4});
-         }));
-  }
+  KindSeeds(false);
 }
 
 // Files of the legacy generation, created in backward-compatibility mode: entries of
@@ -239,6 +213,41 @@ Bytes MadeLegacy(const std::vector<long> &rDims, F fill) {
   CDFsetFileBackwardFlag(before);
   if (b.size() < 4 || b[0] != 0xCD || b[1] != 0xF2) Fail("a backward-mode seed is not a legacy file");
   return b;
+}
+
+// Sparse records of both modes and each codec on a variable and on the whole file, in a
+// file of the current generation or of the legacy one.
+void KindSeeds(bool legacy) {
+  const std::string prefix = legacy ? "legacy_" : "lib_";
+  auto made = [legacy](auto fill) { return legacy ? MadeLegacy({}, fill) : Made({}, fill); };
+  for (long mode : {PAD_SPARSERECORDS, PREV_SPARSERECORDS})
+    Save("read", prefix + (mode == PAD_SPARSERECORDS ? "sparse_pad.cdf" : "sparse_prev.cdf"), made([&] {
+           ZVar("s", CDF_INT4, 1, {2});
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparse records");
+           for (long record : {0L, 5L, 6L, 40L}) Int4At(0, record, static_cast<std::int32_t>(record * 3));
+         }));
+  struct Codec {
+    const char *name;
+    long type, parm;
+  };
+  const Codec codecs[] = {{"rle", COMPRESSION_RLE, 0},
+                          {"huff", COMPRESSION_HUFF, 0},
+                          {"ahuff", COMPRESSION_AHUFF, 0},
+                          {"gzip", COMPRESSION_GZIP, 6}};
+  for (const Codec &c : codecs) {
+    const long parms[1] = {c.parm};
+    Save("read", prefix + "compressed_" + c.name + ".cdf", made([&] {
+           ZVar("c", CDF_INT4, 1, {2, 3});
+           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, c.type, parms, FN_END),
+                "variable compression");
+           Int4Records(0, 6, {2, 3});
+         }));
+    Save("read", prefix + "file_" + c.name + ".cdf", made([&] {
+           Must(CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, c.type, parms, FN_END), "file compression");
+           ZVar("v", CDF_INT4, 1, {4});
+           Int4Records(0, 3, {4});
+         }));
+  }
 }
 
 void LegacyFull() {
@@ -294,34 +303,7 @@ void LegacySeeds() {
          Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_SELECT, IT_ZVAR_REC_NUMBER, 4L, FN_PUT, IT_ZVAR_VALUE, m, FN_END),
               "value put");
        }));
-  for (long mode : {PAD_SPARSERECORDS, PREV_SPARSERECORDS})
-    Save("read", mode == PAD_SPARSERECORDS ? "legacy_sparse_pad.cdf" : "legacy_sparse_prev.cdf", MadeLegacy({}, [&] {
-           ZVar("s", CDF_INT4, 1, {2});
-           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_SPARSE_RECORDS, mode, FN_END), "sparse records");
-           for (long record : {0L, 5L, 6L, 40L}) Int4At(0, record, static_cast<std::int32_t>(record * 3));
-         }));
-  struct Codec {
-    const char *name;
-    long type, parm;
-  };
-  const Codec codecs[] = {{"rle", COMPRESSION_RLE, 0},
-                          {"huff", COMPRESSION_HUFF, 0},
-                          {"ahuff", COMPRESSION_AHUFF, 0},
-                          {"gzip", COMPRESSION_GZIP, 6}};
-  for (const Codec &c : codecs) {
-    const long parms[1] = {c.parm};
-    Save("read", std::string("legacy_compressed_") + c.name + ".cdf", MadeLegacy({}, [&] {
-           ZVar("c", CDF_INT4, 1, {2, 3});
-           Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, c.type, parms, FN_END),
-                "variable compression");
-           Int4Records(0, 6, {2, 3});
-         }));
-    Save("read", std::string("legacy_file_") + c.name + ".cdf", MadeLegacy({}, [&] {
-           Must(CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, c.type, parms, FN_END), "file compression");
-           ZVar("v", CDF_INT4, 1, {4});
-           Int4Records(0, 3, {4});
-         }));
-  }
+  KindSeeds(true);
   Save("read", "legacy_records_deleted.cdf", MadeLegacy({}, [] {
          ZVar("d", CDF_INT4, 1, {3});
          Int4Records(0, 8, {3});
