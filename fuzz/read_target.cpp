@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,28 @@ void Walk() {
   }
 }
 
+// Whether the input still validates with zero bytes after it up to the size the writes
+// gave `written`. A damaged input can pass validation only because a link of it points
+// past its end (a read that fails passes there); once writes extend the file, that link
+// lands on a new record and the file no longer validates, through no fault of the
+// writes. Such inputs are not held to the rule below.
+bool StillValidWhenFollowedByZeros(const std::uint8_t *data, std::size_t size, const std::string &written) {
+  static const std::string path = ScratchPath("p.cdf"), base = ScratchPath("p");
+  std::error_code error;
+  const auto grown = std::filesystem::file_size(written, error);
+  if (error) return true;
+  std::vector<std::uint8_t> padded(data, data + size);
+  if (grown > padded.size()) padded.resize(static_cast<std::size_t>(grown), 0);
+  WriteWhole(path, padded.data(), padded.size());
+  CDFsetValidate(VALIDATE_MODE_ON);
+  CDFid id = nullptr;
+  const CDFstatus s = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "open of the padded input");
+  CDFsetValidate(0);
+  if (!IsError(s)) Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close of the padded input");
+  CloseEverything();
+  return s == CDF_OK;
+}
+
 // Writes to a copy of the file: a new attribute with entries of every kind, a replaced
 // and a new gEntry, a new zVariable, then close. A file that passed validation must
 // pass it again afterwards; every status must be known.
@@ -279,9 +302,10 @@ void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) 
   CDFsetValidate(VALIDATE_MODE_ON);
   const CDFstatus again = Known(CallCDFlib(FN_OPEN, IT_CDF, base.c_str(), &id, FN_END), "reopen");
   CDFsetValidate(0);
-  if (validated && s == CDF_OK && again != CDF_OK) Fail("writes left a file that fails validation", again);
   if (!IsError(again)) Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close");
   CloseEverything();
+  if (validated && s == CDF_OK && again != CDF_OK && StillValidWhenFollowedByZeros(data, size, path))
+    Fail("writes left a file that fails validation", again);
 }
 
 }  // namespace
