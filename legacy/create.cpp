@@ -61,20 +61,10 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
   if (numDims > 0 && dimSizes == nullptr) return BAD_ARGUMENT;
   for (long d = 0; d < numDims; ++d)
     if (dimSizes[d] < 1 || dimSizes[d] > INT32_MAX) return BAD_DIM_SIZE;
-  // The legacy order: trailing blanks go first, then a final ".cdf", so "data.CDF  "
-  // names data.cdf.
   CDFstatus status = CDF_OK;
-  char cut[kPathMax + 1], name[kPathMax + 1];
-  if (std::strlen(given) > kPathMax) sX(CDF_NAME_TRUNC, &status);
-  strcpyX(cut, given, kPathMax);
-  StripTrailingBlanks(cut);
-  RemoveCDFFileExtension(cut, name);
-  const char *slash = std::strrchr(name, '/');
-  if (!ValidCDFname(slash != nullptr ? slash + 1 : name)) return BAD_CDF_NAME;
-  char expanded[kPathMax + 1];
-  if (!ExpandPathChecked(name, expanded)) return BAD_CDF_NAME;
+  char name[kPathMax + 1], expanded[kPathMax + 1];
   std::string file;
-  if (!ComposeFilePath(kCdfFileName, expanded, 0, 0, 0, 0, &file)) return BAD_CDF_NAME;
+  if (CDFstatus s = NewFileNames(given, true, name, expanded, &file, &status); s != CDF_OK) return s;
   // Created exclusively: a file that exists, or appears meanwhile, is left untouched.
   errno = 0;
   PagedFile *stream = V_open(file.c_str(), "w+x");

@@ -64,20 +64,11 @@ CDFstatus CreateCdf(ArgCursor *cursor, CurrentState *cur) {
     if (dimSizes[d] < 1 || dimSizes[d] > kMaxCount) return BAD_DIM_SIZE;
 
   CDFstatus status = CDF_OK;
-  char cut[kPathMax + 1], name[kPathMax + 1];
-  if (std::strlen(given) > kPathMax) sX(CDF_NAME_TRUNC, &status);
-  strcpyX(cut, given, kPathMax);
-  RemoveCDFFileExtension(cut, name);
-  StripTrailingBlanks(name);
-  const char *slash = std::strrchr(name, '/');
-  if (!ValidCDFname(slash != nullptr ? slash + 1 : name)) return BAD_CDF_NAME;
-
   // The file is created exclusively: one that exists, or appears meanwhile, is left
   // untouched.
-  char expanded[kPathMax + 1];
-  if (!ExpandPathChecked(name, expanded)) return BAD_CDF_NAME;
+  char name[kPathMax + 1], expanded[kPathMax + 1];
   std::string file;
-  if (!ComposeFilePath(kCdfFileName, expanded, 0, 0, 0, 0, &file)) return BAD_CDF_NAME;
+  if (CDFstatus s = NewFileNames(given, false, name, expanded, &file, &status); s != CDF_OK) return s;
   errno = 0;
   PagedFile *stream = V_open64(file.c_str(), "w+x");
   if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;

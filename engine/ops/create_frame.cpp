@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/paths.h"
+#include "core/status.h"
+#include "core/strings.h"
 #include "core/settings.h"
 #include "core/types.h"
 #include "engine/ops/lifecycle.h"
@@ -12,6 +15,25 @@
 #include "engine/vars/open_cdf.h"
 
 namespace cdf {
+
+CDFstatus NewFileNames(const char *given, bool legacy, char (&name)[CDF_PATHNAME_LEN + 1],
+                       char (&expanded)[CDF_PATHNAME_LEN + 1], std::string *file, CDFstatus *status) {
+  char cut[CDF_PATHNAME_LEN + 1];
+  if (std::strlen(given) > CDF_PATHNAME_LEN) sX(CDF_NAME_TRUNC, status);
+  strcpyX(cut, given, CDF_PATHNAME_LEN);
+  if (legacy) {
+    StripTrailingBlanks(cut);
+    RemoveCDFFileExtension(cut, name);
+  } else {
+    RemoveCDFFileExtension(cut, name);
+    StripTrailingBlanks(name);
+  }
+  const char *slash = std::strrchr(name, '/');
+  if (!ValidCDFname(slash != nullptr ? slash + 1 : name)) return BAD_CDF_NAME;
+  if (!ExpandPathChecked(name, expanded)) return BAD_CDF_NAME;
+  if (!ComposeFilePath(kCdfFileName, expanded, 0, 0, 0, 0, file)) return BAD_CDF_NAME;
+  return CDF_OK;
+}
 
 OpenCDF *NewCreatedCdf(PagedFile *stream, bool legacy, const char *name, const char *expanded, long numDims,
                        const long *dimSizes) {
