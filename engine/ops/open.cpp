@@ -11,6 +11,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/integrity/validation.h"
+#include "engine/ops/open_tables.h"
 #include "engine/ops/container_ops.h"
 #include "engine/ops/build_file_path.h"
 #include "engine/ops/cdflib.h"
@@ -345,18 +346,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   if (V_setcache64(cdf->workFile, cdf->workFileCache) != 0) return fail(BAD_CACHE_SIZE);
 
   // 13. The variable tables, sized to the counts.
-  if (numR > 0 && (cdf->rVarTable = static_cast<Var **>(CallocateMemory(numR, sizeof(Var *)))) == nullptr)
-    return fail(BAD_MALLOC);
-  cdf->rVarSlots = numR;
-  if (numZ > 0 && (cdf->zVarTable = static_cast<Var **>(CallocateMemory(numZ, sizeof(Var *)))) == nullptr)
-    return fail(BAD_MALLOC);
-  cdf->zVarSlots = numZ;
-  cdf->rVarCount = numR;
-  cdf->zVarCount = numZ;
-  if (!cdf->singleFile && cdf->nameAsGiven) return fail(BAD_CDF_EXTENSION);
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
+  if (CDFstatus s = SetUpOpenedTables(cdf, numR, numZ); s != CDF_OK) return fail(s);
 
   // 14. Digest and TT2000 data.
   const bool v350 = !PriorTo("3.5.0", version, release, increment);

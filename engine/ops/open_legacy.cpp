@@ -1,6 +1,7 @@
 // FN_OPEN of a legacy-generation file: the prefix forms, the header records read
 // through the legacy entry table, the corrections that old versions' files need at
 // their first write, and the checks that keep a damaged header from sizing anything.
+#include "engine/ops/open_tables.h"
 #include "engine/ops/open_legacy.h"
 
 #include <cstring>
@@ -159,18 +160,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
   if (V_setcache(work, cdf->workFileCache) != 0) return fail(BAD_CACHE_SIZE);
 
   // 13. The variable tables, sized to the counts.
-  if (numR > 0 && (cdf->rVarTable = static_cast<Var **>(CallocateMemory(numR, sizeof(Var *)))) == nullptr)
-    return fail(BAD_MALLOC);
-  cdf->rVarSlots = numR;
-  if (numZ > 0 && (cdf->zVarTable = static_cast<Var **>(CallocateMemory(numZ, sizeof(Var *)))) == nullptr)
-    return fail(BAD_MALLOC);
-  cdf->zVarSlots = numZ;
-  cdf->rVarCount = numR;
-  cdf->zVarCount = numZ;
-  if (!cdf->singleFile && cdf->nameAsGiven) return fail(BAD_CDF_EXTENSION);
-  InitCURobjectsStates(cdf);
-  AddTOvStats(&cdf->cdfFileStats, nullptr);
-  AddTOvStats(&cdf->uncompressedStats, nullptr);
+  if (CDFstatus s = SetUpOpenedTables(cdf, numR, numZ); s != CDF_OK) return fail(s);
   // 14. Legacy files carry no leap-second data; their digest is verified on request
   // (FN_CONFIRM IT_CDF_CHECKSUM), since files written elsewhere may carry stale ones.
   cur->cdf = cdf;
