@@ -12,6 +12,7 @@
 #include "keywords.h"
 #include "routines.h"
 #include "spine.h"
+#include "time_support.h"
 #include "type_map.h"
 
 namespace zemcdf {
@@ -69,22 +70,6 @@ class Converted {
   ZemVariable *original_, *converted_;
 };
 
-// Bytes per element of a host scalar type.
-int64_t host_element_size(int type) {
-  switch (type) {
-    case ZEM_TYP_UINT8: return 1;
-    case ZEM_TYP_INT:
-    case ZEM_TYP_UINT16: return 2;
-    case ZEM_TYP_INT32:
-    case ZEM_TYP_UINT32:
-    case ZEM_TYP_FLOAT32: return 4;
-    case ZEM_TYP_FLOAT64:
-    case ZEM_TYP_INT64: return 8;
-    case ZEM_TYP_CPLX_FLOAT64: return 16;
-    default: return 0;
-  }
-}
-
 // Copies at most `room` bytes of a value's data (a text's characters, an array's
 // elements or a scalar) into `out`; what the value lacks stays as `out` held it.
 void copy_value_bytes(ZemVariable *v, char *out, int64_t room) {
@@ -98,7 +83,7 @@ void copy_value_bytes(ZemVariable *v, char *out, int64_t room) {
     have = v->value.arr->arr_len;
   } else {
     src = reinterpret_cast<const char *>(&v->value);
-    have = host_element_size(v->type);
+    have = static_cast<int64_t>(host_type_size(v->type));
   }
   if (have > room) have = room;
   if (src && have > 0) std::memcpy(out, src, static_cast<size_t>(have));

@@ -104,25 +104,10 @@ bool is_time_type(long t) { return t == CDF_EPOCH || t == CDF_EPOCH16 || t == CD
 bool is_char_type(long t) { return t == CDF_CHAR || t == CDF_UCHAR; }
 bool is_signed_byte(long t) { return t == CDF_INT1 || t == CDF_BYTE; }
 
-int64_t host_size(int type) {
-  switch (type) {
-    case ZEM_TYP_UINT8: return 1;
-    case ZEM_TYP_INT:
-    case ZEM_TYP_UINT16: return 2;
-    case ZEM_TYP_INT32:
-    case ZEM_TYP_UINT32:
-    case ZEM_TYP_FLOAT32: return 4;
-    case ZEM_TYP_FLOAT64:
-    case ZEM_TYP_INT64: return 8;
-    case ZEM_TYP_CPLX_FLOAT64: return 16;
-    default: return 0;
-  }
-}
-
 // A new host value of `count` elements of CDF type t from `values` (the library's
 // bytes): a scalar for one, else a vector; signed bytes widen to int16.
 ZemVariable *numeric_value(long t, int host, long count, const char *values) {
-  const int64_t size = host_size(host);
+  const int64_t size = static_cast<int64_t>(host_type_size(host));
   auto fill = [&](char *out) {
     if (is_signed_byte(t)) {
       for (long i = 0; i < count; ++i) {
