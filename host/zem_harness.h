@@ -35,6 +35,8 @@ struct CommandStop {
   Message message;  // the message that ended the command
 };
 
+struct HashItem;
+
 // A snapshot (or a description to build) of a ZEM value: scalars, strings, arrays,
 // structures and ordered hashes, copied out of host memory.
 struct Value {
@@ -50,7 +52,7 @@ struct Value {
   std::vector<int64_t> tag_offsets;
   std::vector<std::vector<Value>> elements;
   // Ordered hashes: key and value pairs in insertion order.
-  std::vector<std::pair<Value, Value>> items;
+  std::vector<HashItem> items;
   bool fold_case = false;
 
   // Builders.
@@ -67,11 +69,7 @@ struct Value {
   // A numeric array from raw little-endian element bytes.
   static Value array_raw(uint8_t type, std::vector<int64_t> dims, std::vector<uint8_t> bytes);
   template <typename T>
-  static Value array(uint8_t type, std::vector<int64_t> dims, const std::vector<T>& v) {
-    std::vector<uint8_t> b(v.size() * sizeof(T));
-    if (!b.empty()) std::memcpy(b.data(), v.data(), b.size());
-    return array_raw(type, std::move(dims), std::move(b));
-  }
+  static Value array(uint8_t type, std::vector<int64_t> dims, const std::vector<T>& v);
   static Value strings_array(std::vector<int64_t> dims, std::vector<std::string> s);
 
   // Readers.
@@ -90,6 +88,21 @@ struct Value {
   bool has_key(const std::string& key) const;
   std::vector<std::string> keys() const;      // string keys (integer keys as decimal text)
 };
+
+// One key and value of an ordered hash. A struct of its own rather than a pair,
+// so that the element type is complete wherever the list is used.
+struct HashItem {
+  Value first;
+  Value second;
+  HashItem(Value k, Value v) : first(std::move(k)), second(std::move(v)) {}
+};
+
+template <typename T>
+Value Value::array(uint8_t type, std::vector<int64_t> dims, const std::vector<T>& v) {
+  std::vector<uint8_t> b(v.size() * sizeof(T));
+  if (!b.empty()) std::memcpy(b.data(), v.data(), b.size());
+  return array_raw(type, std::move(dims), std::move(b));
+}
 
 // A variable of the calling level: it has a name, can receive values and lives
 // until the harness drops it.

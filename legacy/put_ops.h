@@ -14,9 +14,13 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "engine/ops/cdflib.h"
+#include "engine/ops/lifecycle.h"
 #include "engine/records/allocation.h"
 #include "engine/stream/paged_file.h"
+#include "legacy/create.h"
 #include "legacy/free_space.h"
+#include "legacy/lifecycle.h"
 #include "legacy/get_ops.h"
 #include "legacy/hyper.h"
 #include "legacy/record_index.h"
@@ -138,6 +142,34 @@ struct LegacyPutOps : LegacyGetOps {
   static CDFstatus AfterValueWrite(OpenCDF *cdf, Var *var) {
     return var->kind == VAR_KIND_COMPRESSED ? legacy::FlushStage(cdf, var) : CDF_OK;
   }
+  // ---- a new file and a new attribute (engine/ops/create_items_impl.h)
+  static constexpr bool kLegacyNames = true;
+  static constexpr std::uint32_t kMagic = kMagicLegacy;
+  static constexpr std::int32_t kStampVersion = kLegacyStampVersion, kStampRelease = kLegacyStampRelease,
+                                kStampIncrement = kLegacyStampIncrement;
+  static int Seek(PagedFile *file, std::int64_t offset) { return V_seek(file, offset, 0); }
+  static bool Write32s(PagedFile *file, std::int32_t *words, int count) { return cdf::Write32s(file, words, count) != 0; }
+  static void SetHeaderOffsets(OpenCDF *cdf, std::int64_t cdr, std::int64_t gdr) {
+    cdf->cdrOffset32 = Narrow(cdr);
+    cdf->gdrOffset32 = Narrow(gdr);
+  }
+  static void NoteGdrEof(OpenCDF *cdf, std::int64_t eof) { cdf->gdrEof32 = Narrow(eof); }
+  // A new file whose headers failed is deleted, and its record released.
+  static void DiscardNewCdf(OpenCDF *cdf) {
+    AbortLegacy(cdf, 0, 1);
+    KillAbortedCDF(cdf, nullptr);
+  }
+  static void CountOpen(OpenCDF *) {}
+  // A failed read of the GDR before anything is written is handed back as it is.
+  static constexpr bool kAttrGdrReadFailureAborts = false;
+  static CDFstatus FindLastAttr(OpenCDF *cdf, std::int64_t *adr) {
+    std::int32_t at = 0;
+    const CDFstatus s = cdf::FindLastAttr(cdf, &at);
+    *adr = at;
+    return s;
+  }
+  static void SetCurAttr(OpenCDF *cdf, std::int64_t adr) { cdf->curAttrAdr32 = Narrow(adr); }
+
   // Never reached: the handler hands IT_CDF_LEAPSEC_DATE back unread.
   static CDFstatus PutLeapSecondDate(OpenCDF *, long) { return BAD_FNC_OR_ITEM; }
 };

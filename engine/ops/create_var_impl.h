@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/paths.h"
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"

@@ -116,6 +116,29 @@ struct Ops64 : get::Ops64 {
   // Nothing to do after a value write: staged blocks go back when the stage turns over.
   static CDFstatus AfterValueWrite(OpenCDF *, Var *) { return CDF_OK; }
 
+  // ---- a new file and a new attribute (engine/ops/create_items_impl.h)
+  static constexpr bool kLegacyNames = false;
+  static constexpr std::uint32_t kMagic = kMagicCurrent;
+  static constexpr std::int32_t kStampVersion = kLibVersion, kStampRelease = kLibRelease,
+                                kStampIncrement = kLibIncrement;
+  static int Seek(PagedFile *file, std::int64_t offset) { return V_seek64(file, offset, 0); }
+  static bool Write32s(PagedFile *file, std::int32_t *words, int count) { return Write32s_64(file, words, count) != 0; }
+  static void SetHeaderOffsets(OpenCDF *cdf, std::int64_t cdr, std::int64_t gdr) {
+    cdf->cdrOffset64 = cdr;
+    cdf->gdrOffset64 = gdr;
+  }
+  static void NoteGdrEof(OpenCDF *, std::int64_t) {}
+  // A new file whose headers failed goes, and its record with it.
+  static void DiscardNewCdf(OpenCDF *cdf) {
+    V_delete64(cdf->workFile, nullptr);
+    cdf->cdfFile = cdf->workFile = nullptr;
+    FreeCDFid(cdf, 0);
+  }
+  static void CountOpen(OpenCDF *cdf) { CountOpenCDF(cdf); }
+  static constexpr bool kAttrGdrReadFailureAborts = true;
+  static CDFstatus FindLastAttr(OpenCDF *cdf, std::int64_t *adr) { return FindLastAttr64(cdf, adr); }
+  static void SetCurAttr(OpenCDF *cdf, std::int64_t adr) { cdf->curAttrAdr64 = adr; }
+
   // IT_CDF_LEAPSEC_DATE: the GDR's leap-second date (0, or a date the table knows).
   static CDFstatus PutLeapSecondDate(OpenCDF *cdf, long value) {
     auto date = static_cast<std::int32_t>(value);
