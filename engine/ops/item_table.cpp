@@ -19,7 +19,11 @@ constexpr ItemRow kItems[] = {
 #undef CDF_ITEM_ROW
 };
 
+// Item codes count up from 1 in the table's order, so a code is looked up at its own
+// row; the few that do not (the codes past the numbered run) are searched.
 const ItemRow *FindItem(long item) {
+  constexpr long kRows = static_cast<long>(sizeof kItems / sizeof kItems[0]);
+  if (item >= 1 && item <= kRows && kItems[item - 1].code == item) return &kItems[item - 1];
   for (const ItemRow &row : kItems)
     if (row.code == item) return &row;
   return nullptr;
