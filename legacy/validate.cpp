@@ -134,51 +134,24 @@ constexpr ValidationProfile kProfile32 = {
     .vxrTwice = "CDF(VXR): a VXR is reached twice in the index: ",
 };
 
-// ---- the legacy readers, whole records without their variable texts ----
+// ---- the generation's record readers
+struct Records {
+  using Gen = rec::Gen32;
+  static constexpr auto ReadIrSize = &cdf::ReadIrSize;
+  static constexpr auto ReadIrType = &cdf::ReadIrType;
+  static constexpr auto ReadCDR = &cdf::ReadCDR;
+  static constexpr auto ReadGDR = &cdf::ReadGDR;
+  static constexpr auto ReadADR = &cdf::ReadADR;
+  static constexpr auto ReadAEDR = &cdf::ReadAEDR;
+  static constexpr auto ReadVDR = &cdf::ReadVDR;
+  static constexpr auto ReadVXR = &cdf::ReadVXR;
+  static constexpr auto ReadUIR = &cdf::ReadUIR;
+  static constexpr auto ReadCPR = &cdf::ReadCPR;
+  static constexpr auto ReadSPR = &cdf::ReadSPR;
+  static constexpr auto ReadCVVR = &cdf::ReadCVVR;
+};
 
-CDFstatus IrSize(PagedFile *f, std::int64_t at, std::int32_t *size) { return ReadIrSize(f, at, size); }
-CDFstatus IrType(PagedFile *f, std::int64_t at, std::int32_t *type) { return ReadIrType(f, at, type); }
-CDFstatus Cdr(PagedFile *f, std::int64_t at, CDRrecord32 *r) {
-  return ReadCDR(f, at, SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus Gdr(PagedFile *f, std::int64_t at, GDRrecord32 *r) {
-  return ReadGDR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Adr(PagedFile *f, std::int64_t at, ADRrecord32 *r) {
-  return ReadADR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Aedr(PagedFile *f, std::int64_t at, AEDRrecord32 *r) {
-  return ReadAEDR(f, at, SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus Vdr(OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, VDRrecord32 *r) {
-  return ReadVDR(cdf, f, at, static_cast<long>(z), SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus VdrNumber(OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, std::int32_t *number) {
-  return ReadVDR(cdf, f, at, static_cast<long>(z), SEL_VDR_NUM, number, SEL_END);
-}
-CDFstatus Vxr(PagedFile *f, std::int64_t at, VXRrecord32 *r) {
-  return ReadVXR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus VxrHeader(PagedFile *f, std::int64_t at, VXRrecord32 *r) {
-  return ReadVXR(f, at, SEL_VXR_RECORD_SIZE, &r->recordSize, SEL_VXR_RECORD_TYPE, &r->recordType,
-                 SEL_VXR_NEXT_VXR, &r->nextVxr, SEL_VXR_NUM_ENTRIES, &r->numEntries,
-                 SEL_VXR_NUM_USED_ENTRIES, &r->numUsedEntries, SEL_END);
-}
-CDFstatus Uir(PagedFile *f, std::int64_t at, UIRrecord32 *r) {
-  return ReadUIR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Cpr(PagedFile *f, std::int64_t at, CPRrecord32 *r) {
-  return ReadCPR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Spr(PagedFile *f, std::int64_t at, SPRrecord32 *r) {
-  return ReadSPR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Cvvr(PagedFile *f, std::int64_t at, CVVRrecord32 *r) {
-  return ReadCVVR(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-
-constexpr RecordReaders<Gen32> kReaders32 = {IrSize, IrType, Cdr, Gdr, Adr, Aedr, Vdr, VdrNumber,
-                                             Vxr, VxrHeader, Uir, Cpr, Spr, Cvvr};
+constexpr RecordReaders<Gen32> kReaders = ReadersOf<Records>();
 
 }  // namespace
 
@@ -196,7 +169,7 @@ CDFstatus ValidateCDF(OpenCDF *cdf, PagedFile *file, std::int64_t first, std::in
   input.shortenPending = cdf != nullptr && cdf->shortenPending != 0;
   // An old file's end field is not trusted: its tables are bounded by its real size.
   input.fileBytes = file != nullptr ? file->length32 : eof;
-  return ValidateWholeFile<Gen32>(kProfile32, kReaders32, input);
+  return ValidateWholeFile<Gen32>(kProfile32, kReaders, input);
 }
 
 }  // namespace cdf

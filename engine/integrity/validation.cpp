@@ -134,51 +134,24 @@ constexpr ValidationProfile kProfile64 = {
     .vxrTwice = "CDF(VXR): a Variable Index Record is reached twice in the index: ",
 };
 
-// ---- the current generation's readers, whole records without their variable texts ----
+// ---- the generation's record readers
+struct Records {
+  using Gen = rec::Gen64;
+  static constexpr auto ReadIrSize = &ReadIrSize64;
+  static constexpr auto ReadIrType = &ReadIrType64;
+  static constexpr auto ReadCDR = &ReadCDR64;
+  static constexpr auto ReadGDR = &ReadGDR64;
+  static constexpr auto ReadADR = &ReadADR64;
+  static constexpr auto ReadAEDR = &ReadAEDR64;
+  static constexpr auto ReadVDR = &ReadVDR64;
+  static constexpr auto ReadVXR = &ReadVXR64;
+  static constexpr auto ReadUIR = &ReadUIR64;
+  static constexpr auto ReadCPR = &ReadCPR64;
+  static constexpr auto ReadSPR = &ReadSPR64;
+  static constexpr auto ReadCVVR = &ReadCVVR64;
+};
 
-CDFstatus IrSize(PagedFile *f, std::int64_t at, std::int64_t *size) { return ReadIrSize64(f, at, size); }
-CDFstatus IrType(PagedFile *f, std::int64_t at, std::int32_t *type) { return ReadIrType64(f, at, type); }
-CDFstatus Cdr(PagedFile *f, std::int64_t at, CDRRecord64 *r) {
-  return ReadCDR64(f, at, SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus Gdr(PagedFile *f, std::int64_t at, GDRRecord64 *r) {
-  return ReadGDR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Adr(PagedFile *f, std::int64_t at, ADRRecord64 *r) {
-  return ReadADR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Aedr(PagedFile *f, std::int64_t at, AEDRRecord64 *r) {
-  return ReadAEDR64(f, at, SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus Vdr(OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, VDRRecord64 *r) {
-  return ReadVDR64(cdf, f, at, static_cast<long>(z), SEL_WHOLE_RECORD, r, nullptr, SEL_END);
-}
-CDFstatus VdrNumber(OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, std::int32_t *number) {
-  return ReadVDR64(cdf, f, at, static_cast<long>(z), SEL_VDR_NUM, number, SEL_END);
-}
-CDFstatus Vxr(PagedFile *f, std::int64_t at, VXRRecord64 *r) {
-  return ReadVXR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus VxrHeader(PagedFile *f, std::int64_t at, VXRRecord64 *r) {
-  return ReadVXR64(f, at, SEL_VXR_RECORD_SIZE, &r->recordSize, SEL_VXR_RECORD_TYPE, &r->recordType,
-                   SEL_VXR_NEXT_VXR, &r->nextVxr, SEL_VXR_NUM_ENTRIES, &r->numEntries,
-                   SEL_VXR_NUM_USED_ENTRIES, &r->numUsedEntries, SEL_END);
-}
-CDFstatus Uir(PagedFile *f, std::int64_t at, UIRRecord64 *r) {
-  return ReadUIR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Cpr(PagedFile *f, std::int64_t at, CPRRecord64 *r) {
-  return ReadCPR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Spr(PagedFile *f, std::int64_t at, SPRRecord64 *r) {
-  return ReadSPR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-CDFstatus Cvvr(PagedFile *f, std::int64_t at, CVVRRecord64 *r) {
-  return ReadCVVR64(f, at, SEL_WHOLE_RECORD, r, SEL_END);
-}
-
-constexpr RecordReaders<Gen64> kReaders64 = {IrSize, IrType, Cdr, Gdr, Adr, Aedr, Vdr, VdrNumber,
-                                             Vxr, VxrHeader, Uir, Cpr, Spr, Cvvr};
+constexpr RecordReaders<Gen64> kReaders = ReadersOf<Records>();
 
 }  // namespace
 
@@ -193,7 +166,7 @@ CDFstatus ValidateCDF64(OpenCDF *cdf, PagedFile *file, std::int64_t start, std::
   input.debug = debug;
   input.singleFile = cdf == nullptr || cdf->singleFile != 0;
   input.fileBytes = end;
-  return ValidateWholeFile<Gen64>(kProfile64, kReaders64, input);
+  return ValidateWholeFile<Gen64>(kProfile64, kReaders, input);
 }
 
 }  // namespace cdf

@@ -88,6 +88,55 @@ struct RecordReaders {
   CDFstatus (*cvvr)(PagedFile *file, std::int64_t offset, typename G::CVVR *image);
 };
 
+// The readers of a generation from its record functions, which R names: ReadIrSize,
+// ReadIrType and the readers ReadCDR ... ReadCVVR taking selectors.
+template <class R>
+constexpr RecordReaders<typename R::Gen> ReadersOf() {
+  using G = typename R::Gen;
+  RecordReaders<G> r{};
+  r.irSize = [](PagedFile *f, std::int64_t at, typename G::Offset *size) { return R::ReadIrSize(f, at, size); };
+  r.irType = [](PagedFile *f, std::int64_t at, std::int32_t *type) { return R::ReadIrType(f, at, type); };
+  r.cdr = [](PagedFile *f, std::int64_t at, typename G::CDR *image) {
+    return R::ReadCDR(f, at, SEL_WHOLE_RECORD, image, nullptr, SEL_END);
+  };
+  r.gdr = [](PagedFile *f, std::int64_t at, typename G::GDR *image) {
+    return R::ReadGDR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.adr = [](PagedFile *f, std::int64_t at, typename G::ADR *image) {
+    return R::ReadADR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.aedr = [](PagedFile *f, std::int64_t at, typename G::AEDR *image) {
+    return R::ReadAEDR(f, at, SEL_WHOLE_RECORD, image, nullptr, SEL_END);
+  };
+  r.vdr = [](OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, typename G::VDR *image) {
+    return R::ReadVDR(cdf, f, at, static_cast<long>(z), SEL_WHOLE_RECORD, image, nullptr, SEL_END);
+  };
+  r.vdrNumber = [](OpenCDF *cdf, PagedFile *f, std::int64_t at, int z, std::int32_t *number) {
+    return R::ReadVDR(cdf, f, at, static_cast<long>(z), SEL_VDR_NUM, number, SEL_END);
+  };
+  r.vxr = [](PagedFile *f, std::int64_t at, typename G::VXR *image) {
+    return R::ReadVXR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.vxrHeader = [](PagedFile *f, std::int64_t at, typename G::VXR *image) {
+    return R::ReadVXR(f, at, SEL_VXR_RECORD_SIZE, &image->recordSize, SEL_VXR_RECORD_TYPE, &image->recordType,
+                      SEL_VXR_NEXT_VXR, &image->nextVxr, SEL_VXR_NUM_ENTRIES, &image->numEntries,
+                      SEL_VXR_NUM_USED_ENTRIES, &image->numUsedEntries, SEL_END);
+  };
+  r.uir = [](PagedFile *f, std::int64_t at, typename G::UIR *image) {
+    return R::ReadUIR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.cpr = [](PagedFile *f, std::int64_t at, typename G::CPR *image) {
+    return R::ReadCPR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.spr = [](PagedFile *f, std::int64_t at, typename G::SPR *image) {
+    return R::ReadSPR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  r.cvvr = [](PagedFile *f, std::int64_t at, typename G::CVVR *image) {
+    return R::ReadCVVR(f, at, SEL_WHOLE_RECORD, image, SEL_END);
+  };
+  return r;
+}
+
 // What one validation is given.
 struct ValidationInput {
   OpenCDF *cdf;           // the CDF being opened
