@@ -124,22 +124,26 @@ CDFstatus CDFinquireAttrEntry(CDFid id, int entryKind, long attrNum, long entryN
   return merged;
 }
 
-CDFstatus CDFgetAttrEntryDataType(CDFid id, int entryKind, long attrNum, long entryNum, long *dataType) {
-  if (dataType == nullptr) return BAD_ARGUMENT;
+namespace {
+
+// One word of an entry's facts: the item of `field` in the entry kind's items.
+CDFstatus GetEntryWord(CDFid id, int entryKind, long attrNum, long entryNum, long EntryItems::*field, long *out) {
+  if (out == nullptr) return BAD_ARGUMENT;
   const EntryItems *items = nullptr;
   CDFstatus merged = CDF_OK;
   if (!Prepare(id, KindRule::kStrict, entryKind, attrNum, &items, &merged)) return merged;
-  sX(Lib(FN_SELECT, items->select, entryNum, FN_GET, items->dataType, dataType, FN_END), &merged);
+  sX(Lib(FN_SELECT, items->select, entryNum, FN_GET, items->*field, out, FN_END), &merged);
   return merged;
 }
 
+}  // namespace
+
+CDFstatus CDFgetAttrEntryDataType(CDFid id, int entryKind, long attrNum, long entryNum, long *dataType) {
+  return GetEntryWord(id, entryKind, attrNum, entryNum, &EntryItems::dataType, dataType);
+}
+
 CDFstatus CDFgetAttrEntryNumElements(CDFid id, int entryKind, long attrNum, long entryNum, long *numElems) {
-  if (numElems == nullptr) return BAD_ARGUMENT;
-  const EntryItems *items = nullptr;
-  CDFstatus merged = CDF_OK;
-  if (!Prepare(id, KindRule::kStrict, entryKind, attrNum, &items, &merged)) return merged;
-  sX(Lib(FN_SELECT, items->select, entryNum, FN_GET, items->numElems, numElems, FN_END), &merged);
-  return merged;
+  return GetEntryWord(id, entryKind, attrNum, entryNum, &EntryItems::numElems, numElems);
 }
 
 CDFstatus CDFgetAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum, void *value) {
