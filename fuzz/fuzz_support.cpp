@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/status.h"
 
@@ -56,8 +55,13 @@ void WriteWhole(const std::string &path, const std::uint8_t *data, std::size_t s
 }
 
 std::vector<unsigned char> ReadWhole(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<unsigned char> bytes;
+  std::FILE *in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) return bytes;
+  unsigned char chunk[65536];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(in);
+  return bytes;
 }
 
 void Fail(const char *what, long detail) {

@@ -153,7 +153,7 @@ void ReleasePage(PagedFile *file, CachePage *page) {
   if (page->dirty == 0) --file->cleanPages;
   --file->numPages;
   --g_pagesInUse;
-  delete[] page->data;
+  std::free(page->data);
   delete page;
 }
 
@@ -261,7 +261,9 @@ bool WritePagesFrom(PagedFile *file, const Family &fam, CachePage *page) {
 CachePage *AllocatePage() {
   auto *page = new (std::nothrow) CachePage;
   if (page == nullptr) return nullptr;
-  page->data = new (std::nothrow) unsigned char[kPageBytes];
+  // Zeroed by the allocator: memory fresh from the system is zero already, so a page
+  // of a small file costs only the bytes it uses.
+  page->data = static_cast<unsigned char *>(std::calloc(1, kPageBytes));
   if (page->data == nullptr) {
     delete page;
     return nullptr;
@@ -284,8 +286,7 @@ CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n) {
         ReleasePage(file, page);
         return nullptr;
       }
-      std::memset(page->data, 0, kPageBytes);
-      return page;
+      return page;  // zeroed when allocated
     }
   }
   if (file->lruPage == nullptr) return nullptr;
