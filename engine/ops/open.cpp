@@ -299,7 +299,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   }
   auto fail = [&](CDFstatus failure) {
     DiscardRecord(cdf, cur);
-        *outId = nullptr;
+    *outId = nullptr;
     return failure;
   };
   if (step != CDF_OK) return fail(step);
