@@ -2,6 +2,9 @@
 // function code that serves it.
 #include "engine/ops/cdflib.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace cdf {
 namespace {
 
@@ -19,14 +22,22 @@ constexpr ItemRow kItems[] = {
 #undef CDF_ITEM_ROW
 };
 
+constexpr bool Ascending() {
+  for (std::size_t i = 1; i < sizeof kItems / sizeof kItems[0]; ++i)
+    if (kItems[i - 1].code >= kItems[i].code) return false;
+  return true;
+}
+static_assert(Ascending(), "the item table is kept in ascending code order");
+
 // Item codes count up from 1 in the table's order, so a code is looked up at its own
-// row; the few that do not (the codes past the numbered run) are searched.
+// row; the others (the codes past the numbered run, and words that are no item at
+// all, which the dispatcher asks about too) are searched by halves.
 const ItemRow *FindItem(long item) {
   constexpr long kRows = static_cast<long>(sizeof kItems / sizeof kItems[0]);
   if (item >= 1 && item <= kRows && kItems[item - 1].code == item) return &kItems[item - 1];
-  for (const ItemRow &row : kItems)
-    if (row.code == item) return &row;
-  return nullptr;
+  const ItemRow *end = kItems + kRows;
+  const ItemRow *row = std::lower_bound(kItems, end, item, [](const ItemRow &r, long code) { return r.code < code; });
+  return row != end && row->code == item ? row : nullptr;
 }
 
 }  // namespace
