@@ -11,8 +11,6 @@
 // into a new file by the same replace.
 #include "legacy/write_access.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -32,14 +30,6 @@
 
 namespace cdf {
 namespace {
-
-// Whether two streams are the same file (device and inode).
-bool SameFile(const PagedFile *a, const PagedFile *b) {
-  struct stat sa, sb;
-  return a != nullptr && b != nullptr && a->stream != nullptr && b->stream != nullptr &&
-         fstat(fileno(a->stream), &sa) == 0 && fstat(fileno(b->stream), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 int GiveUp(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
   AbortLegacy(cdf, 0, 0);
@@ -112,34 +102,10 @@ CDFstatus CorrectBlockingFactors(OpenCDF *cdf) { return CorrectBlockingFactorsOf
 
 int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
-  if (cdf->readOnlyMode) {
-    sX(READ_ONLY_MODE, status);
-    return 0;
-  }
+  static constexpr WriteReopenSteps kSteps{V_open, V_close, CloseVarFiles, AbortLegacy};
   std::string path;
-  if (!CdfFilePath(cdf, kCdfFileName, 0, &path)) return GiveUp(cdf, CDF_OPEN_ERROR, status);
-  // Reopened before the read-only stream is closed: a path that now names another file
-  // leaves the CDF readable through the file it was opened on.
-  PagedFile *reopened = V_open(path.c_str(), "r+");
-  if (reopened == nullptr || !SameFile(reopened, cdf->cdfFile)) {
-    if (reopened != nullptr) V_close(reopened, nullptr, nullptr);
-    sX(NO_WRITE_ACCESS, status);
-    return 0;
-  }
-  PagedFileStats stats{};
-  if (V_close(cdf->cdfFile, nullptr, &stats) != 0) {
-    cdf->cdfFile = nullptr;
-    if (cdf->uncompressedCopy == nullptr) cdf->workFile = nullptr;
-    V_close(reopened, nullptr, nullptr);
-    return GiveUp(cdf, CDF_CLOSE_ERROR, status);
-  }
-  AddTOvStats(&cdf->cdfFileStats, &stats);
+  if (!ReopenForWriteOf(cdf, kSteps, &path, status)) return 0;
   const bool compressed = cdf->uncompressedCopy != nullptr;
-  cdf->cdfFile = reopened;
-  if (!compressed) cdf->workFile = reopened;
-  const CDFstatus varClose = CloseVarFiles(cdf);
-  if (varClose != CDF_OK) return GiveUp(cdf, varClose, status);
-  cdf->accessMode = ACCESS_READ_WRITE;
   if (forDeletion) return 1;
   if (!compressed && CorrectionsPending(cdf)) {
     CDFstatus corrected = BAD_MALLOC;

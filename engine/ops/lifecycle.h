@@ -78,6 +78,19 @@ CDFstatus CloseVarFiles64(OpenCDF *cdf);
 // The same through a paged-file family's close (shared with the legacy twin).
 using StreamClose = int (*)(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats);
 CDFstatus CloseVarFilesOf(OpenCDF *cdf, StreamClose close);
+// The reopen that write access of both generations begins with, on a CDF opened
+// read-only: the file reopened for update at `*path` (the same file only, else
+// NO_WRITE_ACCESS with the CDF still readable), the read-only stream closed, the
+// variable files closed, the access mode raised. 1 when writable; 0 with the status
+// merged, the CDF taken down (abort without update) where a failure past the reopen
+// leaves it unusable.
+struct WriteReopenSteps {
+  PagedFile *(*open)(const char *path, const char *mode);
+  StreamClose close;
+  CDFstatus (*closeVarFiles)(OpenCDF *cdf);
+  void (*abort)(OpenCDF *cdf, int update, int deleteFiles);
+};
+int ReopenForWriteOf(OpenCDF *cdf, const WriteReopenSteps &steps, std::string *path, CDFstatus *status);
 // Gives every variable that does not vary by record a blocking factor of at most 1.
 CDFstatus CorrectBlockingFactors64(OpenCDF *cdf);
 // Raises the GDR's leap-second date to the table's last date; 1 when up to date.

@@ -47,42 +47,49 @@ int AbortWith(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
 
 }  // namespace
 
-int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
-  if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
+int ReopenForWriteOf(OpenCDF *cdf, const WriteReopenSteps &steps, std::string *path, CDFstatus *status) {
+  auto giveUp = [&](CDFstatus failure) {
+    steps.abort(cdf, 0, 0);
+    sX(failure, status);
+    return 0;
+  };
   if (cdf->readOnlyMode) {
     sX(READ_ONLY_MODE, status);
     return 0;
   }
-  std::string path;
-  if (!CdfFilePath(cdf, kCdfFileName, 0, &path)) return AbortWith(cdf, CDF_OPEN_ERROR, status);
+  if (!CdfFilePath(cdf, kCdfFileName, 0, path)) return giveUp(CDF_OPEN_ERROR);
   // The file is reopened before the read-only stream is closed, so that a path that
   // now names another file leaves the CDF readable through the file it was opened on.
   const FileIdentity before = IdentityOf(cdf->cdfFile);
-  PagedFile *reopened = V_open64(path.c_str(), "r+");
-  if (reopened != nullptr && !(IdentityOf(reopened) == before)) {
-    V_close64(reopened, nullptr, nullptr);
-    sX(NO_WRITE_ACCESS, status);
-    return 0;
-  }
-  if (reopened == nullptr) {
+  PagedFile *reopened = steps.open(path->c_str(), "r+");
+  if (reopened == nullptr || !(IdentityOf(reopened) == before)) {
+    if (reopened != nullptr) steps.close(reopened, nullptr, nullptr);
     sX(NO_WRITE_ACCESS, status);
     return 0;
   }
   PagedFileStats stats{};
-  if (V_close64(cdf->cdfFile, nullptr, &stats) != 0) {
+  if (steps.close(cdf->cdfFile, nullptr, &stats) != 0) {
     cdf->cdfFile = nullptr;
     if (cdf->uncompressedCopy == nullptr) cdf->workFile = nullptr;
-    V_close64(reopened, nullptr, nullptr);
-    return AbortWith(cdf, CDF_CLOSE_ERROR, status);
+    steps.close(reopened, nullptr, nullptr);
+    return giveUp(CDF_CLOSE_ERROR);
   }
   AddTOvStats(&cdf->cdfFileStats, &stats);
   // A compressed CDF keeps its uncompressed copy as the work file.
-  const bool compressed = cdf->uncompressedCopy != nullptr;
   cdf->cdfFile = reopened;
-  if (!compressed) cdf->workFile = reopened;
-  const CDFstatus varClose = CloseVarFiles64(cdf);
-  if (varClose != CDF_OK) return AbortWith(cdf, varClose, status);
+  if (cdf->uncompressedCopy == nullptr) cdf->workFile = reopened;
+  const CDFstatus varClose = steps.closeVarFiles(cdf);
+  if (varClose != CDF_OK) return giveUp(varClose);
   cdf->accessMode = ACCESS_READ_WRITE;
+  return 1;
+}
+
+int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
+  if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
+  static constexpr WriteReopenSteps kSteps{V_open64, V_close64, CloseVarFiles64, AbortAccess64};
+  std::string path;
+  if (!ReopenForWriteOf(cdf, kSteps, &path, status)) return 0;
+  const bool compressed = cdf->uncompressedCopy != nullptr;
   if (reopenOnly) return 1;
   if (!compressed && V_setcache64(cdf->workFile, cdf->workFileCache) != 0)
     return AbortWith(cdf, BAD_CACHE_SIZE, status);
