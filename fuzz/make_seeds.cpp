@@ -57,7 +57,8 @@ void ZVar(const char *name, long type, long elems, std::vector<long> dims) {
        "zVariable");
 }
 
-void Full() {
+// Variables of every kind and entries of every scope; a legacy file takes no TT2000.
+void Full(bool tt2000 = true) {
   long num = -1;
   const long varys[2] = {VARY, NOVARY};
   Must(CallCDFlib(FN_CREATE, IT_RVAR, "r0", CDF_REAL8, 1L, VARY, varys, &num, FN_END), "rVariable");
@@ -65,7 +66,7 @@ void Full() {
   ZVar("z0", CDF_INT4, 1, {4});
   ZVar("z1", CDF_EPOCH, 1, {});
   ZVar("z2", CDF_UCHAR, 3, {2, 2, 2});
-  ZVar("z3", CDF_TIME_TT2000, 1, {5});
+  if (tt2000) ZVar("z3", CDF_TIME_TT2000, 1, {5});
   Must(CallCDFlib(FN_CREATE, IT_ATTR, "TITLE", GLOBAL_SCOPE, &num, FN_END), "attribute");
   Must(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 11L, "hello world", FN_END), "gEntry");
   const std::int32_t ints[3] = {1, -2, 3};
@@ -108,7 +109,7 @@ void Compressed(Bytes &b) {
 }
 
 void ReadSeeds() {
-  Save("read", "lib_full.cdf", Made({3, 2}, Full));
+  Save("read", "lib_full.cdf", Made({3, 2}, [] { Full(); }));
   Save("read", "lib_full_md5.cdf", Made({3, 2}, [] {
          Full();
          Must(CallCDFlib(FN_PUT, IT_CDF_CHECKSUM, MD5_CHECKSUM, FN_END), "checksum");
@@ -251,24 +252,7 @@ void KindSeeds(bool legacy) {
 }
 
 void LegacyFull() {
-  long num = -1;
-  const long varys[2] = {VARY, NOVARY};
-  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r0", CDF_REAL8, 1L, VARY, varys, &num, FN_END), "rVariable");
-  Must(CallCDFlib(FN_CREATE, IT_RVAR, "r1", CDF_CHAR, 6L, NOVARY, varys, &num, FN_END), "rVariable");
-  ZVar("z0", CDF_INT4, 1, {4});
-  ZVar("z1", CDF_EPOCH, 1, {});
-  ZVar("z2", CDF_UCHAR, 3, {2, 2, 2});
-  Must(CallCDFlib(FN_CREATE, IT_ATTR, "TITLE", GLOBAL_SCOPE, &num, FN_END), "attribute");
-  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_CHAR, 11L, "hello world", FN_END), "gEntry");
-  const std::int32_t ints[3] = {1, -2, 3};
-  Must(CallCDFlib(FN_SELECT, IT_GENTRY, 3L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 3L, ints, FN_END), "gEntry");
-  Must(CallCDFlib(FN_CREATE, IT_ATTR, "UNITS", VARIABLE_SCOPE, &num, FN_END), "attribute");
-  const short seven = 7;
-  Must(CallCDFlib(FN_SELECT, IT_RENTRY, 1L, FN_PUT, IT_RENTRY_DATA, CDF_INT2, 1L, &seven, FN_END), "rEntry");
-  const char *two[] = {"x", "yz"};
-  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 2L, FN_PUT, IT_ZENTRY_STRINGS, 2L, two, FN_END), "zEntry strings");
-  const double pi = 3.14159;
-  Must(CallCDFlib(FN_SELECT, IT_ZENTRY, 0L, FN_PUT, IT_ZENTRY_DATA, CDF_REAL8, 1L, &pi, FN_END), "zEntry");
+  Full(false);
   Int4Records(0, 3, {4});
   const double r0[6] = {0.5, 1.5, 2.5, 3.5, 4.5, 5.5};
   const long zeros[2] = {0, 0}, counts[2] = {3, 1}, ones[2] = {1, 1};
