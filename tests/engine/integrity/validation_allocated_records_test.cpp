@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "support/cdflib_call.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using cdf::test::CallCDFlib;
+using cdf::test::ScratchDir;
 
 // Statuses below this are errors; warnings and informational statuses are not.
 constexpr CDFstatus kLowestWarning = -2000;
@@ -95,22 +97,6 @@ const std::vector<Case> &Cases() {
   return cases;
 }
 
-class ScratchFile {
- public:
-  ScratchFile() {
-    char dir[] = "/tmp/cdf-allocated-XXXXXX";
-    dir_ = mkdtemp(dir) ? dir : "";
-  }
-  ~ScratchFile() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string path() const { return dir_ + "/a"; }
-
- private:
-  std::string dir_;
-};
-
 CDFstatus Select(long record) {
   const long indices[1] = {0};
   return CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, record, IT_ZVAR_DIM_INDICES, indices, FN_END);
@@ -118,7 +104,7 @@ CDFstatus Select(long record) {
 
 // Runs one case's write run, closes the file and reopens it with validation on.
 void WriteCloseAndReopen(const Case &c) {
-  ScratchFile scratch;
+  ScratchDir scratch;
   CDFid id = nullptr;
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_CDF, scratch.path().c_str(), 0L, nullptr, &id, FN_END));
   const long dims[1] = {1}, varys[1] = {VARY};

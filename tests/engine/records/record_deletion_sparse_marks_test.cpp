@@ -8,26 +8,12 @@
 #include <string>
 
 #include "support/cdflib_call.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using cdf::test::CallCDFlib;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char dir[] = "/tmp/cdf-sparse-marks-XXXXXX";
-    dir_ = mkdtemp(dir) ? dir : "";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string path() const { return dir_ + "/m"; }
-
- private:
-  std::string dir_;
-};
+using cdf::test::ScratchDir;
 
 CDFstatus PutValue(long record, signed char value) {
   const long indices[1] = {0};

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "support/cdflib_call.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using cdf::test::CallCDFlib;
+using cdf::test::ScratchDir;
 
 // Statuses below this are errors; a put into a compressed variable may answer with
 // an informational status (records before it were made).
@@ -28,22 +30,6 @@ const Case kCases[] = {
     {"previous sparse records", PREV_SPARSERECORDS, COMPRESSION_NONE},
     {"compressed", NO_SPARSERECORDS, COMPRESSION_GZIP},
     {"compressed pad sparse records", PAD_SPARSERECORDS, COMPRESSION_GZIP},
-};
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    char dir[] = "/tmp/cdf-staged-flush-XXXXXX";
-    dir_ = mkdtemp(dir) ? dir : "";
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string path() const { return dir_ + "/s"; }
-
- private:
-  std::string dir_;
 };
 
 // zVariable 0 (CDF_INT1, one dimension of 3): record r whole.
