@@ -18,6 +18,14 @@ const StatusRow *StatusTable(int *count);
 // The row of a code, or null when the code is not in the vocabulary.
 const StatusRow *FindStatus(CDFstatus code);
 
+// The highest error code: statuses below it are errors, from it up to -1 warnings,
+// above 0 informational.
+constexpr CDFstatus kLastWarning = -2000;
+
+// Whether a status is an error. This is the one test of what stops a sequence of
+// steps or may abort a CDF: a warning or an informational status never does.
+constexpr bool IsError(CDFstatus status) { return status < kLastWarning; }
+
 }  // namespace cdf
 
 // The merge rule: folds status into *merged; returns 1 to go on, 0 to stop (an error).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cdf.h"
+#include "core/status.h"
 #include "support/cdflib_call.h"
 
 namespace cdf::fuzz {
@@ -39,8 +40,7 @@ std::vector<unsigned char> ReadWhole(const std::string &path);
 [[noreturn]] void Fail(const char *what, long detail = 0);
 // Fails unless status is in the library's vocabulary; returns status.
 CDFstatus Known(CDFstatus status, const char *what);
-// Whether a status is an error (warnings and information lie above -2001).
-constexpr bool IsError(CDFstatus status) { return status < -2000; }
+using cdf::IsError;
 // Closes every CDF still open, failing when one cannot be closed.
 void CloseEverything();
 

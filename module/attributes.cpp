@@ -16,6 +16,7 @@
 #include "spine.h"
 #include "temporary.h"
 #include "type_map.h"
+#include "core/status.h"
 
 namespace zemcdf {
 namespace {
@@ -256,7 +257,7 @@ ZemVariable *ZEM_cdf_attnum(int, ZemVariable *argv[], const char *) {
   if (number < 0) {
     char text[CDF_STATUSTEXT_LEN + 1];
     status_text(number, text);
-    if (number < -2000) message(M_ERROR, ZEM_MSG_STOP_FILE, static_cast<const char *>(text));
+    if (cdf::IsError(number)) message(M_ERROR, ZEM_MSG_STOP_FILE, static_cast<const char *>(text));
     message(M_WARNING, ZEM_MSG_WARN, static_cast<const char *>(text));
   }
   return ZEM_GettmpLong(static_cast<int32_t>(number));

@@ -13,6 +13,7 @@
 #include "routines.h"
 #include "spine.h"
 #include "type_map.h"
+#include "core/status.h"
 
 namespace zemcdf {
 namespace {
@@ -427,7 +428,7 @@ void varget(int argc, ZemVariable *argv[], const char *argk) {
   if (records == 0) {
     long max_rec = -1;
     status = lib(FN_SELECT, IT_CDF, id, it.var, t.number, FN_GET, it.max_rec, &max_rec, FN_END);
-    if (status < -2000) refuse(status);
+    if (cdf::IsError(status)) refuse(status);
     records = static_cast<int64_t>(max_rec) - putget_slots.rec_start + 1;
     if (records < 1) records = 1;
   }

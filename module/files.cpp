@@ -10,6 +10,7 @@
 #include "keywords.h"
 #include "routines.h"
 #include "spine.h"
+#include "core/status.h"
 
 namespace zemcdf {
 namespace {
@@ -73,9 +74,9 @@ CDFstatus remove_by_name(const std::string &path) {
 CDFstatus remove_existing(const std::string &path) {
   CDFid id = nullptr;
   CDFstatus status = lib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END);
-  if (status < -2000) return remove_by_name(path);
+  if (cdf::IsError(status)) return remove_by_name(path);
   CDFstatus deleted = lib(FN_SELECT, IT_CDF, id, FN_DELETE, IT_CDF, FN_END);
-  if (deleted < -2000) lib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
+  if (cdf::IsError(deleted)) lib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END);
   return deleted;
 }
 
@@ -288,7 +289,7 @@ void ZEM_cdf_set_md5checksum(int argc, ZemVariable *argv[], const char *argk) {
 void ZEM_cdf_close(int, ZemVariable *argv[], const char *) {
   HandleRecord *r = find_handle(ZEM_LongScalar(argv[0]));
   CDFstatus status = lib(FN_SELECT, IT_CDF, r->cdfId, FN_CLOSE, IT_CDF, FN_END);
-  if (status < -2000) release_if_gone(r);
+  if (cdf::IsError(status)) release_if_gone(r);
   report_status(status);
   release_record(r);
 }
@@ -296,7 +297,7 @@ void ZEM_cdf_close(int, ZemVariable *argv[], const char *) {
 void ZEM_cdf_delete(int, ZemVariable *argv[], const char *) {
   HandleRecord *r = find_handle(ZEM_LongScalar(argv[0]));
   CDFstatus status = lib(FN_SELECT, IT_CDF, r->cdfId, FN_DELETE, IT_CDF, FN_END);
-  if (status < -2000) release_if_gone(r);  // a delete refused up front keeps the file open and the handle
+  if (cdf::IsError(status)) release_if_gone(r);  // a delete refused up front keeps the file open and the handle
   report_status(status);
   release_record(r);
 }

@@ -1,6 +1,7 @@
 // The shared operations of the CDF module: handle records, status reports, the
 // name-or-number resolution, keyword parses and host-string helpers.
 #include "spine.h"
+#include "core/status.h"
 
 #include <cctype>
 #include <cstdio>
@@ -136,7 +137,7 @@ void report(CDFstatus status, const char *info_suffix) {
   if (status == CDF_OK) return;
   char text[CDF_STATUSTEXT_LEN + 1];
   status_text(status, text);
-  if (status < -2000) {  // an error
+  if (cdf::IsError(status)) {  // an error
     message(M_ERROR, ZEM_MSG_STOP_FILE, static_cast<const char *>(text));
   } else if (status < 0) {
     message(M_WARNING, ZEM_MSG_WARN, static_cast<const char *>(text));

@@ -5,7 +5,10 @@
 
 #include "cdf.h"
 #include "core/memory.h"
+#include "core/status.h"
 #include "engine/api/call.h"
+
+using cdf::IsError;
 
 namespace {
 
@@ -41,7 +44,7 @@ const EntryItems &ItemsFor(int kind, bool global) {
 bool Prepare(CDFid id, KindRule rule, int kind, long attrNum, const EntryItems **items, CDFstatus *status) {
   long scope = 0;
   *status = CDF_OK;
-  if (SelectAttr(id, attrNum, &scope, status) < -2000) return false;
+  if (IsError(SelectAttr(id, attrNum, &scope, status))) return false;
   const bool global = IsGlobalScope(scope);
   if (!Admits(rule, global, kind)) {
     *status = ILLEGAL_FOR_SCOPE;
@@ -68,7 +71,7 @@ CDFstatus CDFinquireAttr(CDFid id, long attrNum, char *attrName, long *attrScope
     return BAD_ARGUMENT;
   *maxgEntry = *maxrEntry = *maxzEntry = -1;
   CDFstatus merged = CDF_OK;
-  if (SelectAttr(id, attrNum, attrScope, &merged) < -2000) return merged;
+  if (IsError(SelectAttr(id, attrNum, attrScope, &merged))) return merged;
   const bool global = IsGlobalScope(*attrScope);
   if (!sX(Lib(FN_GET, IT_ATTR_NAME, attrName, global ? IT_ATTR_MAX_GENTRY : IT_ATTR_MAX_RENTRY,
               global ? maxgEntry : maxrEntry, FN_END),
@@ -81,7 +84,7 @@ CDFstatus CDFinquireAttr(CDFid id, long attrNum, char *attrName, long *attrScope
 CDFstatus CDFinquireAttrInfo(CDFid id, int zFlag, long attrNum, char *attrName, long *attrScope, long *maxEntry) {
   if (attrName == nullptr || attrScope == nullptr || maxEntry == nullptr) return BAD_ARGUMENT;
   CDFstatus merged = CDF_OK;
-  if (SelectAttr(id, attrNum, attrScope, &merged) < -2000) return merged;
+  if (IsError(SelectAttr(id, attrNum, attrScope, &merged))) return merged;
   const bool global = IsGlobalScope(*attrScope);
   if (zFlag == 1 && global) return ILLEGAL_FOR_SCOPE;
   const long maxItem = zFlag == 1 ? IT_ATTR_MAX_ZENTRY : global ? IT_ATTR_MAX_GENTRY : IT_ATTR_MAX_RENTRY;
@@ -181,7 +184,7 @@ CDFstatus CDFreadAttrEntry(CDFid id, int entryKind, long attrNum, long entryNum,
   *value = nullptr;
   long scope = 0;
   CDFstatus merged = CDF_OK;
-  if (SelectAttr(id, attrNum, &scope, &merged) < -2000) return merged;
+  if (IsError(SelectAttr(id, attrNum, &scope, &merged))) return merged;
   // Kinds 0 g, 1 r, 2 z; only kind 0 is checked against a variable-scope attribute's
   // entries by the get handler.
   if (IsGlobalScope(scope) && entryKind != 0) return ILLEGAL_FOR_SCOPE;

@@ -9,8 +9,11 @@
 
 #include "cdf.h"
 #include "core/memory.h"
+#include "core/status.h"
 #include "core/strings.h"
 #include "engine/api/call.h"
+
+using cdf::IsError;
 
 namespace {
 
@@ -108,7 +111,7 @@ CDFstatus CDFgetAttrStrEntry(CDFid id, int entryKind, long attrNum, long entryNu
   char *memory = TextBuffer(numElems);
   if (memory == nullptr) return BAD_MALLOC;
   const CDFstatus s = Lib(FN_GET, items.data, memory, FN_END);
-  if (s < -2000) {
+  if (IsError(s)) {
     // A failed get hands nothing out.
     cdf_FreeMemory(memory);
     return s;
@@ -154,7 +157,7 @@ CDFstatus CDFgetAttrWStrEntry(CDFid id, int entryKind, long attrNum, long entryN
   char *bytes = TextBuffer(numElems);
   if (bytes == nullptr) return BAD_MALLOC;
   const CDFstatus got = Lib(FN_GET, items.data, bytes, FN_END);
-  if (got < -2000) {
+  if (IsError(got)) {
     cdf_FreeMemory(bytes);
     return got;
   }

@@ -5,8 +5,11 @@
 
 #include "cdf.h"
 #include "core/memory.h"
+#include "core/status.h"
 #include "engine/api/call.h"
 #include "engine/api/var_shape.h"
+
+using cdf::IsError;
 
 namespace {
 
@@ -95,11 +98,11 @@ CDFstatus CDFgetzVarSpec(CDFid id, long varNum, long *dataType, long *numElems, 
       recVary == nullptr || dimVarys == nullptr)
     return BAD_ARGUMENT;
   CDFstatus merged = CDF_OK;
-  if (GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_DIMS, numDims, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_DIM_SIZES, dimSizes, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_REC_VARY, recVary, &merged) < -2000)
+  if (IsError(GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_DIMS, numDims, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_DIM_SIZES, dimSizes, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_REC_VARY, recVary, &merged)))
     return merged;
   GetZ(id, varNum, IT_ZVAR_DIM_VARYS, dimVarys, &merged);
   return merged;
@@ -114,13 +117,13 @@ CDFstatus CDFreadzVarAllByVarID(CDFid id, long varNum, long *numRecs, long *data
   *numRecs = 0;
   CDFstatus merged = CDF_OK;
   long maxRec = -1;
-  if (GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_DIMS, numDims, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_DIM_SIZES, dimSizes, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_REC_VARY, recVary, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_DIM_VARYS, dimVarys, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_MAX_REC, &maxRec, &merged) < -2000)
+  if (IsError(GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_DIMS, numDims, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_DIM_SIZES, dimSizes, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_REC_VARY, recVary, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_DIM_VARYS, dimVarys, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_MAX_REC, &maxRec, &merged)))
     return merged;
   if (maxRec < 0) return CDF_OK;
   *numRecs = maxRec + 1;
@@ -140,7 +143,7 @@ CDFstatus CDFreadzVarDataByVarID(CDFid id, long varNum, long *numRecs, void **bu
   CDFstatus merged = CDF_OK;
   ZSpec spec;
   long maxRec = -1;
-  if (!GetZSpec(id, varNum, &spec, &merged) || GetZ(id, varNum, IT_ZVAR_MAX_REC, &maxRec, &merged) < -2000)
+  if (!GetZSpec(id, varNum, &spec, &merged) || IsError(GetZ(id, varNum, IT_ZVAR_MAX_REC, &maxRec, &merged)))
     return merged;
   if (maxRec < 0) return CDF_OK;
   const CDFstatus s = ReadRecords(id, varNum, spec, 0, maxRec + 1, buffer, &merged);
@@ -164,8 +167,8 @@ CDFstatus CDFreadzVarPadValue(CDFid id, long varNum, long *dataType, long *numEl
   if (dataType == nullptr || numElems == nullptr || value == nullptr) return BAD_ARGUMENT;
   *value = nullptr;
   CDFstatus merged = CDF_OK;
-  if (GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged) < -2000)
+  if (IsError(GetZ(id, varNum, IT_ZVAR_DATATYPE, dataType, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, numElems, &merged)))
     return merged;
   return ReadOneValue(id, varNum, *dataType, *numElems, value, &merged, IT_ZVAR_PAD_VALUE, 0, nullptr);
 }
@@ -175,8 +178,8 @@ CDFstatus CDFreadzVarValue(CDFid id, long varNum, long recNum, const long *indic
   *value = nullptr;
   CDFstatus merged = CDF_OK;
   long dataType = 0, numElems = 0;
-  if (GetZ(id, varNum, IT_ZVAR_DATATYPE, &dataType, &merged) < -2000 ||
-      GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, &numElems, &merged) < -2000)
+  if (IsError(GetZ(id, varNum, IT_ZVAR_DATATYPE, &dataType, &merged)) ||
+      IsError(GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, &numElems, &merged)))
     return merged;
   return ReadOneValue(id, varNum, dataType, numElems, value, &merged, IT_ZVAR_VALUE, recNum, indices);
 }

@@ -8,16 +8,13 @@
 #include <string>
 
 #include "cdf.h"
+#include "core/status.h"
 
 namespace cdf {
 
 struct OpenCDF;
 struct Var;
 struct PagedFile;
-
-// Statuses below this are errors: they end a sequence of steps.
-constexpr CDFstatus kLastWarning = -2000;
-inline bool IsError(CDFstatus status) { return status < kLastWarning; }
 
 // Kinds of file names (BuildFilePath, ComposeFilePath).
 constexpr int kCdfFileName = 1;    // the CDF file: ".cdf"

@@ -145,23 +145,23 @@ CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {
 CDFstatus ValidateCDFTT2000(OpenCDF *cdf, long numZvars, long numRvars) {
   long date = 0;
   CDFstatus status = CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf), FN_GET, IT_CDF_LEAPSEC_DATE, &date, FN_END);
-  if (status < kLastWarning) return status;
+  if (IsError(status)) return status;
   if (date == 0 || LeapTableLastDate() >= date) return CDF_OK;
   for (int z = 1; z >= 0; --z) {
     const long count = z ? numZvars : numRvars;
     if (!z) {
       long numDims = 0, sizes[CDF_MAX_DIMS] = {0};
       status = CDFlib(FN_GET, IT_RVARS_NUM_DIMS, &numDims, IT_RVARS_DIM_SIZES, sizes, FN_END);
-      if (status < kLastWarning) return status;
+      if (IsError(status)) return status;
     }
     for (long n = 0; n < count; ++n) {
       long dataType = 0, maxRec = -1;
       status = CDFlib(FN_SELECT, z ? IT_ZVAR : IT_RVAR, n, FN_GET, z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType,
                       FN_END);
-      if (status < kLastWarning) return status;
+      if (IsError(status)) return status;
       if (dataType != CDF_TIME_TT2000) continue;
       status = CDFlib(FN_GET, z ? IT_ZVAR_MAX_REC : IT_RVAR_MAX_REC, &maxRec, FN_END);
-      if (status < kLastWarning) return status;
+      if (IsError(status)) return status;
       if (maxRec >= 0) return TT2000_USED_OUTDATED_TABLE;
     }
   }
@@ -353,11 +353,11 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   if (validate) {
     if (cdf->singleFile && cdf->checksumMethod != CHECKSUM_NONE) {
       step = CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf), FN_CONFIRM, IT_CDF_CHECKSUM, FN_END);
-      if (step < kLastWarning) return fail(step);
+      if (IsError(step)) return fail(step);
     }
     if (v350) {
       step = ValidateCDFTT2000(cdf, numZ, numR);
-      if (step < kLastWarning) return fail(step);
+      if (IsError(step)) return fail(step);
       sX(step, &status);
     }
   }

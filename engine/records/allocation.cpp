@@ -99,7 +99,7 @@ CDFstatus PadValue(Job<G> &job, std::int32_t flags, std::int32_t dataType, std::
   else DefaultPadValuePre350(dataType, numElems, host.get());
   const CDFstatus s = ConvertBuffer(HostEncoding(), job.f.cdf->encoding, job.f.cdf->negZeroToPositive, dataType,
                                     numElems, host.get(), pad);
-  return StatusIsError(s) ? s : CDF_OK;
+  return IsError(s) ? s : CDF_OK;
 }
 
 // Pad values into `count` records at `offset` of a new block, written unconverted

@@ -900,7 +900,7 @@ CDFstatus WithIndex(OpenCDF *cdf, Op op) {
   }
   if (!ix) return s;
   ix->trusted = false;
-  if (StatusIsError(s)) ix->Clear();
+  if (IsError(s)) ix->Clear();
   else ix->Stamp();
   return s;
 }
@@ -976,8 +976,8 @@ CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, st
     if (moveAllowed) return moveIt();
     return GrowInPlace<G>(f, ix, offset, size, newSize, &resized);
   });
-  if (newOffset && !StatusIsError(status)) *newOffset = where;
-  if (done) *done = StatusIsError(status) ? 0 : resized;
+  if (newOffset && !IsError(status)) *newOffset = where;
+  if (done) *done = IsError(status) ? 0 : resized;
   return status;
 }
 

@@ -15,9 +15,6 @@
 
 namespace cdf::rec {
 
-// Whether a status is an error (warnings lie from -1 to -2000).
-constexpr bool StatusIsError(CDFstatus status) { return status < -2000; }
-
 // Deepest index tree a walk follows; trees built by allocation stay far shallower
 // (each level multiplies the records covered), so a deeper one is a damaged file.
 constexpr int kMaxIndexDepth = 64;

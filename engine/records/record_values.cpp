@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/convert.h"
+#include "core/status.h"
 #include "core/types.h"
 #include "engine/records/record_engine.h"
 
@@ -18,9 +19,6 @@ CDFstatus ConvertForFile(const RecordContext &ctx, std::int32_t dataType, std::i
   return ConvertBuffer(HostEncoding(), ctx.encoding, ctx.negZeroToPositive, dataType, static_cast<std::int32_t>(count),
                        values, values);
 }
-
-// Errors end a value write; warnings are handed on after the bytes are written.
-bool IsError(CDFstatus status) { return status < -2000; }
 
 }  // namespace
 

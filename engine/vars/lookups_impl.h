@@ -29,10 +29,6 @@ using rec::Kind;
 
 // ---------------------------------------------------------------- helpers
 
-// Statuses below this are errors; from it up to -1 warnings.
-constexpr CDFstatus kLowestWarning = -2000;
-inline bool IsError(CDFstatus s) { return s < kLowestWarning; }
-
 // The read-only mode of the current CDF, asked through CDFlib as the readers do.
 inline CDFstatus ReadOnlyMode(OpenCDF *cdf, bool *on) {
   long mode = READONLY_MODE_OFF;

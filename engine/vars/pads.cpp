@@ -157,7 +157,7 @@ bool FillValuePad(OpenCDF *cdf, const Var *var, void *pad, CDFstatus *failure) {
   const CDFstatus s = GetFILLVALEntry(cdf, var->isZVar, var->varNum, &fillType, &fillElems, &fill);
   if (cdf->magic != OPENCDF_MAGIC_VALID) {
     cdf_FreeMemory(fill);
-    if (failure) *failure = s < -2000 ? s : NO_MORE_ACCESS;
+    if (failure) *failure = IsError(s) ? s : NO_MORE_ACCESS;
     return false;
   }
   const bool found = s == CDF_OK && fill != nullptr;

@@ -261,7 +261,7 @@ TYPED_TEST(IndexCopyTest, ADamagedIndexIsNeverCopiedAndKeepsItsStatuses) {
     }
     EXPECT_FALSE(CopyHolds(fx));
     if (k == 3) {
-      EXPECT_TRUE(rec::StatusIsError(reader));
+      EXPECT_TRUE(IsError(reader));
     }
   }
 }
