@@ -2,7 +2,8 @@
 // the same run (report-only; the ratio is what is quoted):
 // - whole records: IT_ZVAR_HYPERDATA get and put of 64 MiB per call over a CDF_REAL8
 //   variable with records of 1 MiB and of 4 KiB (host encoding), against pread/pwrite
-//   of 64 MiB per call (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast);
+//   of 64 MiB per call (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast), the
+//   best of five rounds on each side, the sides alternating which goes first;
 // - strided: a [1024, 1024] CDF_REAL8 zVariable of 64 records, every second column
 //   (counts (1024, 512), intervals (1, 2)) and every second row and column (counts
 //   (512, 512), intervals (2, 2)), in a column-major file and in a row-major one,
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +62,10 @@ void Select(long first, long count, const std::vector<long> &indices, const std:
 
 // ---------------------------------------------------------------- whole records
 
+// Rounds of each side; the best is kept. The sides alternate which goes first, so
+// neither always meets the dirty pages the other left to the kernel.
+constexpr int kWholeRounds = 5;
+
 void BM_WholeRecords(benchmark::State &state) {
   const std::int64_t recordBytes = state.range(0);
   const long values = static_cast<long>(recordBytes / 8);
@@ -68,45 +74,57 @@ void BM_WholeRecords(benchmark::State &state) {
   std::vector<double> buffer(static_cast<std::size_t>(kCallBytes / 8));
   for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<double>(i) * 0.5;
   const std::vector<long> all = {values}, zero = {0}, one = {1};
-  double putSec = 0, getSec = 0, pwriteSec = 0, preadSec = 0;
-  for (auto _ : state) {
+  double putSec = 1e30, getSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
+  // The library's side: puts into a new CDF, then gets of the same records.
+  auto library = [&] {
     CreateCdf("whole", ROW_MAJOR, {values});
     auto start = Clock::now();
     for (std::int64_t c = 0; c < calls; ++c) {
       Select(static_cast<long>(c * perCall), perCall, zero, all, one);
       Check(CDFlib(FN_PUT, IT_ZVAR_HYPERDATA, buffer.data(), FN_END));
     }
-    putSec += Seconds(Clock::now() - start);
+    putSec = std::min(putSec, Seconds(Clock::now() - start));
     start = Clock::now();
     for (std::int64_t c = 0; c < calls; ++c) {
       Select(static_cast<long>(c * perCall), perCall, zero, all, one);
       Check(CDFlib(FN_GET, IT_ZVAR_HYPERDATA, buffer.data(), FN_END));
     }
-    getSec += Seconds(Clock::now() - start);
+    getSec = std::min(getSec, Seconds(Clock::now() - start));
     Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
-    // pwrite into a new file; pread the same amount from the CDF's data.
+  };
+  // The baseline: pwrite into a new file, then pread the same bytes back.
+  auto baseline = [&] {
     const std::string plain = Dir() + "/whole.raw";
     std::remove(plain.c_str());
-    const int out = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    const int fd = open((Dir() + "/whole.cdf").c_str(), O_RDONLY);
-    if (fd < 0 || out < 0) std::abort();
+    const int fd = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) std::abort();
     const auto bytes = static_cast<std::size_t>(kCallBytes);
-    start = Clock::now();
+    auto start = Clock::now();
     for (std::int64_t c = 0; c < calls; ++c)
-      if (pwrite(out, buffer.data(), bytes, c * kCallBytes) != static_cast<ssize_t>(bytes)) std::abort();
-    pwriteSec += Seconds(Clock::now() - start);
-    close(out);
-    std::remove(plain.c_str());
+      if (pwrite(fd, buffer.data(), bytes, c * kCallBytes) != static_cast<ssize_t>(bytes)) std::abort();
+    pwriteSec = std::min(pwriteSec, Seconds(Clock::now() - start));
     start = Clock::now();
     for (std::int64_t c = 0; c < calls; ++c)
       if (pread(fd, buffer.data(), bytes, c * kCallBytes) != static_cast<ssize_t>(bytes)) std::abort();
-    preadSec += Seconds(Clock::now() - start);
+    preadSec = std::min(preadSec, Seconds(Clock::now() - start));
     close(fd);
+    std::remove(plain.c_str());
+  };
+  for (auto _ : state) {
+    for (int round = 0; round < kWholeRounds; ++round) {
+      if (round % 2 == 0) {
+        library();
+        baseline();
+      } else {
+        baseline();
+        library();
+      }
+    }
     state.SetIterationTime(putSec + getSec);
   }
   state.counters["put_ratio_vs_pio"] = pwriteSec / putSec;
   state.counters["get_ratio_vs_pio"] = preadSec / getSec;
-  state.counters["get_GiBps"] = static_cast<double>(calls * kCallBytes) * state.iterations() / getSec / (1 << 30);
+  state.counters["get_GiBps"] = static_cast<double>(calls * kCallBytes) / getSec / (1 << 30);
 }
 BENCHMARK(BM_WholeRecords)
     ->Arg(1 << 20)

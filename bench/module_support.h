@@ -42,15 +42,21 @@ struct ScratchCwd {
   }
 };
 
-// A scratch directory for the whole run, removed at exit.
+// A scratch directory for the whole run, removed at exit. The name lives on the heap and
+// is never destroyed: a static string would be destroyed before an exit handler
+// registered inside its own initializer runs, and the handler would remove nothing.
 inline const std::string &ScratchDirForRun(const char *prefix) {
-  static const std::string dir = [prefix] {
-    std::string d = std::filesystem::temp_directory_path() / (std::string(prefix) + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::atexit([] { std::filesystem::remove_all(ScratchDirForRun(nullptr)); });
+  static const std::string *dir = [prefix] {
+    auto *d = new std::string(std::filesystem::temp_directory_path() /
+                              (std::string(prefix) + std::to_string(getpid())));
+    std::filesystem::create_directories(*d);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchDirForRun(nullptr), ignored);
+    });
     return d;
   }();
-  return dir;
+  return *dir;
 }
 
 }  // namespace bench

@@ -2,12 +2,15 @@
 // run (report-only; the ratio is what is quoted):
 // - IT_ZVARS_RECORD_DATA put and get, one record per call in order, over a CDF_REAL8
 //   variable with records of 1 MiB and of 4 KiB, in the host and the network encoding,
-//   against pwrite/pread of the same bytes at the same offsets, one call per record
-//   (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast);
+//   create to close and open to close, against the same bytes at the same offsets
+//   written into a new file and read back, one pwrite/pread per record
+//   (ratio_vs_pio = pio time / CDFlib time; 1.0 is as fast) and through stdio with a
+//   128 KiB buffer (ratio_vs_stdio), best of three rounds, the sides alternating;
 // - the resident memory a variable four times the page budget adds when written and
 //   read back (rss_growth_MiB beside page_limit_MiB; run it alone, with
 //   --benchmark_filter=Memory, since heap that earlier benchmarks left behind hides it);
-// - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records, of
+// - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records written
+//   in pieces of 65,536 records interleaved with a second variable, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
 //   ratio shows whether the lookup walks; warm_up_ms is the first 1000 reads, which
 //   hold the one walk of the index into memory);
@@ -104,8 +107,15 @@ long RssKiB() {
 
 // ---------------------------------------------------------------- records in order
 
-// Puts then gets every record of the variable through IT_ZVARS_RECORD_DATA, and the same
-// bytes with pwrite/pread at the records' offsets.
+// Rounds of each side of the record benchmarks; the best is kept.
+constexpr int kRecordRounds = 3;
+// The buffer of the batching baseline: the bytes of one page of the library's cache.
+constexpr std::size_t kStdioBuffer = 128 << 10;
+
+// Writes every record of a new CDF through IT_ZVARS_RECORD_DATA, from create to close,
+// then reads them back from a fresh open to close, beside the same bytes at the same
+// offsets written and read one pwrite/pread per record, and through stdio with a
+// buffer of one cache page (batching as the library does).
 void BM_Records(benchmark::State &state) {
   const std::int64_t recordBytes = state.range(0);
   const long encoding = state.range(1);
@@ -114,55 +124,109 @@ void BM_Records(benchmark::State &state) {
   std::vector<double> buffer(static_cast<std::size_t>(values));
   for (long i = 0; i < values; ++i) buffer[static_cast<std::size_t>(i)] = i * 0.5;
   const long nums[1] = {0};
-  // The best of three rounds on each side: the kernel's page-cache work on new files
-  // varies a lot from one round to the next on a shared machine.
-  double putSec = 1e30, getSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
+  const std::string cdfPath = Dir() + "/records";
+  const auto bytes = static_cast<std::size_t>(recordBytes);
+  std::vector<std::int64_t> offsets;
+  double putSec = 1e30, getSec = 1e30, pwriteSec = 1e30, preadSec = 1e30, fwriteSec = 1e30, freadSec = 1e30;
+  auto library = [&] {
+    auto start = Clock::now();
+    CreateCdf("records", encoding, CDF_REAL8, values);
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+      Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    putSec = std::min(putSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    CDFid id = nullptr;
+    Check(CDFlib(FN_OPEN, IT_CDF, cdfPath.c_str(), &id, FN_END));
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
+      Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    getSec = std::min(getSec, Seconds(Clock::now() - start));
+  };
+  // The records' offsets in the file the library wrote, taken once, untimed.
+  auto takeOffsets = [&] {
+    CDFid id = nullptr;
+    Check(CDFlib(FN_OPEN, IT_CDF, cdfPath.c_str(), &id, FN_END));
+    cdf::OpenCDF *cdf = Current();
+    cdf::Var *var = nullptr;
+    Check(cdf::InitVar64(cdf, 0, 1, &var));
+    offsets.resize(static_cast<std::size_t>(records));
+    for (std::int64_t r = 0; r < records; ++r)
+      Check(cdf::RecordByteOffset64(cdf, var, static_cast<std::int32_t>(r), &offsets[static_cast<std::size_t>(r)]));
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+  };
+  auto pio = [&] {
+    const std::string plain = Dir() + "/records.raw";
+    std::remove(plain.c_str());
+    auto start = Clock::now();
+    int fd = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) std::abort();
+    for (std::int64_t off : offsets)
+      if (pwrite(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+    close(fd);
+    pwriteSec = std::min(pwriteSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    fd = open(plain.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    for (std::int64_t off : offsets)
+      if (pread(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
+    close(fd);
+    preadSec = std::min(preadSec, Seconds(Clock::now() - start));
+    std::remove(plain.c_str());
+  };
+  auto stdio = [&] {
+    const std::string plain = Dir() + "/records.stdio";
+    std::remove(plain.c_str());
+    std::vector<char> io(kStdioBuffer);
+    auto start = Clock::now();
+    std::FILE *f = std::fopen(plain.c_str(), "w+b");
+    if (f == nullptr || std::setvbuf(f, io.data(), _IOFBF, io.size()) != 0) std::abort();
+    std::int64_t at = 0;
+    for (std::int64_t off : offsets) {
+      if (off != at && std::fseek(f, off, SEEK_SET) != 0) std::abort();
+      if (std::fwrite(buffer.data(), 1, bytes, f) != bytes) std::abort();
+      at = off + recordBytes;
+    }
+    if (std::fclose(f) != 0) std::abort();
+    fwriteSec = std::min(fwriteSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    f = std::fopen(plain.c_str(), "rb");
+    if (f == nullptr || std::setvbuf(f, io.data(), _IOFBF, io.size()) != 0) std::abort();
+    at = 0;
+    for (std::int64_t off : offsets) {
+      if (off != at && std::fseek(f, off, SEEK_SET) != 0) std::abort();
+      if (std::fread(buffer.data(), 1, bytes, f) != bytes) std::abort();
+      at = off + recordBytes;
+    }
+    std::fclose(f);
+    freadSec = std::min(freadSec, Seconds(Clock::now() - start));
+    std::remove(plain.c_str());
+  };
   for (auto _ : state) {
-    for (int round = 0; round < 3; ++round) {
-      CreateCdf("records", encoding, CDF_REAL8, values);
-      auto start = Clock::now();
-      for (std::int64_t r = 0; r < records; ++r) {
-        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
-        Check(CDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
+    // The sides alternate which goes first, so neither always meets the dirty pages the
+    // other left to the kernel.
+    for (int round = 0; round < kRecordRounds; ++round) {
+      if (round % 2 == 0) {
+        library();
+        if (offsets.empty()) takeOffsets();
+        pio();
+        stdio();
+      } else {
+        stdio();
+        pio();
+        library();
       }
-      putSec = std::min(putSec, Seconds(Clock::now() - start));
-      start = Clock::now();
-      for (std::int64_t r = 0; r < records; ++r) {
-        Check(CDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, static_cast<long>(r), FN_END));
-        Check(CDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, buffer.data(), FN_END));
-      }
-      getSec = std::min(getSec, Seconds(Clock::now() - start));
-      // The same offsets, from the variable's index.
-      cdf::OpenCDF *cdf = Current();
-      cdf::Var *var = nullptr;
-      Check(cdf::InitVar64(cdf, 0, 1, &var));
-      std::vector<std::int64_t> offsets(static_cast<std::size_t>(records));
-      for (std::int64_t r = 0; r < records; ++r)
-        Check(cdf::RecordByteOffset64(cdf, var, static_cast<std::int32_t>(r), &offsets[static_cast<std::size_t>(r)]));
-      Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
-      // pwrite into a new file, as the puts wrote into a new one; pread from the CDF.
-      const std::string plain = Dir() + "/records.raw";
-      std::remove(plain.c_str());
-      const int out = open(plain.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-      const int fd = open((Dir() + "/records.cdf").c_str(), O_RDONLY);
-      if (fd < 0 || out < 0) std::abort();
-      const auto bytes = static_cast<std::size_t>(recordBytes);
-      start = Clock::now();
-      for (std::int64_t off : offsets)
-        if (pwrite(out, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
-      pwriteSec = std::min(pwriteSec, Seconds(Clock::now() - start));
-      close(out);
-      std::remove(plain.c_str());
-      start = Clock::now();
-      for (std::int64_t off : offsets)
-        if (pread(fd, buffer.data(), bytes, off) != static_cast<ssize_t>(bytes)) std::abort();
-      preadSec = std::min(preadSec, Seconds(Clock::now() - start));
-      close(fd);
     }
     state.SetIterationTime(putSec + getSec);
   }
   state.counters["put_ratio_vs_pio"] = pwriteSec / putSec;
   state.counters["get_ratio_vs_pio"] = preadSec / getSec;
+  state.counters["put_ratio_vs_stdio"] = fwriteSec / putSec;
+  state.counters["get_ratio_vs_stdio"] = freadSec / getSec;
   state.counters["put_GiBps"] = static_cast<double>(records * recordBytes) / putSec / (1 << 30);
   state.counters["get_GiBps"] = static_cast<double>(records * recordBytes) / getSec / (1 << 30);
 }
@@ -209,7 +273,11 @@ BENCHMARK(BM_MemoryOfALargeVariable)->Iterations(1)->Unit(benchmark::kMillisecon
 // Reads before the timed ones (the searches build their in-memory index within them).
 constexpr int kWarmUpReads = 1000;
 
-// Layouts of the random reads: 0 blocked records, 1 one-record sparse blocks, 2 missing
+// Records per write of layout 0.
+constexpr std::int64_t kPieceRecords = 65536;
+
+// Layouts of the random reads: 0 blocked records written in pieces interleaved with a
+// second variable, 1 one-record sparse blocks, 2 missing
 // records of a sparse variable (pads).
 void BM_RandomValues(benchmark::State &state) {
   const std::int64_t records = state.range(0);
@@ -225,7 +293,20 @@ void BM_RandomValues(benchmark::State &state) {
   std::vector<std::int32_t> all(static_cast<std::size_t>(records));
   for (std::int64_t r = 0; r < records; ++r) all[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(r);
   if (layout == 0) {
-    Check(cdf::WriteVarValues64(cdf, var, 0, 0, records, all.data()));
+    // As a real file grows: pieces of kPieceRecords records, each followed by a piece of
+    // a second variable, so the index holds an entry per piece.
+    long second = -1;
+    const long dims[1] = {1}, varys[1] = {VARY};
+    Check(CDFlib(FN_CREATE, IT_ZVAR, "w", CDF_INT4, 1L, 0L, dims, VARY, varys, &second, FN_END));
+    cdf::Var *other = nullptr;
+    Check(cdf::InitVar64(cdf, second, 1, &other));
+    for (std::int64_t first = 0; first < records; first += kPieceRecords) {
+      const std::int64_t count = std::min<std::int64_t>(kPieceRecords, records - first);
+      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(first), 0, count,
+                                  &all[static_cast<std::size_t>(first)]));
+      Check(cdf::WriteVarValues64(cdf, other, static_cast<std::int32_t>(first), 0, count,
+                                  &all[static_cast<std::size_t>(first)]));
+    }
   } else {
     // Every other record, each its own block: the records between are missing.
     for (std::int64_t r = 0; r < records; r += 2)
