@@ -2,7 +2,8 @@
 // CDF_REAL8 values (256 MiB, host encoding, uncompressed, row-major), read with
 // REC_COUNT=32 and /TO_COLUMN_MAJOR into a host array, against pread of the same
 // bytes plus a plain single-thread nested-loop transposition of each record, in the
-// same run (goal: baseline time / routine time >= 0.5). Also the same read without
+// same run (goal: baseline time / routine time >= 0.5), and beside a single-thread
+// transposition in 32 x 32 tiles (tiled_baseline_over_routine). Also the same read without
 // reordering against pread alone. The page cache is warm: the file is read once
 // before timing.
 #include <benchmark/benchmark.h>
@@ -93,6 +94,19 @@ struct Baseline {
     }
     benchmark::ClobberMemory();
   }
+  // The same transposition in square tiles that stay in the cache.
+  void transpose_tiled() {
+    constexpr long kTile = 32;
+    for (long r = 0; r < kRecords; ++r) {
+      const double *from = read_buffer.data() + r * kRecordValues;
+      double *to = transposed.data() + r * kRecordValues;
+      for (long i0 = 0; i0 < kSide; i0 += kTile)
+        for (long j0 = 0; j0 < kSide; j0 += kTile)
+          for (long i = i0; i < i0 + kTile; ++i)
+            for (long j = j0; j < j0 + kTile; ++j) to[j * kSide + i] = from[i * kSide + j];
+    }
+    benchmark::ClobberMemory();
+  }
 };
 
 void varget(int32_t handle, zemhost::Variable &out, bool to_column) {
@@ -109,7 +123,7 @@ void run(benchmark::State &state, bool to_column) {
   Baseline base;
   base.read();  // warm the page cache
   varget(handle, out, to_column);
-  double routine_s = 0, baseline_s = 0;
+  double routine_s = 0, baseline_s = 0, tiled_s = 0;
   for (auto _ : state) {
     Clock::time_point a = Clock::now();
     varget(handle, out, to_column);
@@ -117,12 +131,19 @@ void run(benchmark::State &state, bool to_column) {
     base.read();
     if (to_column) base.transpose();
     Clock::time_point c = Clock::now();
+    if (to_column) {
+      base.read();
+      base.transpose_tiled();
+    }
+    Clock::time_point d = Clock::now();
     routine_s += seconds_of(b - a);
     baseline_s += seconds_of(c - b);
+    tiled_s += seconds_of(d - c);
     state.SetIterationTime(seconds_of(b - a));
   }
   state.counters["baseline_ms"] = baseline_s / static_cast<double>(state.iterations()) * 1e3;
   state.counters["baseline_over_routine"] = routine_s > 0 ? baseline_s / routine_s : 0;
+  if (to_column) state.counters["tiled_baseline_over_routine"] = routine_s > 0 ? tiled_s / routine_s : 0;
   harness().call("CDF_CLOSE", {Value::i32(handle)});
   harness().clear_variables();
 }

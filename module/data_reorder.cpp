@@ -9,6 +9,7 @@
 #include <new>
 
 #include "cdf.h"
+#include "work_split.h"
 
 namespace zemcdf {
 
@@ -50,8 +51,9 @@ std::vector<RecordBlock> reorder_blocks(int64_t records, int64_t record_values, 
 
 int64_t reorder_cores() {
   if (reorder_seam.cores > 0) return reorder_seam.cores;
-  long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? online : 1;
+  // The CPUs the process may run on, not all the machine's: more workers than those
+  // only take turns.
+  return process_cpus();
 }
 
 bool reorder_records(const char *source, char *destination, int64_t records, int num_dims, const long *dim_sizes,

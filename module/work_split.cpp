@@ -50,6 +50,10 @@ int start_thread(pthread_t *thread, ThreadShare *share) {
 
 int usable_cores() {
   if (forced_cores > 0) return forced_cores;
+  return process_cpus();
+}
+
+int process_cpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) {

@@ -25,6 +25,9 @@ void run_in_chunks(int64_t n, ChunkFunction work, void *context);
 // Cores this process may run on (at least 1).
 int usable_cores();
 
+// The CPUs this process may run on (its affinity mask), else the online processors.
+int process_cpus();
+
 // What the last run_in_chunks did, for tests.
 struct SplitRecord {
   int64_t chunks;          // chunks the range was cut into (0 or 1: the calling thread only)
