@@ -15,7 +15,11 @@
 //   ratio shows whether the lookup walks; warm_up_ms is the first 1000 reads, which
 //   hold the one walk of the index into memory);
 // - a compressed variable's record r written after maximum r - 3 (2 pad records) at
-//   r = 10^3 and 10^6 (us per write).
+//   r = 10^3 and 10^6 (us per write);
+// - a time series (a TT2000 epoch and a REAL4 [3] value per record, 10^7 records, or
+//   CDF_BENCH_SERIES_RECORDS) written create to close and read open to close in hyper
+//   calls of 65,536 records, against pwrite/pread of the same bytes in the same pieces
+//   (plus a byte swap in the network encoding), validation on and off, warm and cold.
 // The variable of the record benchmarks is CDF_BENCH_VALUES_MIB MiB (default 256; the
 // 1 GiB of the target takes long on a shared machine and gives the same ratios).
 #include <fcntl.h>
@@ -378,3 +382,214 @@ void BM_CompressedGap(benchmark::State &state) {
 BENCHMARK(BM_CompressedGap)->Arg(1000)->Arg(1000000)->ArgName("r")->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---------------------------------------------------------------- time series
+
+namespace series {
+
+// Records per hyper call and of the whole series (CDF_BENCH_SERIES_RECORDS, default
+// 10^7: 200 MB of a TT2000 epoch and a REAL4 [3] value per record).
+constexpr long kPiece = 65536;
+std::int64_t Records() {
+  const char *n = std::getenv("CDF_BENCH_SERIES_RECORDS");
+  const long r = n != nullptr ? std::atol(n) : 10000000;
+  return r > 0 ? r : 10000000;
+}
+constexpr int kRounds = 5;
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0;
+  in >> one;
+  return one;
+}
+
+// The bytes of one piece of each variable, as the caller holds them.
+struct Pieces {
+  std::vector<long long> epoch = std::vector<long long>(kPiece);
+  std::vector<float> field = std::vector<float>(3 * kPiece);
+  // The same bytes swapped to big-endian, written by the baseline of the network encoding.
+  std::vector<unsigned char> swapped = std::vector<unsigned char>(kPiece * 20);
+  Pieces() {
+    for (long i = 0; i < kPiece; ++i) epoch[static_cast<std::size_t>(i)] = 600000000000000000LL + i * 1000000000LL;
+    for (std::size_t i = 0; i < field.size(); ++i) field[i] = static_cast<float>(i) * 0.25f;
+  }
+};
+
+// Reverses each `width`-byte value (4 or 8) of n bytes from `from` into `to`, in loops
+// the compiler vectorises.
+void Swap(const void *from, void *to, std::size_t n, int width) {
+  const auto *in = static_cast<const unsigned char *>(from);
+  auto *out = static_cast<unsigned char *>(to);
+  if (width == 8) {
+    for (std::size_t i = 0; i < n; i += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, in + i, 8);
+      v = __builtin_bswap64(v);
+      std::memcpy(out + i, &v, 8);
+    }
+  } else {
+    for (std::size_t i = 0; i < n; i += 4) {
+      std::uint32_t v;
+      std::memcpy(&v, in + i, 4);
+      v = __builtin_bswap32(v);
+      std::memcpy(out + i, &v, 4);
+    }
+  }
+}
+
+void SelectPiece(long var, long first, long count, bool vector) {
+  const long zero[1] = {0}, three[1] = {3}, one[1] = {1};
+  Check(CDFlib(FN_SELECT, IT_ZVAR, var, IT_ZVAR_REC_NUMBER, first, IT_ZVAR_REC_COUNT, count, IT_ZVAR_REC_INTERVAL,
+               1L, IT_ZVAR_DIM_INDICES, zero, IT_ZVAR_DIM_COUNTS, vector ? three : one, IT_ZVAR_DIM_INTERVALS, one,
+               FN_END));
+}
+
+// Drops a file's pages from the kernel's cache (written back first).
+void DropFromCache(const std::string &path) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+}  // namespace series
+
+// Args: encoding, validation at open (1 on, 0 off), cold read (1: the file dropped from
+// the kernel's cache before each read). The series written with hyper puts of 65,536
+// records per call from create to close, read back from open to close with hyper gets;
+// the baseline writes the same bytes in the same pieces into a new file with pwrite and
+// reads them back with pread (plus a byte swap of every value in the network encoding).
+// Best of five rounds, the sides alternating, and the first round apart.
+void BM_TimeSeries(benchmark::State &state) {
+  using namespace series;
+  const long encoding = state.range(0);
+  const bool validate = state.range(1) != 0;
+  const bool cold = state.range(2) != 0;
+  const bool swap = encoding != HOST_ENCODING;
+  const std::int64_t records = Records();
+  Pieces p;
+  const std::string path = Dir() + "/series";
+  const std::string raw = Dir() + "/series.raw";
+  const std::size_t epochBytes = static_cast<std::size_t>(kPiece) * 8, fieldBytes = static_cast<std::size_t>(kPiece) * 12;
+  double writeSec = 1e30, readSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
+  double firstWrite = 0, firstRead = 0, firstPwrite = 0, firstPread = 0;
+  auto library = [&](bool first) {
+    std::remove((path + ".cdf").c_str());
+    auto start = Clock::now();
+    CDFid id = nullptr;
+    Check(CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, static_cast<long *>(nullptr), &id, FN_END));
+    if (encoding != HOST_ENCODING) Check(CDFlib(FN_PUT, IT_CDF_ENCODING, encoding, FN_END));
+    long dims[1] = {3}, varys[1] = {VARY}, epochNum = -1, fieldNum = -1;
+    Check(CDFlib(FN_CREATE, IT_ZVAR, "Epoch", CDF_TIME_TT2000, 1L, 0L, dims, VARY, varys, &epochNum, FN_END));
+    Check(CDFlib(FN_CREATE, IT_ZVAR, "B", CDF_REAL4, 1L, 1L, dims, VARY, varys, &fieldNum, FN_END));
+    for (std::int64_t first = 0; first < records; first += kPiece) {
+      const long count = static_cast<long>(std::min<std::int64_t>(kPiece, records - first));
+      SelectPiece(epochNum, static_cast<long>(first), count, false);
+      Check(CDFlib(FN_PUT, IT_ZVAR_HYPERDATA, p.epoch.data(), FN_END));
+      SelectPiece(fieldNum, static_cast<long>(first), count, true);
+      Check(CDFlib(FN_PUT, IT_ZVAR_HYPERDATA, p.field.data(), FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    const double w = Seconds(Clock::now() - start);
+    if (cold) DropFromCache(path + ".cdf");
+    CDFsetValidate(validate ? VALIDATE_MODE_ON : 0L);
+    start = Clock::now();
+    Check(CDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END));
+    for (std::int64_t first = 0; first < records; first += kPiece) {
+      const long count = static_cast<long>(std::min<std::int64_t>(kPiece, records - first));
+      SelectPiece(0, static_cast<long>(first), count, false);
+      Check(CDFlib(FN_GET, IT_ZVAR_HYPERDATA, p.epoch.data(), FN_END));
+      SelectPiece(1, static_cast<long>(first), count, true);
+      Check(CDFlib(FN_GET, IT_ZVAR_HYPERDATA, p.field.data(), FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    const double r = Seconds(Clock::now() - start);
+    CDFsetValidate(VALIDATE_MODE_ON);
+    if (first) firstWrite = w, firstRead = r;
+    writeSec = std::min(writeSec, w);
+    readSec = std::min(readSec, r);
+    benchmark::DoNotOptimize(p.field.data());
+  };
+  auto baseline = [&](bool first) {
+    std::remove(raw.c_str());
+    auto start = Clock::now();
+    int fd = open(raw.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) std::abort();
+    off_t at = 0;
+    for (std::int64_t done = 0; done < records; done += kPiece) {
+      const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, records - done));
+      const void *e = p.epoch.data();
+      const void *f = p.field.data();
+      if (swap) {
+        Swap(p.epoch.data(), p.swapped.data(), count * 8, 8);
+        Swap(p.field.data(), p.swapped.data() + epochBytes, count * 12, 4);
+        e = p.swapped.data();
+        f = p.swapped.data() + epochBytes;
+      }
+      if (pwrite(fd, e, count * 8, at) != static_cast<ssize_t>(count * 8)) std::abort();
+      at += static_cast<off_t>(count * 8);
+      if (pwrite(fd, f, count * 12, at) != static_cast<ssize_t>(count * 12)) std::abort();
+      at += static_cast<off_t>(count * 12);
+    }
+    close(fd);
+    const double w = Seconds(Clock::now() - start);
+    if (cold) DropFromCache(raw);
+    start = Clock::now();
+    fd = open(raw.c_str(), O_RDONLY);
+    if (fd < 0) std::abort();
+    at = 0;
+    for (std::int64_t done = 0; done < records; done += kPiece) {
+      const auto count = static_cast<std::size_t>(std::min<std::int64_t>(kPiece, records - done));
+      void *e = swap ? static_cast<void *>(p.swapped.data()) : p.epoch.data();
+      void *f = swap ? static_cast<void *>(p.swapped.data() + epochBytes) : p.field.data();
+      if (pread(fd, e, count * 8, at) != static_cast<ssize_t>(count * 8)) std::abort();
+      at += static_cast<off_t>(count * 8);
+      if (pread(fd, f, count * 12, at) != static_cast<ssize_t>(count * 12)) std::abort();
+      at += static_cast<off_t>(count * 12);
+      if (swap) {
+        Swap(p.swapped.data(), p.epoch.data(), count * 8, 8);
+        Swap(p.swapped.data() + epochBytes, p.field.data(), count * 12, 4);
+      }
+    }
+    close(fd);
+    const double r = Seconds(Clock::now() - start);
+    std::remove(raw.c_str());
+    if (first) firstPwrite = w, firstPread = r;
+    pwriteSec = std::min(pwriteSec, w);
+    preadSec = std::min(preadSec, r);
+    benchmark::DoNotOptimize(p.field.data());
+  };
+  (void)fieldBytes;
+  const double loadBefore = LoadAverage();
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      if (round % 2 == 0) {
+        library(round == 0);
+        baseline(round == 0);
+      } else {
+        baseline(false);
+        library(false);
+      }
+    }
+    state.SetIterationTime(writeSec + readSec);
+  }
+  state.counters["write_ratio_vs_pwrite"] = pwriteSec / writeSec;
+  state.counters["read_ratio_vs_pread"] = preadSec / readSec;
+  state.counters["first_write_ratio"] = firstPwrite / firstWrite;
+  state.counters["first_read_ratio"] = firstPread / firstRead;
+  state.counters["write_ms"] = writeSec * 1e3;
+  state.counters["read_ms"] = readSec * 1e3;
+  state.counters["load_average"] = std::max(loadBefore, LoadAverage());
+  std::remove((path + ".cdf").c_str());
+}
+BENCHMARK(BM_TimeSeries)
+    ->Args({HOST_ENCODING, 1, 0})
+    ->Args({NETWORK_ENCODING, 1, 0})
+    ->Args({HOST_ENCODING, 0, 0})
+    ->Args({HOST_ENCODING, 1, 1})
+    ->ArgNames({"encoding", "validate", "cold"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
