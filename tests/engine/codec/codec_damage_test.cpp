@@ -57,6 +57,8 @@ struct CodecCase {
   CDFstatus cut;      // status of a stream cut short
 };
 
+void PrintTo(const CodecCase &c, std::ostream *os) { *os << c.name; }
+
 const CodecCase kCodecs[] = {
     {"rle", COMPRESSION_RLE, DECOMPRESSION_ERROR, DECOMPRESSION_ERROR},
     {"huff", COMPRESSION_HUFF, DECOMPRESSION_ERROR, kReadFail},
@@ -139,6 +141,8 @@ struct HandMade {
   std::int64_t expected;
   CDFstatus status;
 };
+
+void PrintTo(const HandMade &c, std::ostream *os) { *os << c.name; }
 
 Bytes Repeat(const Bytes &unit, int times) {
   Bytes out;

@@ -21,6 +21,8 @@ struct StreamCase {
   const char *stream;  // hex, from the model
 };
 
+void PrintTo(const StreamCase &c, std::ostream *os) { *os << c.name; }
+
 Bytes Zeros(std::size_t n) { return Bytes(n, 0); }
 
 std::vector<StreamCase> SmallStreams() {
@@ -132,6 +134,8 @@ struct LongCase {
   std::size_t streamSize;  // from the model
   const char *streamMd5;   // from the model (hashlib.md5)
 };
+
+void PrintTo(const LongCase &c, std::ostream *os) { *os << c.name; }
 
 const LongCase kLongCases[] = {
     {"rle_mixed_runs", COMPRESSION_RLE, RleMix, 300000, 273288, "5ad49bf4e9cc77526ce0e98df33574ef"},

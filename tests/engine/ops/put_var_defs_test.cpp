@@ -14,6 +14,7 @@
 #include "engine/ops/put_var_defs.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pads.h"
+#include "support/case_name.h"
 #include "engine/ops/var_defs_fixture.h"
 
 namespace cdf::test {
@@ -115,6 +116,8 @@ struct DataSpecCase {
   CDFstatus expected;
 };
 
+void PrintTo(const DataSpecCase &c, std::ostream *os) { *os << c.what; }
+
 class DataSpec : public VarDefsTest, public ::testing::WithParamInterface<DataSpecCase> {};
 
 TEST_P(DataSpec, Case) {
@@ -147,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DataSpecCase{"CHAR x10 with records to INT1 kept", false, CDF_CHAR, 10, true, CDF_INT1, -99,
                                    BAD_NUM_ELEMS},
                       DataSpecCase{"CHAR x10 with records to UCHAR kept", false, CDF_CHAR, 10, true, CDF_UCHAR, -99,
-                                   CDF_OK}));
+                                   CDF_OK}),
+    [](const auto &info) { return CaseName(info.param.what); });
 
 TEST_F(VarDefsTest, DataSpecRefusesABadCountBeforeAnyRead) {
   CreateWith("dsr", HOST_ENCODING, {{"v"}});
@@ -400,6 +404,8 @@ struct SparseCase {
   CDFstatus expected;
 };
 
+void PrintTo(const SparseCase &c, std::ostream *os) { *os << c.what; }
+
 class Sparseness : public VarDefsTest, public ::testing::WithParamInterface<SparseCase> {};
 
 TEST_P(Sparseness, Case) {
@@ -426,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SparseCase{"records mode 3", IT_ZVAR_SPARSE_RECORDS, VARY, 3, UNKNOWN_SPARSENESS},
                       SparseCase{"records mode -1", IT_ZVAR_SPARSE_RECORDS, VARY, -1, UNKNOWN_SPARSENESS},
                       SparseCase{"arrays none", IT_ZVAR_SPARSE_ARRAYS, VARY, 0, CDF_OK},
-                      SparseCase{"arrays 1", IT_ZVAR_SPARSE_ARRAYS, VARY, 1, UNKNOWN_SPARSENESS}));
+                      SparseCase{"arrays 1", IT_ZVAR_SPARSE_ARRAYS, VARY, 1, UNKNOWN_SPARSENESS}),
+    [](const auto &info) { return CaseName(info.param.what); });
 
 TEST_F(VarDefsTest, SparseArraysNeedNoWriteAccess) {
   CreateWith("ro", HOST_ENCODING, {{"v"}});
@@ -605,6 +612,8 @@ struct StageCase {
   long item;
 };
 
+void PrintTo(const StageCase &c, std::ostream *os) { *os << c.what; }
+
 class StageArea : public VarDefsTest, public ::testing::WithParamInterface<StageCase> {};
 
 TEST_P(StageArea, DroppedWhenTheBlockSizeChanges) {
@@ -660,7 +669,8 @@ INSTANTIATE_TEST_SUITE_P(Items, StageArea,
                                            StageCase{"record variance", IT_ZVAR_REC_VARY},
                                            StageCase{"dimension variances", IT_ZVAR_DIM_VARYS},
                                            StageCase{"data specification", IT_ZVAR_DATA_SPEC},
-                                           StageCase{"compression", IT_ZVAR_COMPRESSION}));
+                                           StageCase{"compression", IT_ZVAR_COMPRESSION}),
+    [](const auto &info) { return CaseName(info.param.what); });
 
 }  // namespace
 }  // namespace cdf::test
