@@ -8,9 +8,10 @@ include(CMakePackageConfigHelpers)
 set_target_properties(cdf PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
   INTERFACE_INCLUDE_DIRECTORIES "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 
+# The include directory is the target's own interface above; naming it again here
+# would list it twice in the exported target.
 install(TARGETS cdf EXPORT cdfTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/cdf.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT cdfTargets NAMESPACE cdf:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/cdf)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/cdfConfig.cmake.in

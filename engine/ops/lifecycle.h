@@ -9,6 +9,7 @@
 
 #include "cdf.h"
 #include "core/status.h"
+#include "library_version.h"
 
 namespace cdf {
 
@@ -34,9 +35,9 @@ constexpr std::int32_t kHeaderCachePages = 4;
 
 // The version a new file is stamped with, and the one written over files of 3.9.1
 // or older at their first write access.
-constexpr std::int32_t kLibVersion = 3;
-constexpr std::int32_t kLibRelease = 9;
-constexpr std::int32_t kLibIncrement = 2;
+constexpr std::int32_t kLibVersion = CDF_LIBRARY_VERSION;
+constexpr std::int32_t kLibRelease = CDF_LIBRARY_RELEASE;
+constexpr std::int32_t kLibIncrement = CDF_LIBRARY_INCREMENT;
 // version x 10000 + release x 100 + increment of the newest version that is restamped.
 constexpr std::int32_t kRestampUpTo = 30901;
 
