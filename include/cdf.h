@@ -239,6 +239,17 @@ typedef void *CDFid;
 #define VARY   (-1L)
 #define NOVARY 0L
 
+/* Modes of an open CDF, set with FN_SELECT and read back with FN_CONFIRM. Pass them as
+ * they stand (long literals): an int -1 passed through CDFlib's variable arguments can
+ * arrive as 4294967295, which is refused. */
+#define READONLY_MODE_ON       (-1L) /* IT_CDF_READ_ONLY_MODE */
+#define READONLY_MODE_OFF      0L
+#define NEGTOPOSFP0_MODE_ON    (-1L) /* IT_CDF_NEG_ZERO_MODE: negative zeros become 0.0 */
+#define NEGTOPOSFP0_MODE_OFF   0L
+#define ZMODE_OFF              0L    /* IT_CDF_ZMODE: rVariables and zVariables apart */
+#define ZMODE_ON_ALL_DIMS      1L    /* every variable seen as a zVariable */
+#define ZMODE_ON_VARYING_DIMS  2L    /* likewise, an rVariable keeping only its varying rDimensions */
+
 /* Compression types (4 is not a type). */
 #define COMPRESSION_NONE  0L
 #define COMPRESSION_RLE   1L
@@ -292,6 +303,7 @@ CDF_EXPORT CDFid Int32ToCDFid(int value);
 /* Validation of files at open: VALIDATE_MODE_ON sets CDF_VALIDATE to "yes", any other
  * mode to "no". Returns 0 on success. */
 #define VALIDATE_MODE_ON  (-1L)
+#define VALIDATE_MODE_OFF 0L
 CDF_EXPORT int CDFsetValidate(long mode);
 
 /* ---- core: end ---- */

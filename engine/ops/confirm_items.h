@@ -194,7 +194,7 @@ struct ConfirmItems {
     if (out == nullptr) return BAD_ARGUMENT;
     switch (item) {
       case IT_CDF_DECODING: *out = cdf->decoding; return CDF_OK;
-      case IT_CDF_NEG_ZERO_MODE: *out = cdf->negZeroToPositive ? -1 : 0; return CDF_OK;
+      case IT_CDF_NEG_ZERO_MODE: *out = cdf->negZeroToPositive ? NEGTOPOSFP0_MODE_ON : NEGTOPOSFP0_MODE_OFF; return CDF_OK;
       case IT_CDF_ZMODE: *out = cdf->zMode; return CDF_OK;
       case IT_CDF_CACHE_SIZE: *out = cdf->workFileCache; return CDF_OK;
       case IT_CDF_STAGE_CACHE_SIZE: *out = cdf->stageCache; return CDF_OK;

@@ -33,8 +33,6 @@ struct SelectItems {
   // Cache sizes that 0 stands for.
   static constexpr std::int32_t kSingleFileMinCache = kSingleFileCachePages;
   static constexpr std::int32_t kMultiFileMinCache = kMultiFileCachePages;
-  // The on and off values of the negative-zero mode.
-  static constexpr long kModeOn = -1, kModeOff = 0;
 
   // An argument the generation reads as int32: a legacy file's handler takes only its
   // low 32 bits (2^32 + 1 selects 1); the current generation reads the whole word.
@@ -392,8 +390,8 @@ struct SelectItems {
         cdf->decoding = static_cast<std::int32_t>(value);
         break;
       case IT_CDF_NEG_ZERO_MODE:
-        if (value != kModeOn && value != kModeOff) return BAD_NEGtoPOSfp0_MODE;
-        cdf->negZeroToPositive = value == kModeOn ? 1 : 0;
+        if (value != NEGTOPOSFP0_MODE_ON && value != NEGTOPOSFP0_MODE_OFF) return BAD_NEGtoPOSfp0_MODE;
+        cdf->negZeroToPositive = value == NEGTOPOSFP0_MODE_ON ? 1 : 0;
         break;
       case IT_CDF_ZMODE:
         if (static_cast<unsigned long>(value) > 2) return BAD_zMODE;

@@ -178,6 +178,3 @@ constexpr int COPYRIGHT_LENGTH = 256;      // the notice-text field of the CDR
 constexpr int V3_NAME_LENGTH = 256;        // a name field, current generation
 constexpr int V2_NAME_LENGTH = 64;         // a name field, legacy generation
 
-// Answer of the read-only confirm when the mode is on.
-constexpr long READONLY_MODE_ON = -1;
-constexpr long READONLY_MODE_OFF = 0;

@@ -14,10 +14,7 @@ namespace cdf {
 struct OpenCDF;
 struct Var;
 
-// `OpenCDF.zMode`.
-constexpr std::int32_t ZMODE_OFF = 0;
-constexpr std::int32_t ZMODE_ON_ALL_DIMS = 1;      // every variable seen as a zVariable
-constexpr std::int32_t ZMODE_ON_VARYING_DIMS = 2;  // likewise, without non-varying rDimensions
+// `OpenCDF.zMode` takes ZMODE_OFF, ZMODE_ON_ALL_DIMS or ZMODE_ON_VARYING_DIMS (cdf.h).
 
 // What an entry operation names (`EntryKind`).
 constexpr std::int32_t ENTRY_KIND_GENTRY = 1;
