@@ -314,12 +314,6 @@ std::vector<int> CallResult::numbers() const {
   return out;
 }
 
-bool CallResult::has_message(const std::string& name) const {
-  for (const auto& m : messages)
-    if (m.name == name) return true;
-  return false;
-}
-
 // ---- Harness ----
 struct Harness::Impl {
   std::map<std::string, std::unique_ptr<Variable>> vars;

@@ -72,9 +72,6 @@ ArrayBlock* block_of(ZemArrayDesc* d);
 // A new array of elements of `type` (sdef for structures); null when out of memory.
 // Dimensions must already be valid.
 ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef);
-// Checks dimensions: 1..8 of them, each at least 1, total bytes within limits;
-// raises the host's errors (stopping) otherwise.
-void check_dims(int n_dim, const int64_t* dims, int type);
 
 // ---- Texts ----
 void store_text(ZemStringDesc* s, const char* text, size_t n);
@@ -97,7 +94,6 @@ void copy_value(const ZemVariable* src, ZemVariable* dst);
 // dst takes src's value; src becomes undefined.
 void move_value(ZemVariable* src, ZemVariable* dst);
 void set_name(const ZemVariable* v, const std::string& name);
-void forget_name(const ZemVariable* v);
 // Element count of a variable (1 for a scalar).
 int64_t element_count(const ZemVariable* v);
 // The converted variable (v itself when it has the type already).
@@ -135,7 +131,6 @@ void free_all_parses();
 ZemStructDefRec* struct_def_of(ZemStructDef d);
 void free_struct_strings(ZemStructDefRec* def, char* data, int64_t n_elts);
 void copy_struct_strings(ZemStructDefRec* def, char* data, int64_t n_elts);
-size_t struct_definition_count();
 
 // ---- Objects ----
 struct HashObject {
@@ -155,7 +150,6 @@ extern int g_fail_routine_add_countdown;  // registration number that fails (1 =
 std::vector<void*>& perm_addresses();     // addresses the next permanent blocks take
 extern size_t g_perm_blocks;              // permanent blocks handed out
 std::string& release_text();              // ZEM_SysvVersionRelease's text
-extern int g_print_messages;              // also print messages to stderr
 
 // ---- Registry ----
 struct Routine {

@@ -162,7 +162,6 @@ zemhost::Message record_message(ZemMsgBlock block, int index, int action, va_lis
     std::vsnprintf(buf.data(), buf.size(), expanded.c_str(), ap);
     m.text.assign(buf.data(), static_cast<size_t>(n));
   }
-  if (g_print_messages) std::fprintf(stderr, "%% %s\n", m.text.c_str());
   message_log().push_back(m);
   return m;
 }

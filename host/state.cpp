@@ -22,7 +22,6 @@ std::unordered_map<const void*, Block>& blocks() {
   static std::unordered_map<const void*, Block> m;
   return m;
 }
-size_t g_live_bytes = 0;
 
 // The thread of the running command, and host calls made from other threads.
 std::thread::id g_command_thread;
@@ -37,13 +36,11 @@ std::string& routine_name() {
 
 void track(const void* p, size_t n, Kind kind) {
   blocks()[p] = Block{n, kind};
-  g_live_bytes += n;
 }
 
 void untrack(const void* p) {
   auto it = blocks().find(p);
   if (it == blocks().end()) return;
-  g_live_bytes -= it->second.size;
   blocks().erase(it);
 }
 
@@ -121,7 +118,6 @@ std::string& release_text() {
   static std::string s = "8.4";
   return s;
 }
-int g_print_messages = 0;
 }  // namespace zemhost::detail
 
 extern "C" {
@@ -130,13 +126,9 @@ size_t zem_test_live_temporaries(void) { return zemhost::detail::live_temp_count
 
 size_t zem_test_live_blocks(void) { return zemhost::detail::blocks().size(); }
 
-size_t zem_test_live_bytes(void) { return zemhost::detail::g_live_bytes; }
-
 size_t zem_test_live_objects(void) { return zemhost::detail::live_object_count(); }
 
 size_t zem_test_pending_parses(void) { return zemhost::detail::pending_parse_count(); }
-
-size_t zem_test_struct_definitions(void) { return zemhost::detail::struct_definition_count(); }
 
 size_t zem_test_perm_blocks(void) { return zemhost::detail::g_perm_blocks; }
 
@@ -156,8 +148,6 @@ void zem_test_fail_routine_add(int n) { zemhost::detail::g_fail_routine_add_coun
 void zem_test_perm_push_address(void* p) { zemhost::detail::perm_addresses().push_back(p); }
 
 void zem_test_set_release(const char* text) { zemhost::detail::release_text() = text ? text : ""; }
-
-void zem_test_set_print_messages(int print) { zemhost::detail::g_print_messages = print; }
 
 void zem_test_forget_registrations(void) { zemhost::detail::forget_registrations(); }
 

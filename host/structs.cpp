@@ -65,7 +65,6 @@ void copy_struct_strings(ZemStructDefRec* def, char* data, int64_t n_elts) {
   });
 }
 
-size_t struct_definition_count() { return defs().size(); }
 
 }  // namespace zemhost::detail
 

@@ -278,10 +278,6 @@ bool dims_fit(int n_dim, const int64_t* dims, int64_t elt_len) {
   return fits;
 }
 
-void check_dims(int n_dim, const int64_t* dims, int type) {
-  dims_fit(n_dim, dims, static_cast<int64_t>(type_size(type) ? type_size(type) : 1));
-}
-
 ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef) {
   int64_t elt = sdef ? sdef->size : static_cast<int64_t>(type_size(type));
   if (!dims_fit(n_dim, dims, elt)) return nullptr;
@@ -417,7 +413,6 @@ void move_value(ZemVariable* src, ZemVariable* dst) {
 }
 
 void set_name(const ZemVariable* v, const std::string& name) { names()[v] = name; }
-void forget_name(const ZemVariable* v) { names().erase(v); }
 
 int64_t element_count(const ZemVariable* v) {
   if (v->flags & ZEM_V_ARR) return v->value.arr->n_elts;

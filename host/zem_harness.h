@@ -151,7 +151,6 @@ struct CallResult {
   std::vector<std::string> misuse;    // misuse recorded during the command
   // The message numbers in order, for compact checks.
   std::vector<int> numbers() const;
-  bool has_message(const std::string& name) const;
 };
 
 // What loading a module gave.

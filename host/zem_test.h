@@ -17,14 +17,10 @@ extern "C" {
 size_t zem_test_live_temporaries(void);
 /* Live host allocations made for variables, arrays, texts, objects and parses. */
 size_t zem_test_live_blocks(void);
-/* Bytes of those allocations. */
-size_t zem_test_live_bytes(void);
 /* Live objects (ordered hashes) on the host's heap. */
 size_t zem_test_live_objects(void);
 /* Keyword parses not yet released with ZEM_KWFree. */
 size_t zem_test_pending_parses(void);
-/* Structure definitions the host keeps (identical anonymous definitions are shared). */
-size_t zem_test_struct_definitions(void);
 /* Blocks handed out by ZEM_MemAllocPerm so far. */
 size_t zem_test_perm_blocks(void);
 
@@ -46,8 +42,6 @@ void zem_test_fail_routine_add(int n);
 void zem_test_perm_push_address(void *p);
 /* Sets the text ZEM_SysvVersionRelease returns (null or "" gives the empty text). */
 void zem_test_set_release(const char *text);
-/* Non-zero: messages are also printed to stderr, as a host would show them. */
-void zem_test_set_print_messages(int print);
 /* Forgets every registered routine and message block (hooks are kept). */
 void zem_test_forget_registrations(void);
 

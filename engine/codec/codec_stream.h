@@ -109,7 +109,7 @@ class Sink {
   // Positions the stream; false when the offset cannot be addressed or sought.
   bool Open() { return valid_ && limit_ >= 0 && Fam::Seek(file_, at_); }
 
-  // Appends one byte; false when the limit is reached (Overflow) or a write failed.
+  // Appends one byte; false when the limit is reached or a write failed.
   bool Put(unsigned char c) {
     if (fill_ == capacity_ && !Flush()) return false;
     if (accepted_ == limit_) return Refuse();
@@ -166,7 +166,7 @@ class Sink {
     *n = capacity_ - fill_;
     return buffer_ + fill_;
   }
-  // Accepts n bytes produced at Room() or Reserve(); false (Overflow) when they pass the limit.
+  // Accepts n bytes produced at Room() or Reserve(); false when they pass the limit.
   bool Commit(std::size_t n) {
     if (static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(limit_ - accepted_)) {
       return Refuse();
@@ -180,16 +180,12 @@ class Sink {
 
   // Bytes accepted so far.
   std::int64_t Accepted() const { return accepted_; }
-  // True when a byte beyond the limit was offered.
-  bool Overflow() const { return overflow_; }
   // True when a write to the stream failed.
   bool Failed() const { return failed_; }
 
  private:
-  bool Refuse() {
-    overflow_ = true;
-    return false;
-  }
+  // A byte beyond the limit was offered.
+  static bool Refuse() { return false; }
 
   PagedFile *file_;
   std::int64_t at_;          // stream offset of the buffer's first byte
@@ -199,7 +195,6 @@ class Sink {
   std::size_t capacity_;
   std::size_t fill_ = 0;     // buffered bytes
   bool valid_;
-  bool overflow_ = false;
   bool failed_ = false;
 };
 
