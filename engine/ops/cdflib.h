@@ -51,11 +51,6 @@ inline CDFstatus ForeignItem(ArgCursor *cursor) {
   return CDF_OK;
 }
 
-// The answer for an item whose handling is not built yet: UNSUPPORTED_OPERATION, no
-// argument read, when function serves the item; else the item is handed back
-// (ForeignItem). A handler built in steps passes the items it does not do yet here.
-CDFstatus NotBuilt(ArgCursor *cursor, long function);
-
 // ---- Current-generation handlers (open and save serve both generations) ----
 CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *cur);    // FN_CREATE
 CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur);      // FN_OPEN, both generations

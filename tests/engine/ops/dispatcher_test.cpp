@@ -280,19 +280,14 @@ TEST_F(Dispatcher, ReentrantCallsShareTheCurrentState) {
 
 TEST_F(Dispatcher, SelectedStatusStartsUnset) { EXPECT_EQ(Cur.status, -1); }
 
-// With the library's own handlers, whatever is not built yet answers a clear status:
-// UNSUPPORTED_OPERATION for an item the function serves, BAD_FNC_OR_ITEM for any other.
-TEST_F(Dispatcher, HandlersNotBuiltAnswerClearly) {
+// With the library's own handlers, an item that the legacy delete handler does not
+// serve is handed back to the dispatcher, which ends the call with BAD_FNC_OR_ITEM.
+TEST_F(Dispatcher, AnItemTheHandlerDoesNotServeEndsTheCall) {
   cdf::testing::ResetDispatcherState();
-  // Every current-generation handler is built (their items read their argument
-  // words), and so is the legacy delete handler: an item that none of them serves is
-  // handed back and ends the call.
-  for (OpenCDF *current : {&legacy_}) {
-    for (long item = 0; item <= 210; ++item) {
-      if (cdf::ItemArgWords(FN_DELETE, item) >= 0) continue;
-      Cur.cdf = current;
-      EXPECT_EQ(CallCDFlib(FN_DELETE, item, FN_END), BAD_FNC_OR_ITEM) << item;
-    }
+  for (long item = 0; item <= 210; ++item) {
+    if (cdf::ItemArgWords(FN_DELETE, item) >= 0) continue;
+    Cur.cdf = &legacy_;
+    EXPECT_EQ(CallCDFlib(FN_DELETE, item, FN_END), BAD_FNC_OR_ITEM) << item;
   }
 }
 
