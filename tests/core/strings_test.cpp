@@ -309,6 +309,8 @@ TEST(MultiStrings, SplitStaysWithinLen) {
   CDF_Free_String(2, array);
 }
 
+// Freeing no array, and an array of no strings, neither crashes nor leaks: the
+// sanitizer build's leak check and address check are what see a fault here.
 TEST(MultiStrings, FreeHandlesNothing) {
   CDF_Free_String(3, nullptr);
   char **array = static_cast<char **>(CallocateMemory(2, sizeof(char *)));
