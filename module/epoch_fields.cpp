@@ -204,6 +204,7 @@ void breakdown_form(Routine r, const KeywordParse &kp, ZemVariable *v, int kind,
     }
     return;
   }
+  for (int k = 0; k < nout; ++k) require_receiver(kp.arg(k + 1));
   BreakdownOutputs outs;
   for (int k = 0; k < nout; ++k) outs.data[k] = make_array_like(out_type, e, outs.arrays[k]);
   for (int64_t i = 0; i < e.count; ++i) {
