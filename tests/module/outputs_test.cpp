@@ -98,6 +98,16 @@ const std::vector<OutputRow> &rows() {
              w.arg(0), bad, w.arg(1)};
        },
        [](const Arg &, const Witnesses &) { return std::vector<Keyword>{sw("BREAKDOWN_EPOCH")}; }},
+      {"CDF_TT2000 scalar breakdown, second output", "CDF_TT2000",
+       [](int32_t, const Arg &bad, const Witnesses &w) {
+         return std::vector<Arg>{Value::i64(kTT2000_20000101), w.arg(0), bad, w.arg(1)};
+       },
+       [](const Arg &, const Witnesses &) { return std::vector<Keyword>{sw("BREAKDOWN_EPOCH")}; }},
+      {"CDF_EPOCH scalar breakdown, second output", "CDF_EPOCH",
+       [](int32_t, const Arg &bad, const Witnesses &w) {
+         return std::vector<Arg>{Value::f64(kEpoch_20000101), w.arg(0), bad, w.arg(1)};
+       },
+       [](const Arg &, const Witnesses &) { return std::vector<Keyword>{sw("BREAKDOWN_EPOCH")}; }},
       {"CDF_EPOCH array breakdown, second output", "CDF_EPOCH",
        [](int32_t, const Arg &bad, const Witnesses &w) {
          return std::vector<Arg>{f64s({kEpoch_20000101, kEpoch_20000101}), w.arg(0), bad, w.arg(1)};
