@@ -228,6 +228,7 @@ class EntryReader {
 // Stores a data type's name into a CDF_TYPE output, when it was given.
 void store_type_name(ZemVariable *out, long type) {
   if (!out) return;
+  require_receiver(out);
   ZEM_StoreScalarZero(out, ZEM_TYP_UINT8);
   ZEM_CDFStrStore(CDFgetDataTypeString(type), out);
 }
@@ -365,7 +366,7 @@ void ZEM_cdf_attget(int argc, ZemVariable *argv[], const char *argk) {
   const long number = get_attnum(r->cdfId, parse.arg(1));
   const EntryRef e = resolve_entry(r->cdfId, parse.arg(2));
   ZemVariable *out = parse.arg(3);
-  require_receiver(out);
+  require_receivers({out, type_out});
 
   long scope = 0;
   report_status(attribute_scope(r->cdfId, number, &scope));
@@ -405,8 +406,7 @@ void ZEM_cdf_attget_entry(int argc, ZemVariable *argv[], const char *argk) {
   ZemVariable *kind = parse.arg(3);
   ZemVariable *value = n > 4 ? parse.arg(4) : nullptr;
   ZemVariable *success_out = n > 5 ? parse.arg(5) : nullptr;
-  for (ZemVariable *o : {kind, value, success_out})
-    if (o) require_receiver(o);
+  require_receivers({kind, value, success_out, kw.attribute_name, kw.cdf_type});
 
   int32_t success = 1;
   auto not_available = [&] {

@@ -236,6 +236,7 @@ const char *sparse_name(long mode) {
 }
 
 void get_attr_info(const Target &t, ZemVariable *out) {
+  require_receiver(out);
   if (t.attr_num < 0) stop(M_MUSTSPECIFYATT);
   long scope = 0;
   report_status(lib(FN_SELECT, IT_CDF, t.id, IT_ATTR, t.attr_num, FN_GET, IT_ATTR_SCOPE, &scope, FN_END));
@@ -253,6 +254,7 @@ void get_attr_info(const Target &t, ZemVariable *out) {
 }
 
 void get_var_info(const Target &t, ZemVariable *out) {
+  require_receiver(out);
   if (t.var_num < 0) stop(M_MUSTSPECIFYVAR);
   long num_elems = 0;
   const long data_type = ZEM_cdf_data_type(t.id, t.var_num, &num_elems, t.is_z);
@@ -351,6 +353,7 @@ extern "C" {
 void ZEM_cdf_lib_info(int argc, ZemVariable *argv[], const char *argk) {
   KeywordParse parse(argc, argv, argk, lib_info_kwd);
   const LibInfoSlots &kw = lib_info_slots;
+  require_receivers({kw.copyright, kw.increment, kw.leapsecondlastupdated, kw.release, kw.subincrement, kw.version});
   if (kw.copyright) {
     char text[CDF_COPYRIGHT_LEN + 1] = {};
     report_status(lib(FN_GET, IT_LIB_COPYRIGHT_TEXT, text, FN_END));
@@ -380,6 +383,12 @@ void ZEM_cdf_lib_info(int argc, ZemVariable *argv[], const char *argk) {
 void ZEM_cdf_control(int argc, ZemVariable *argv[], const char *argk) {
   KeywordParse parse(argc, argv, argk, control_kwd);
   const ControlSlots &kw = control_slots;
+  // Every output is checked before the first step, so that no setting is made and
+  // nothing is stored when one of them cannot receive.
+  require_receivers({kw.get_attr_info, kw.get_cachesize, kw.get_copyright, kw.get_filename, kw.get_format,
+                     kw.get_leapsecondlastupdated, kw.get_negtoposfp0_mode, kw.get_numattrs, kw.get_readonly_mode,
+                     kw.get_rvar_cachesize, kw.get_sparserecords, kw.get_var_info, kw.get_zmode,
+                     kw.get_zvar_cachesize});
   Target t;
   t.id = find_handle(ZEM_LongScalar(parse.arg(0)))->cdfId;
   if (kw.variable) {
@@ -499,6 +508,8 @@ void ZEM_cdf_control(int argc, ZemVariable *argv[], const char *argk) {
 void ZEM_cdf_compression(int argc, ZemVariable *argv[], const char *argk) {
   KeywordParse parse(argc, argv, argk, compression_kwd);
   const CompressionSlots &kw = compression_slots;
+  require_receivers({kw.get_compression, kw.get_gzip_level, kw.get_var_compression, kw.get_var_gzip_level,
+                     kw.get_var_blockingfactor});
   const CDFid id = find_handle(ZEM_LongScalar(parse.arg(0)))->cdfId;
   long var_num = -1;
   int is_z = 0;

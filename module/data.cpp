@@ -261,8 +261,11 @@ void varput(int argc, ZemVariable *argv[], const char *argk) {
     int64_t bytes = values;
     if (!fits || !multiply(bytes, num_elems)) stop(M_MALLOC_ERROR);
     if (bytes != arr->arr_len) {
+      // Repacked one string per value: D x K may not exceed the strings given. A
+      // value of exactly the bytes needed is not repacked and is written as it stands.
       int64_t length = arr->dim[0], strings = 1;
       for (int i = 1; i < arr->n_dim; ++i) strings *= arr->dim[i];
+      if (values > strings) stop(M_TOOMUCH, message_count(values), ZEM_VarName(converted));
       char *b = buffer.make(bytes);
       if (repack_strings(arr->data, length, strings, b, num_elems, values))
         message(M_INFO, ZEM_MSG_WARN,

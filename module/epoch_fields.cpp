@@ -180,6 +180,8 @@ void breakdown_form(Routine r, const KeywordParse &kp, ZemVariable *v, int kind,
   long f[10] = {};
   double d[10] = {};
   auto field = [&](int k) -> double { return kind == KIND_TT2000 ? d[k] : static_cast<double>(f[k]); };
+  // Every output must be able to receive before the first of them is stored.
+  for (int k = 0; k < nout; ++k) require_receiver(kp.arg(k + 1));
 
   if (!e.is_array) {
     double pair[2] = {0.0, 0.0};
@@ -196,11 +198,9 @@ void breakdown_form(Routine r, const KeywordParse &kp, ZemVariable *v, int kind,
     }
     breakdown_epoch(kind, pair, t, asked, f, d);
     for (int k = 0; k < nout; ++k) {
-      ZemVariable *o = kp.arg(k + 1);
-      require_receiver(o);
       unsigned char cell[8] = {};
       put_field(out_type, reinterpret_cast<char *>(cell), 0, field(k));
-      ZEM_StoreScalar(o, out_type, cell);
+      ZEM_StoreScalar(kp.arg(k + 1), out_type, cell);
     }
     return;
   }

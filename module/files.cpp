@@ -210,7 +210,7 @@ ZemVariable *ZEM_cdf_open(int argc, ZemVariable *argv[], const char *argk) {
 
 void ZEM_cdf_doc(int argc, ZemVariable *argv[], const char *argk) {
   KeywordParse parse(argc, argv, argk, increment_kwd);
-  for (int i = 1; i < 4; ++i) require_receiver(parse.arg(i));
+  require_receivers({parse.arg(1), parse.arg(2), parse.arg(3), doc_increment});
   HandleRecord *r = find_handle(ZEM_LongScalar(parse.arg(0)));
   long version = 0, release = 0;
   char copyright[CDF_COPYRIGHT_LEN + 1] = {};
@@ -221,7 +221,6 @@ void ZEM_cdf_doc(int argc, ZemVariable *argv[], const char *argk) {
   store_int32(parse.arg(2), static_cast<int32_t>(release));
   ZEM_CDFStrStore(copyright, parse.arg(3));
   if (doc_increment) {
-    require_receiver(doc_increment);
     long increment = 0;
     report_status(lib(FN_SELECT, IT_CDF, r->cdfId, FN_GET, IT_CDF_INCREMENT, &increment, FN_END));
     store_int32(doc_increment, static_cast<int32_t>(increment));

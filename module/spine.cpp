@@ -183,6 +183,11 @@ void require_receiver(ZemVariable *v) {
   if (v->flags & (ZEM_V_CONST | ZEM_V_TEMP)) ZEM_MessageVE_NOEXPR(v, ZEM_MSG_STOP);
 }
 
+void require_receivers(std::initializer_list<ZemVariable *> outputs) {
+  for (ZemVariable *v : outputs)
+    if (v) require_receiver(v);
+}
+
 void store_int32(ZemVariable *v, int32_t value) {
   require_receiver(v);
   ZEM_StoreScalar(v, ZEM_TYP_INT32, &value);

@@ -3,6 +3,7 @@
 // report and the name-or-number resolution of attributes and variables.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 #include <cstdint>
 #include <type_traits>
@@ -143,6 +144,9 @@ const char *text_of(ZemVariable *v);
 void require_string(ZemVariable *v);
 // Ends the command with ZEM_MessageVE_NOEXPR unless v can receive a value.
 void require_receiver(ZemVariable *v);
+// require_receiver for each output that was given (null ones are skipped), so a
+// routine checks them all before its first step and its first store.
+void require_receivers(std::initializer_list<ZemVariable *> outputs);
 // Stores an int32 into a variable that can receive it.
 void store_int32(ZemVariable *v, int32_t value);
 

@@ -209,20 +209,86 @@ TEST_F(Data, PutOfStringsPadsShortOnesAndCutsLongOnes) {
   close_lib(id);
 }
 
-// With COUNT asking for more records than strings were given, a string longer than
-// the variable's element count is cut to it, never spilled into the next slot.
+// With COUNT, a string longer than the variable's element count is cut to it,
+// never spilled into the next slot.
 TEST_F(Data, PutWithCountCutsLongStringsToTheirSlot) {
   close_lib(create("k", ROW_MAJOR, {{"c", CDF_CHAR, 4, {}}}));
   int32_t handle = open("k");
-  CallResult r = h().call("CDF_VARPUT", {Value::i32(handle), Value::str("c"), Value::strings_array({1}, {"abcdef"})},
+  CallResult r = h().call("CDF_VARPUT",
+                          {Value::i32(handle), Value::str("c"), Value::strings_array({2}, {"abcdef", "gh"})},
                           {Keyword("COUNT", Value::array<int64_t>(ZEM_TYP_INT64, {1}, {2}))});
   expect_clean(r);
   EXPECT_EQ(r.numbers(), std::vector<int>{4});
   close(handle);
   CDFid id = open_lib("k");
   std::vector<unsigned char> got = get_records(id, "c", 0, 2, {}, 8);
-  EXPECT_EQ(std::string(got.begin(), got.end()), std::string("abcd\0\0\0\0", 8));
+  EXPECT_EQ(std::string(got.begin(), got.end()), std::string("abcdgh\0\0", 8));
   close_lib(id);
+}
+
+// Character data with COUNT over a variable that already holds "aaaa", "bbbb",
+// "cccc" (or the values noted). When the strings must be repacked (the bytes that
+// COUNT needs differ from the value's bytes), COUNT may not ask for more strings
+// than the value holds (the product of its dimensions after the first, 1 for a
+// one-dimensional value): message 7 "Cannot write <D x K> elements. The data area
+// is not that big." and nothing is written. A value of exactly the bytes needed is
+// written as it stands. Expected contents are the row's strings laid out by hand,
+// NUL-filled to the element count.
+struct CharCountRow {
+  const char *what;
+  VarDef var;
+  Value value;
+  std::vector<int64_t> count;
+  int64_t refused;               // D x K of message 7, or 0 when the write goes through
+  std::string after;             // the variable's first three records (or values) afterwards
+};
+
+TEST_F(Data, PutOfCharactersWithCountBeyondTheStringsGiven) {
+  const std::string before("aaaabbbbcccc", 12);
+  const CharCountRow rows[] = {
+      {"two strings, three asked", {"c", CDF_CHAR, 4, {}}, Value::strings_array({2}, {"xxxx", "yyyy"}), {3}, 3,
+       before},
+      {"one long string, two asked", {"c", CDF_CHAR, 4, {}}, Value::strings_array({1}, {"xxxxxx"}), {2}, 2, before},
+      {"two short strings, three asked", {"c", CDF_CHAR, 4, {}}, Value::strings_array({2}, {"xy", "zw"}), {3}, 3,
+       before},
+      {"two by two strings, five asked", {"c", CDF_CHAR, 4, {}},
+       Value::strings_array({2, 2}, {"pppp", "qqqq", "rrrr", "ssss"}), {5}, 5, before},
+      {"three short strings, three asked", {"c", CDF_CHAR, 4, {}}, Value::strings_array({3}, {"xx", "yy", "zz"}),
+       {3}, 0, std::string("xx\0\0yy\0\0zz\0\0", 12)},
+      {"one string of exactly the bytes of two records", {"c", CDF_CHAR, 4, {}}, Value::str("xxxxyyyy"), {2}, 0,
+       "xxxxyyyycccc"},
+      {"one string over the elements of a record", {"c", CDF_CHAR, 1, {12}}, Value::str("abcdefghijkl"), {12}, 0,
+       "abcdefghijkl"},
+      {"one string over three values", {"c", CDF_CHAR, 4, {3}}, Value::str("xxxxyyyyzzzz"), {3}, 0,
+       "xxxxyyyyzzzz"},
+  };
+  int file = 0;
+  for (const CharCountRow &row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string name = "cc" + std::to_string(file++);
+    CDFid id = create(name, ROW_MAJOR, {row.var});
+    // Three records of a scalar variable, or one record of a variable with a dimension.
+    const long records = row.var.sizes.empty() ? 3 : 1;
+    put_records(id, "c", 0, records, row.var.sizes, before.data());
+    close_lib(id);
+    int32_t handle = open(name);
+    CallResult r = h().call("CDF_VARPUT", {Value::i32(handle), Value::str("c"), row.value},
+                            {Keyword("COUNT", Value::array(ZEM_TYP_INT64, {static_cast<int64_t>(row.count.size())},
+                                                           row.count))});
+    if (row.refused) {
+      expect_stop(r, 7);
+      const std::string text = "Cannot write " + std::to_string(row.refused) + " elements. The data area is not that big.";
+      EXPECT_NE(r.stop->text.find(text), std::string::npos) << r.stop->text;
+    } else {
+      expect_clean(r);
+    }
+    close(handle);
+    id = open_lib(name);
+    EXPECT_EQ(max_rec(id, "c"), records - 1);
+    std::vector<unsigned char> got = get_records(id, "c", 0, records, row.var.sizes, 12);
+    EXPECT_EQ(std::string(got.begin(), got.end()), row.after);
+    close_lib(id);
+  }
 }
 
 struct PutRefusalRow {
