@@ -13,7 +13,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "tests/engine/ops/container_fixture.h"
 #include "tests/engine/records/record_fixture.h"
 #include "tests/support/cdflib_call.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cdf::test {
 namespace {
@@ -101,8 +105,10 @@ using Records = std::vector<std::pair<std::string, std::vector<unsigned char>>>;
 // (CDF_INT4, one dimension of 2, record 0 holding 7 and 8). Attributes: "Title"
 // (global; gEntry 0 "old"), "VALIDMIN" (rEntry for EPOCH 1.5, zEntry for zvals 5),
 // "SCALEMAX" (rEntry for EPOCH 9.0) and "UNITS" (rEntry for EPOCH "s"); the last
-// three of variable scope. Encoding NETWORK: values big-endian.
-Records Build(const Layout &l, Offsets at) {
+// three of variable scope. Encoding NETWORK: values big-endian. A bare file has the
+// four attributes only, without entries.
+Records Build(const Layout &l, Offsets at, bool bare) {
+  const bool withZ = l.zVars && !bare;
   const bool w = l.current;
   const std::size_t name = w ? 256 : 64;
   Records out;
@@ -114,8 +120,8 @@ Records Build(const Layout &l, Offsets at) {
   }
   {
     Out r(w);
-    r.W(2).O(at["rvdr0"]).O(l.zVars ? at["zvdr0"] : 0).O(at["adr0"]).O(l.junk ? at["gdrEnd"] : at["end"]);
-    r.W(2).W(4).W(1).W(1).W(l.zVars ? 2 : 0).O(0).W(0).W(w ? 0 : -1).W(-1).W(2);
+    r.W(2).O(at["rvdr0"]).O(at["zvdr0"]).O(at["adr0"]).O(l.junk ? at["gdrEnd"] : at["end"]);
+    r.W(bare ? 0 : 2).W(4).W(bare ? -1 : 1).W(1).W(withZ ? 2 : 0).O(0).W(0).W(w ? 0 : -1).W(-1).W(2);
     out.emplace_back("gdr", r.Done());
   }
   // A VDR: the fields to the word at 44, the 128 bytes of the older layout, the rest.
@@ -130,9 +136,11 @@ Records Build(const Layout &l, Offsets at) {
     r.W(dimVary);
     out.emplace_back(key, r.Done());
   };
-  vdr("rvdr0", false, at["rvdr1"], l.epochType, 1, at["vxrE"], 1, 0, 0, "EPOCH", 0, NOVARY);
-  vdr("rvdr1", false, l.junk ? 8 : 0, CDF_INT4, -1, 0, 0, 1, 8, "rfixed", 0, VARY);
-  if (l.zVars) {
+  if (!bare) {
+    vdr("rvdr0", false, at["rvdr1"], l.epochType, 1, at["vxrE"], 1, 0, 0, "EPOCH", 0, NOVARY);
+    vdr("rvdr1", false, l.junk ? 8 : 0, CDF_INT4, -1, 0, 0, 1, 8, "rfixed", 0, VARY);
+  }
+  if (withZ) {
     vdr("zvdr0", true, at["zvdr1"], CDF_INT2, -1, 0, 0, 0, 8, "zfixed", 3, VARY);
     vdr("zvdr1", true, 0, CDF_INT4, 0, at["vxrZ"], 1, 1, 0, "zvals", 2, VARY);
   }
@@ -146,19 +154,20 @@ Records Build(const Layout &l, Offsets at) {
   const std::int32_t global = l.assumedScopes ? GLOBAL_SCOPE_ASSUMED : GLOBAL_SCOPE;
   const std::int32_t variable = l.assumedScopes ? VARIABLE_SCOPE_ASSUMED : VARIABLE_SCOPE;
   adr("adr0", at["adr1"], at["eTitle"], global, 0, 0, "Title");
-  adr("adr1", at["adr2"], at["eVmin"], variable, 1, l.zVars ? at["eVminZ"] : 0, "VALIDMIN");
+  adr("adr1", at["adr2"], at["eVmin"], variable, 1, at["eVminZ"], "VALIDMIN");
   adr("adr2", at["adr3"], at["eSmax"], variable, 2, 0, "SCALEMAX");
   adr("adr3", l.junk ? at["gdr"] : 0, at["eUnits"], variable, 3, 0, "UNITS");
   // An entry: its head fields, then the value appended by the caller.
-  auto entry = [&](bool z, std::int32_t attr, std::int32_t type, std::int32_t num, std::int32_t elems,
+  if (bare) return out;
+  auto entry = [&](bool zEntry, std::int32_t attr, std::int32_t type, std::int32_t num, std::int32_t elems,
                    std::int32_t strings) {
     Out r(w);
-    r.W(z ? 9 : 5).O(z || !l.junk ? 0 : kJunkLink).W(attr).W(type).W(num).W(elems).W(strings).W(0).W(0).W(-1).W(-1);
+    r.W(zEntry ? 9 : 5).O(zEntry || !l.junk ? 0 : kJunkLink).W(attr).W(type).W(num).W(elems).W(strings).W(0).W(0).W(-1).W(-1);
     return r;
   };
   out.emplace_back("eTitle", entry(false, 0, CDF_CHAR, 0, 3, 0).Text("old", 3).Done());
   out.emplace_back("eVmin", entry(false, 1, l.validminType, 0, 1, 0).D(1.5).Done());
-  if (l.zVars) out.emplace_back("eVminZ", entry(true, 1, CDF_INT4, 1, 1, 0).W(5).Done());
+  if (withZ) out.emplace_back("eVminZ", entry(true, 1, CDF_INT4, 1, 1, 0).W(5).Done());
   out.emplace_back("eSmax", entry(false, 2, l.scalemaxType, 0, 1, 0).D(9.0).Done());
   out.emplace_back("eUnits", entry(false, 3, CDF_CHAR, 0, 1, 1).Text("s", 1).Done());
   // An index of one slot over records 0 .. last and its values.
@@ -169,7 +178,7 @@ Records Build(const Layout &l, Offsets at) {
   };
   index("vxrE", "vvrE", 1);
   out.emplace_back("vvrE", Out(w).W(7).D(1.0).D(2.0).Done());
-  if (l.zVars) {
+  if (withZ) {
     index("vxrZ", "vvrZ", 0);
     out.emplace_back("vvrZ", Out(w).W(7).W(7).W(8).Done());
   }
@@ -177,10 +186,10 @@ Records Build(const Layout &l, Offsets at) {
 }
 
 // The file of a layout: the prefix of its generation and version, then the records.
-std::vector<unsigned char> OldFile(const Layout &l) {
+std::vector<unsigned char> OldFile(const Layout &l, bool bare = false) {
   Offsets at;
   std::int64_t next = 8;
-  for (const auto &[key, bytes] : Build(l, at)) {
+  for (const auto &[key, bytes] : Build(l, at, bare)) {
     at[key] = next;
     next += static_cast<std::int64_t>(bytes.size());
     if (key == "gdr") at["gdrEnd"] = next;
@@ -190,7 +199,7 @@ std::vector<unsigned char> OldFile(const Layout &l) {
   // Files before 2.6 begin with 0x0000FFFF; the second word is not examined.
   PutBigEndian(file, 0, 4, l.current ? 0xCDF30001 : l.release < 6 ? 0x0000FFFF : 0xCDF26002);
   PutBigEndian(file, 4, 4, 0x0000FFFF);
-  for (const auto &[key, bytes] : Build(l, at)) std::copy(bytes.begin(), bytes.end(), file.begin() + at[key]);
+  for (const auto &[key, bytes] : Build(l, at, bare)) std::copy(bytes.begin(), bytes.end(), file.begin() + at[key]);
   return file;
 }
 
@@ -485,7 +494,9 @@ void ExpectFactsKept(const Layout &l, unsigned changed) {
 
 // ---------------------------------------------------------------- the items
 
-enum Needs : unsigned { kAny = 0, kZ = 1, kChecksum = 2, kCurrentOnly = 4 };
+// What an item needs of the file. kBare: it runs on the bare file only (it is refused
+// where there are variables, records or entries); kAlsoBare: on both files.
+enum Needs : unsigned { kAny = 0, kZ = 1, kChecksum = 2, kCurrentOnly = 4, kBare = 8, kAlsoBare = 16 };
 
 struct Item {
   const char *name;
@@ -529,20 +540,20 @@ std::vector<Item> Items() {
   static const char *const kTwo[2] = {"a", "b"};
   std::vector<Item> items;
   // Creation.
-  items.push_back({"create rVariable", kAny, 0,
+  items.push_back({"create rVariable", kAlsoBare, 0,
                    [] {
                      long num = 0;
                      return CallCDFlib(FN_CREATE, IT_RVAR, "rnew", CDF_INT4, 1L, VARY, kVary, &num, FN_END);
                    },
                    [](const Seen &s) { EXPECT_EQ(CDF_INT4, VarOf(s, "rnew").type); }});
-  items.push_back({"create zVariable", kZ, 0,
+  items.push_back({"create zVariable", kZ | kAlsoBare, 0,
                    [] {
                      long num = 0;
                      return CallCDFlib(FN_CREATE, IT_ZVAR, "znew", CDF_INT2, 1L, 1L, kDim4, VARY, kVary, &num,
                                        FN_END);
                    },
                    [](const Seen &s) { EXPECT_EQ(CDF_INT2, VarOf(s, "znew").type); }});
-  items.push_back({"create attribute", kAny, 0,
+  items.push_back({"create attribute", kAlsoBare, 0,
                    [] {
                      long num = 0;
                      return CallCDFlib(FN_CREATE, IT_ATTR, "anew", GLOBAL_SCOPE, &num, FN_END);
@@ -558,7 +569,7 @@ std::vector<Item> Items() {
                      EXPECT_EQ(0u, s.vars.count("zfixed"));
                      EXPECT_EQ(0, VarOf(s, "zvals").num);
                    }});
-  items.push_back({"delete attribute", kAny, kUnits,
+  items.push_back({"delete attribute", kAlsoBare, kUnits,
                    [] { return CallCDFlib(FN_SELECT, IT_ATTR_NAME, "UNITS", FN_DELETE, IT_ATTR, FN_END); },
                    [](const Seen &) { ExpectExists(IT_ATTR_EXISTS, "UNITS", NO_SUCH_ATTR); }});
   items.push_back({"delete gEntry", kAny, kTitle,
@@ -764,7 +775,14 @@ std::vector<Item> Items() {
                                        IT_ZVAR_DIM_INTERVALS, one, FN_PUT, IT_ZVAR_HYPERDATA, v, FN_END);
                    },
                    [](const Seen &) { EXPECT_EQ(13.0, Value(true, "zvals", 1, 0)); }});
-  // The file.
+  // The file. Encoding, majority and format change only while the file holds no
+  // records, entries or variables.
+  items.push_back({"encoding", kBare, 0, [] { return CallCDFlib(FN_PUT, IT_CDF_ENCODING, IBMPC_ENCODING, FN_END); },
+                   [](const Seen &) { EXPECT_EQ(IBMPC_ENCODING, GetLong(IT_CDF_ENCODING)); }});
+  items.push_back({"majority", kBare, 0, [] { return CallCDFlib(FN_PUT, IT_CDF_MAJORITY, COL_MAJOR, FN_END); },
+                   [](const Seen &) { EXPECT_EQ(COL_MAJOR, GetLong(IT_CDF_MAJORITY)); }});
+  items.push_back({"format", kBare, 0, [] { return CallCDFlib(FN_PUT, IT_CDF_FORMAT, MULTI_FILE, FN_END); },
+                   [](const Seen &) { EXPECT_EQ(MULTI_FILE, GetLong(IT_CDF_FORMAT)); }});
   items.push_back({"checksum", kChecksum, 0,
                    [] { return CallCDFlib(FN_PUT, IT_CDF_CHECKSUM, MD5_CHECKSUM, FN_END); },
                    [](const Seen &) { EXPECT_EQ(MD5_CHECKSUM, GetLong(IT_CDF_CHECKSUM)); }});
@@ -779,7 +797,7 @@ std::vector<Item> Items() {
                      EXPECT_EQ(COMPRESSION_GZIP, type);
                    }});
   // Attributes and entries.
-  items.push_back({"attribute scope", kAny, 0,
+  items.push_back({"attribute scope", kAlsoBare, 0,
                    [] { return CallCDFlib(FN_SELECT, IT_ATTR_NAME, "Title", FN_PUT, IT_ATTR_SCOPE, GLOBAL_SCOPE, FN_END); },
                    [](const Seen &s) { EXPECT_EQ(GLOBAL_SCOPE, s.scopes.at("Title")); }});
   items.push_back({"attribute name", kAny, kUnits,
@@ -807,7 +825,7 @@ std::vector<Item> Items() {
                      EXPECT_EQ(CDF_UINT4, type);
                    }});
   // New entries at the end of their chains, and entries written anew.
-  items.push_back({"gEntry created", kAny, 0,
+  items.push_back({"gEntry created", kAlsoBare, 0,
                    [] { return OnAttr("Title", IT_GENTRY, 1, IT_GENTRY_DATA, CDF_CHAR, 3, "new"); },
                    [](const Seen &s) {
                      EXPECT_EQ("new", Text("Title", 'g', 1, nullptr));
@@ -834,7 +852,7 @@ std::vector<Item> Items() {
                      EXPECT_EQ(3.0, Number("VALIDMIN", 'z', 0, "zfixed"));
                      EXPECT_EQ(VARIABLE_SCOPE, s.scopes.at("VALIDMIN"));
                    }});
-  items.push_back({"gEntry strings created", kAny, 0,
+  items.push_back({"gEntry strings created", kAlsoBare, 0,
                    [] {
                      return CallCDFlib(FN_SELECT, IT_ATTR_NAME, "Title", IT_GENTRY, 2L, FN_PUT, IT_GRENTRY_STRINGS, 2L,
                                        kTwo, FN_END);
@@ -858,7 +876,8 @@ std::vector<Item> Items() {
   return items;
 }
 
-bool Applies(const Item &item, const Layout &l) {
+bool Applies(const Item &item, const Layout &l, bool bare) {
+  if (bare ? !(item.needs & (kBare | kAlsoBare)) : (item.needs & kBare) != 0) return false;
   if ((item.needs & kZ) && !l.zVars) return false;
   if ((item.needs & kCurrentOnly) && !l.current) return false;
   // Checksums came with 2.6; an older legacy file refuses one before writing.
@@ -875,44 +894,70 @@ class FirstWrite : public ::testing::Test {
   }
 };
 
-CDFstatus Open(const TempFile &file) {
-  CDFid id = nullptr;
-  return CallCDFlib(FN_OPEN, IT_CDF, file.path(), &id, FN_END);
-}
+// An old file "old.cdf" alone in a scratch directory.
+class OnDisk {
+ public:
+  explicit OnDisk(const std::vector<unsigned char> &bytes) {
+    std::ofstream(file(), std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                  static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string file() const { return dir_.path() + ".cdf"; }
+  std::vector<unsigned char> Bytes() const {
+    std::ifstream in(file(), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  CDFstatus Open() const {
+    CDFid id = nullptr;
+    return CallCDFlib(FN_OPEN, IT_CDF, dir_.path().c_str(), &id, FN_END);
+  }
+  // The names in the directory besides the file.
+  int Others() const {
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(file()).parent_path()))
+      n += e.path() != file();
+    return n;
+  }
+
+ private:
+  ScratchDir dir_{"old"};
+};
 
 // One case of the table: the item as the first write to the file of the layout.
-void RunCase(const Layout &l, const Item &item) {
-  TempFile file(OldFile(l));
+void RunCase(const Layout &l, bool bare, const Item &item) {
+  const OnDisk file(OldFile(l, bare));
   CDFsetValidate(0);
-  ASSERT_EQ(CDF_OK, Open(file));
+  ASSERT_EQ(CDF_OK, file.Open());
   EXPECT_EQ(CDF_OK, item.act());
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   const Seen seen = ReadCorrected(file.Bytes(), l);
   // Reopened with validation on: the file is sound, holds what it held and the change.
   CDFsetValidate(VALIDATE_MODE_ON);
-  ASSERT_EQ(CDF_OK, Open(file));
-  ExpectFactsKept(l, item.changes);
+  ASSERT_EQ(CDF_OK, file.Open());
+  if (!bare) ExpectFactsKept(l, item.changes);
   item.check(seen);
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   // A second write access finds nothing to correct in any VDR.
   CDFsetValidate(0);
-  ASSERT_EQ(CDF_OK, Open(file));
+  ASSERT_EQ(CDF_OK, file.Open());
   long num = 0;
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, "again", GLOBAL_SCOPE, &num, FN_END));
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   EXPECT_EQ(seen.vdrBytes, ReadCorrected(file.Bytes(), l).vdrBytes) << "a second write access changed a VDR";
+  EXPECT_EQ(0, file.Others());
 }
 
 // The table: every item against every layout it applies to.
 TEST_F(FirstWrite, EveryItemWorksOnTheCorrectedRecords) {
   int cases = 0;
   for (const Layout &l : kLayouts) {
-    for (const Item &item : Items()) {
-      if (!Applies(item, l)) continue;
-      ++cases;
-      SCOPED_TRACE(testing::Message() << l.name << ": " << item.name);
-      RunCase(l, item);
-      CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+    for (const bool bare : {false, true}) {
+      for (const Item &item : Items()) {
+        if (!Applies(item, l, bare)) continue;
+        ++cases;
+        SCOPED_TRACE(testing::Message() << l.name << (bare ? ", bare" : "") << ": " << item.name);
+        RunCase(l, bare, item);
+        CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+      }
     }
   }
   EXPECT_GT(cases, 200);
@@ -924,9 +969,9 @@ TEST_F(FirstWrite, OldFilesReadAsLaidOut) {
   for (const Layout &l : kLayouts) {
     SCOPED_TRACE(l.name);
     const std::vector<unsigned char> before = OldFile(l);
-    TempFile file(before);
+    const OnDisk file(before);
     CDFsetValidate(VALIDATE_MODE_ON);
-    ASSERT_EQ(CDF_OK, Open(file));
+    ASSERT_EQ(CDF_OK, file.Open());
     ExpectFactsKept(l, 0);
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
     EXPECT_EQ(before, file.Bytes());
