@@ -135,9 +135,9 @@ struct Handler : Frame<Ops> {
   static CDFstatus PutChecksum(OpenCDF *cdf, long method) {
     if (!cdf->singleFile) return CANNOT_CHANGE;
     if (static_cast<unsigned long>(method) > kMaxChecksumMethod) return BAD_CHECKSUM;
-    std::int32_t version = 0, release = 0, flags = 0;
+    std::int32_t version = 0, release = 0;
     CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
-                               SEL_CDR_FLAGS, &flags, SEL_END);
+                               SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     if (std::int64_t{version} * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
     if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
