@@ -121,6 +121,13 @@ struct VarCreate : put::Frame<Ops> {
     if (step == CDF_OK) return VAR_EXISTS;
     if (step != NO_SUCH_VAR) return Abort(cdf, step);
     if (!Ops::WriteAccess(cdf, 0, &status)) return status;
+    // The chain's head and count written below are those the file holds after write
+    // access, which may have corrected the file.
+    step = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &headWord,
+                        zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &n, SEL_END);
+    if (step != CDF_OK) return Abort(cdf, step);
+    if (n < 0) return Abort(cdf, Gen::kCorrupted);
+    head = headWord;
     if (type == CDF_TIME_TT2000 && !Ops::TT2000Header(cdf, &status)) return status;
     Var **&table = zVar ? cdf->zVarTable : cdf->rVarTable;
     std::int32_t &slots = zVar ? cdf->zVarSlots : cdf->rVarSlots;

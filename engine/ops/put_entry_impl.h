@@ -172,6 +172,13 @@ struct EntryItems : Frame<Ops> {
     return s == CDF_OK ? s : Abort(cdf, s);
   }
 
+  // Write access, then the current ADR read again: the first write access of an old
+  // file corrects ADRs (scope, last link), and a new entry writes the ADR back whole.
+  static CDFstatus GainWriteAccessAndReadAdr(OpenCDF *cdf, ADR *adr) {
+    if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+    return ReadWholeAdr(cdf, adr);
+  }
+
   // Item 86. A variable-scope attribute that has zEntries cannot become global: a global
   // attribute holds gEntries only.
   static CDFstatus PutScope(OpenCDF *cdf, long value) {
@@ -261,7 +268,7 @@ struct EntryItems : Frame<Ops> {
     ADR adr{};
     if (CDFstatus s = ReadWholeAdr(cdf, &adr); s != CDF_OK) return s;
     if (CDFstatus s = CheckKind(cdf, kind); s != CDF_OK) return s;
-    if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+    if (CDFstatus s = GainWriteAccessAndReadAdr(cdf, &adr); s != CDF_OK) return s;
     CDFstatus merged = CDF_OK;
     if (dataType == CDF_TIME_TT2000 && !Ops::TT2000Header(cdf, &merged)) return merged;
     EntryValue v{dataType, static_cast<std::int32_t>(count), 0, value};
@@ -301,7 +308,7 @@ struct EntryItems : Frame<Ops> {
     if (CDFstatus s = ReadWholeAdr(cdf, &adr); s != CDF_OK) return s;
     const std::int32_t kind = zItem ? kZEntry : IsGlobal(adr.scope) ? kGEntry : kREntry;
     if (CDFstatus s = CheckKind(cdf, kind); s != CDF_OK) return s;
-    if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+    if (CDFstatus s = GainWriteAccessAndReadAdr(cdf, &adr); s != CDF_OK) return s;
     const EntryValue v{CDF_CHAR, static_cast<std::int32_t>(joined.size()), static_cast<std::int32_t>(n),
                        joined.data()};
     return StoreEntry(cdf, &adr, zItem, v);

@@ -135,18 +135,19 @@ struct Handler : Frame<Ops> {
   static CDFstatus PutChecksum(OpenCDF *cdf, long method) {
     if (!cdf->singleFile) return CANNOT_CHANGE;
     if (static_cast<unsigned long>(method) > kMaxChecksumMethod) return BAD_CHECKSUM;
-    std::int32_t version = 0, release = 0, flags = 0;
+    std::int32_t version = 0, release = 0;
     CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
-                               SEL_CDR_FLAGS, &flags, SEL_END);
+                               SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     if (std::int64_t{version} * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
     if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
+    // The flags are changed as the file holds them after write access, which may have
+    // corrected the file.
     constexpr std::int32_t kAllBits = CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5 | CDR_FLAG_CHECKSUM_OTHER;
-    flags &= ~kAllBits;
-    if (method == MD5_CHECKSUM) flags |= CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5;
-    else if (method != CHECKSUM_NONE) flags |= CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_OTHER;
-    if ((s = Ops::WriteCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_FLAGS, &flags, SEL_END)) != CDF_OK)
-      return Abort(cdf, s);
+    const std::int32_t set = method == MD5_CHECKSUM    ? CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_MD5
+                             : method != CHECKSUM_NONE ? CDR_FLAG_CHECKSUM | CDR_FLAG_CHECKSUM_OTHER
+                                                       : 0;
+    if ((s = UpdateCdrFlags(cdf, set, kAllBits & ~set)) != CDF_OK) return s;
     cdf->checksumMethod = method;
     return CDF_OK;
   }

@@ -218,13 +218,16 @@ struct VarDefItems : Frame<Ops> {
   }
 
   // The start of a variance change: the whole VDR read, refused while the variable has
-  // a record written or allocated, then write access.
+  // a record written or allocated, then write access. The first write access of an old
+  // file corrects its VDRs (layout, blocking factor), so the image the item changes and
+  // writes back whole is read again after it.
   static CDFstatus BeginVarianceChange(OpenCDF *cdf, const Target &t, VDR *image) {
     if (CDFstatus s = ReadWholeVdr(cdf, t, image); s != CDF_OK) return s;
     bool has = false;
     if (CDFstatus s = HasRecords(cdf, t, image->maxRec, false, &has); s != CDF_OK) return s;
     if (has) return CANNOT_CHANGE;
-    return GainWriteAccess(cdf);
+    if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
+    return ReadWholeVdr(cdf, t, image);
   }
 
   // Items 39/63.
