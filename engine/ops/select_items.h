@@ -6,7 +6,9 @@
 // legacy/select.cpp.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/memory.h"
 #include "core/status.h"
@@ -33,6 +35,10 @@ struct SelectItems {
   // Cache sizes that 0 stands for.
   static constexpr std::int32_t kSingleFileMinCache = kSingleFileCachePages;
   static constexpr std::int32_t kMultiFileMinCache = kMultiFileCachePages;
+  // The highest sequential position (a count of values) the generation keeps: legacy
+  // files hold it in 32 bits (Var.seqValueOffset32), the current generation in 64.
+  static constexpr std::int64_t kSeqPositionMax =
+      std::is_same_v<typename L::Gen, rec::Gen32> ? std::int64_t{INT32_MAX} : INT64_MAX;
   // The on and off values of the negative-zero mode.
   static constexpr long kModeOn = -1, kModeOff = 0;
 
@@ -169,8 +175,15 @@ struct SelectItems {
       at[d] = static_cast<std::int32_t>(indices[d]);
     }
     const std::int64_t perRecord = var->recVariance ? var->valuesPerStoredRecord : 0;
-    T::SetSeqValueOffset(*var,
-        record * perRecord + IndicesValueOffset(var->dimCount, at, var->dimVariances, var->dimValueStrides));
+    std::int64_t position = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(record), perRecord, &position) ||
+        __builtin_add_overflow(position,
+                               std::int64_t{IndicesValueOffset(var->dimCount, at, var->dimVariances,
+                                                               var->dimValueStrides)},
+                               &position) ||
+        position > kSeqPositionMax)
+      return BAD_REC_NUM;  // a position the generation cannot hold; nothing moves
+    T::SetSeqValueOffset(*var, position);
     return CDF_OK;
   }
 
