@@ -49,6 +49,7 @@ struct Legacy {
   static constexpr auto ReadGDR = &cdf::ReadGDR;
   static constexpr auto ReadADR = &cdf::ReadADR;
   static constexpr auto InitCurrentVar = &cdf::InitCurrentVar;
+  static constexpr auto InitVar = &cdf::InitVar;
   static constexpr auto SetCURgrEntry = &cdf::SetCURgrEntry;
   static constexpr auto SetCURzEntry = &cdf::SetCURzEntry;
   static constexpr auto CheckEntryOp = &cdf::CheckEntryOp;

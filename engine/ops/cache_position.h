@@ -1,6 +1,9 @@
-// Keeps the read-only cache's position (current attribute and entry) across a lookup
-// by name, which moves it to the attribute it finds so that the ADR reader serves
-// that one; an item that only asks about another attribute puts it back.
+// The read-only cache's position (current attribute and entry), from which the ADR
+// and AEDR readers serve every read while the mode is on. A lookup moves it to what
+// it finds; an item that only asks about another attribute or entry keeps it with a
+// CachePositionGuard. The entry position is one for both entry selections (gEntry or
+// rEntry, and zEntry), so an entry item points it at its own entry before it reads
+// (AimCacheAtSelectedEntry).
 #pragma once
 
 #include <cstdint>
@@ -32,5 +35,23 @@ class CachePositionGuard {
   PagedFile *file_;
   std::int32_t attr_ = -1, entry_ = -1, isZ_ = 0;
 };
+
+// Points the cache's entry position at the entry the current selection of one slot
+// names, in the current attribute: the gEntry/rEntry number in the g/r list (zSlot
+// false), or the zEntry number (zSlot true), which in zMode 1 and 2 is an rEntry
+// below the rVariable count and zEntry number - that count above it. Called only for
+// an entry that selection found among the cached copies.
+inline void AimCacheAtSelectedEntry(OpenCDF *cdf, bool zSlot) {
+  if (cdf->workFile == nullptr) return;
+  std::int32_t number = zSlot ? cdf->curZEntryNum : cdf->curGrEntryNum;
+  bool zList = zSlot;
+  if (zSlot && cdf->zMode != 0) {
+    if (number < cdf->rVarCount) zList = false;
+    else number -= cdf->rVarCount;
+  }
+  MetadataCache &c = cdf->workFile->metadata;
+  c.curEntryIndex = number;
+  c.curEntryIsZ = zList ? 1 : 0;
+}
 
 }  // namespace cdf

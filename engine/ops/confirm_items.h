@@ -8,6 +8,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "engine/ops/abort_access.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/lifecycle_pending.h"
@@ -142,7 +143,11 @@ struct ConfirmItems {
       if (inList < cdf->rVarCount) zList = 0;
       else inList -= cdf->rVarCount;
     }
-    status = L::FindEntryByNumber(cdf, T::CurAttrAdr(*cdf), zList, inList, nullptr);
+    {
+      // Only asks: the read-only cache's position is put back before any abort.
+      CachePositionGuard keep(cdf);
+      status = L::FindEntryByNumber(cdf, T::CurAttrAdr(*cdf), zList, inList, nullptr);
+    }
     if (status == NO_SUCH_ENTRY) return status;
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
@@ -283,7 +288,11 @@ struct ConfirmItems {
         CDFstatus status = Prologue(cur, false);
         if (status != CDF_OK) return status;
         if (name == nullptr) return BAD_ARGUMENT;
-        status = L::FindAttrByName(cur->cdf, name, nullptr);
+        {
+          // Only asks: the read-only cache's position is put back before any abort.
+          CachePositionGuard keep(cur->cdf);
+          status = L::FindAttrByName(cur->cdf, name, nullptr);
+        }
         if (status == CDF_OK || status == NO_SUCH_ATTR) return status;
         return L::AbortAfter(cur->cdf, status);
       }

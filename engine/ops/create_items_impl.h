@@ -16,6 +16,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
+#include "engine/ops/cache_position.h"
 #include "engine/ops/cdflib.h"
 #include "engine/ops/create_frame.h"
 #include "engine/ops/create_var_impl.h"
@@ -152,7 +153,13 @@ struct AttrCreate : put::Frame<Ops> {
     strcpyX(name, givenName, Gen::kNameLength);
     if (!ValidAttrName(name)) return BAD_ATTR_NAME;
     std::int64_t found = 0;
-    CDFstatus step = Ops::FindAttrByName(cdf, name, &found);
+    CDFstatus step = CDF_OK;
+    {
+      // A name already taken leaves the current attribute, and the read-only cache's
+      // position, as they were.
+      CachePositionGuard keep(cdf);
+      step = Ops::FindAttrByName(cdf, name, &found);
+    }
     if (step == CDF_OK) return ATTR_EXISTS;
     if (step != NO_SUCH_ATTR) return Abort(cdf, step);
     if (!Ops::WriteAccess(cdf, 0, &status)) return status;

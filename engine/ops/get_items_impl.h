@@ -122,6 +122,15 @@ struct FileItems {
     return CDF_OK;
   }
 
+  // The AEDR offset of the current entry of one slot (zSlot: the zEntry). An entry held
+  // among the read-only cache's copies is read at the cache's position, which is
+  // pointed at this selection's entry first.
+  static std::int64_t SelectedEntry(OpenCDF *cdf, bool zSlot) {
+    const std::int64_t aedr = zSlot ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    if (aedr == kCachedRecordOffset) AimCacheAtSelectedEntry(cdf, zSlot);
+    return aedr;
+  }
+
   // The AEDR offset of the current entry of the kind, or the refusal.
   static CDFstatus EntryRule(OpenCDF *cdf, std::int32_t kind, bool checkKind, std::int64_t *aedr) {
     if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
@@ -129,7 +138,7 @@ struct FileItems {
     if ((z ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     if (checkKind)
       if (CDFstatus s = KindCheck(cdf, kind); s != CDF_OK) return s;
-    *aedr = z ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    *aedr = SelectedEntry(cdf, z);
     if (*aedr == -1) return NO_SUCH_ENTRY;
     return CDF_OK;
   }
@@ -267,7 +276,7 @@ struct FileItems {
     const bool zItem = item == IT_ZENTRY_STRINGS;
     if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
     if ((zItem ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
-    const std::int64_t aedr = zItem ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    const std::int64_t aedr = SelectedEntry(cdf, zItem);
     if (aedr == -1) return NO_SUCH_ENTRY;
     char *text = nullptr;
     std::int32_t numElems = 0;
@@ -291,7 +300,7 @@ struct FileItems {
     if ((zItem ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     if (zItem || Ops::kGrNumStringsChecksKind)
       if (CDFstatus s = KindCheck(cdf, zItem ? ENTRY_KIND_ZENTRY : ENTRY_KIND_RENTRY); s != CDF_OK) return s;
-    const std::int64_t aedr = zItem ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    const std::int64_t aedr = SelectedEntry(cdf, zItem);
     if (aedr == -1) return NO_SUCH_ENTRY;
     char *text = nullptr;
     std::int32_t numElems = 0;

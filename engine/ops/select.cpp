@@ -14,6 +14,7 @@ struct Select64 {
   static constexpr auto ReadVDR = &ReadVDR64;
   static constexpr auto ReadGDR = &ReadGDR64;
   static constexpr auto InitCurrentVar = &InitCurrentVar64;
+  static constexpr auto InitVar = &InitVar64;
   static constexpr auto SetCURgrEntry = &SetCURgrEntry64;
   static constexpr auto SetCURzEntry = &SetCURzEntry64;
   static constexpr auto FindAttrByNumber = &FindAttrByNumber64;

@@ -6,7 +6,9 @@
 // legacy/select.cpp.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/memory.h"
 #include "core/status.h"
@@ -33,6 +35,10 @@ struct SelectItems {
   // Cache sizes that 0 stands for.
   static constexpr std::int32_t kSingleFileMinCache = kSingleFileCachePages;
   static constexpr std::int32_t kMultiFileMinCache = kMultiFileCachePages;
+  // The highest sequential position (a count of values) the generation keeps: legacy
+  // files hold it in 32 bits (Var.seqValueOffset32), the current generation in 64.
+  static constexpr std::int64_t kSeqPositionMax =
+      std::is_same_v<typename L::Gen, rec::Gen32> ? std::int64_t{INT32_MAX} : INT64_MAX;
 
   // An argument the generation reads as int32: a legacy file's handler takes only its
   // low 32 bits (2^32 + 1 selects 1); the current generation reads the whole word.
@@ -167,8 +173,15 @@ struct SelectItems {
       at[d] = static_cast<std::int32_t>(indices[d]);
     }
     const std::int64_t perRecord = var->recVariance ? var->valuesPerStoredRecord : 0;
-    T::SetSeqValueOffset(*var,
-        record * perRecord + IndicesValueOffset(var->dimCount, at, var->dimVariances, var->dimValueStrides));
+    std::int64_t position = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(record), perRecord, &position) ||
+        __builtin_add_overflow(position,
+                               std::int64_t{IndicesValueOffset(var->dimCount, at, var->dimVariances,
+                                                               var->dimValueStrides)},
+                               &position) ||
+        position > kSeqPositionMax)
+      return BAD_REC_NUM;  // a position the generation cannot hold; nothing moves
+    T::SetSeqValueOffset(*var, position);
     return CDF_OK;
   }
 
@@ -265,6 +278,38 @@ struct SelectItems {
     return CDF_OK;
   }
 
+  // Initialises every variable an item of all variables visits (in zMode 1 and 2 every
+  // rVariable then every zVariable, by zMode number; else those of the item's list) and
+  // hands each to `apply`. Each becomes current in turn together with its own VDR
+  // offset, so the lookup of the next one starts from a VDR of its own list, never from
+  // a stale offset of the other list; the caller's current variable and its offset are
+  // put back after. The first failure is returned as it is.
+  template <class Apply>
+  static CDFstatus ForEachVar(OpenCDF *cdf, int zItem, Apply apply) {
+    const bool zSlot = cdf->zMode != 0 || zItem;
+    std::int32_t &current = zSlot ? cdf->curZvarNum : cdf->curRvarNum;
+    const std::int32_t savedNum = current;
+    const std::int64_t savedVdr = zSlot ? T::CurZvarVdr(*cdf) : T::CurRvarVdr(*cdf);
+    auto hold = [&](std::int32_t number, std::int64_t vdr) {
+      current = number;
+      (zSlot ? T::SetCurZvarVdr : T::SetCurRvarVdr)(*cdf, vdr);
+    };
+    const std::int32_t total =
+        cdf->zMode != 0 ? cdf->rVarCount + cdf->zVarCount : (zItem ? cdf->zVarCount : cdf->rVarCount);
+    CDFstatus status = CDF_OK;
+    for (std::int32_t n = 0; n < total && status == CDF_OK; ++n) {
+      const int isZ = cdf->zMode != 0 ? n >= cdf->rVarCount : zItem;
+      const std::int32_t listNum = cdf->zMode != 0 && isZ ? n - cdf->rVarCount : n;
+      Var *var = nullptr;
+      status = L::InitVar(cdf, listNum, isZ, &var);
+      if (status != CDF_OK) break;
+      hold(n, T::VdrOffset(*var));
+      status = apply(var);
+    }
+    hold(savedNum, savedVdr);
+    return status;
+  }
+
   static CDFstatus SelectVarsCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
     const long pages = Arg32(cursor);
     if (pages < 0) return BAD_CACHE_SIZE;
@@ -272,23 +317,9 @@ struct SelectItems {
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
     if (cdf->singleFile) return SINGLE_FILE_FORMAT;
-    // Every variable of the kind (in zMode 1 and 2 every variable) is initialised.
-    const std::int32_t saved = cdf->curZvarNum, savedR = cdf->curRvarNum;
-    const std::int32_t total = cdf->zMode != 0 ? cdf->rVarCount + cdf->zVarCount : (zItem ? cdf->zVarCount : cdf->rVarCount);
-    for (std::int32_t n = 0; n < total; ++n) {
-      if (cdf->zMode != 0 || zItem) cdf->curZvarNum = n;
-      else cdf->curRvarNum = n;
-      Var *var = nullptr;
-      status = L::InitCurrentVar(cdf, zItem, &var);
-      if (status == CDF_OK) status = ApplyVarCache(cdf, var, pages);
-      if (status != CDF_OK) {
-        if (cdf->magic == OPENCDF_MAGIC_VALID) L::AbortAfter(cdf, status);
-        return status;
-      }
-    }
-    cdf->curZvarNum = saved;
-    cdf->curRvarNum = savedR;
-    return CDF_OK;
+    status = ForEachVar(cdf, zItem, [&](Var *var) { return ApplyVarCache(cdf, var, pages); });
+    if (status != CDF_OK && cdf->magic == OPENCDF_MAGIC_VALID) L::AbortAfter(cdf, status);
+    return status;
   }
 
   static CDFstatus SelectVarCache(ArgCursor *cursor, CurrentState *cur, int zItem) {
@@ -310,16 +341,11 @@ struct SelectItems {
     OpenCDF *cdf = cur->cdf;
     const std::int32_t total = cdf->zMode != 0 ? cdf->rVarCount + cdf->zVarCount : cdf->zVarCount;
     if (total == 0) return NO_VARS_IN_CDF;
-    const std::int32_t saved = cdf->curZvarNum;
-    for (std::int32_t n = 0; n < total; ++n) {
-      cdf->curZvarNum = n;
-      Var *var = nullptr;
-      status = L::InitCurrentVar(cdf, 1, &var);
-      if (status != CDF_OK) return L::AbortAfter(cdf, status);
+    status = ForEachVar(cdf, 1, [&](Var *var) {
       var->hyperSel.firstRecord = static_cast<std::int32_t>(record);
-    }
-    cdf->curZvarNum = saved;
-    return CDF_OK;
+      return CDF_OK;
+    });
+    return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
   static CDFstatus SelectScratchDir(ArgCursor *cursor, CurrentState *cur) {
