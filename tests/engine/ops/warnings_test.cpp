@@ -306,6 +306,11 @@ TEST_F(Warnings, AllocatedAndUncompressedAnswersAreInformational) {
       {"compressed: last of the allocated run",
        [](long *out) { return CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_GET, IT_ZVAR_ALLOC_RUN_LAST, 0L, out, FN_END); },
        {DID_NOT_COMPRESS, CDF_OK}, 1},
+      // Record 5 starts a new staged block; record 0 then brings its block in from the
+      // file, which writes the staged block of record 5 back first, stored plain.
+      {"compressed: record 5", [&](long *) { return putZ(5, &ten[9]); }, {CDF_OK, DID_NOT_COMPRESS}, -99},
+      {"compressed: record 0 again", [&](long *) { return putZ(0, &ten[6]); }, {DID_NOT_COMPRESS, DID_NOT_COMPRESS},
+       -99},
   };
   const long gzip[1] = {6};
   for (int legacy = 0; legacy < 2; ++legacy) {
@@ -340,6 +345,9 @@ TEST_F(Warnings, AllocatedAndUncompressedAnswersAreInformational) {
       EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &v, FN_END));
       EXPECT_EQ(ten[6 + r], v) << r << gen;
     }
+    std::int32_t five = 0;
+    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, 5L, FN_GET, IT_ZVAR_VALUE, &five, FN_END));
+    EXPECT_EQ(ten[9], five) << gen;
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
   }
 }
