@@ -88,6 +88,8 @@ struct ZeroCase {
   std::function<CDFstatus(void *)> get;
   // The answer of a read when the read pads a missing record (informational), else 0.
   CDFstatus padAnswer;
+  // The put's informational answer when it meets no negative zero: current, legacy.
+  CDFstatus putNote[2] = {CDF_OK, CDF_OK};
 };
 
 long TypeOf(int width) { return width == 8 ? CDF_REAL8 : CDF_REAL4; }
@@ -154,6 +156,26 @@ TEST_F(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
          return CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, v, FN_END);
        },
        VIRTUAL_RECORD_DATA},
+      // A record of a compressed variable: the legacy generation writes its block back
+      // with the value, stored plain (DID_NOT_COMPRESS), which a warning outranks.
+      {"compressed record", 8, true,
+       [&] {
+         zvar(8);
+         const long gzip[1] = {6};
+         ASSERT_EQ(CDF_OK,
+                   CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip, FN_END));
+       },
+       [](const void *v) {
+         const long nums[1] = {0};
+         CDFstatus s = CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 0L, FN_END);
+         return s != CDF_OK ? s : CallCDFlib(FN_PUT, IT_ZVARS_RECORD_DATA, 1L, nums, v, FN_END);
+       },
+       [](void *v) {
+         const long nums[1] = {0};
+         CDFstatus s = CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 0L, FN_END);
+         return s != CDF_OK ? s : CallCDFlib(FN_GET, IT_ZVARS_RECORD_DATA, 1L, nums, v, FN_END);
+       },
+       CDF_OK, {CDF_OK, DID_NOT_COMPRESS}},
   };
   const double d = -0.0;
   const float f = -0.0f;
@@ -170,7 +192,8 @@ TEST_F(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
           CreateWith(name, encoding, {});
           c.setup();
           const void *value = c.width == 8 ? static_cast<const void *>(&d) : &f;
-          EXPECT_EQ(PutAnswer(encoding), c.put(value)) << what;
+          const CDFstatus putWant = PutAnswer(encoding) != CDF_OK ? PutAnswer(encoding) : c.putNote[legacy];
+          EXPECT_EQ(putWant, c.put(value)) << what;
           StillAnswers(what + ", after the put");
           ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, decoding, FN_END)) << what;
           unsigned char back[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
