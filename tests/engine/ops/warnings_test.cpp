@@ -15,6 +15,7 @@
 
 #include "core/status.h"
 #include "engine/ops/var_defs_fixture.h"
+#include "tests/legacy/legacy_values_fixture.h"
 
 namespace cdf::test {
 namespace {
@@ -256,6 +257,48 @@ TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedVdr) {
         if (c.width == 16) {
           EXPECT_EQ(std::vector<unsigned char>(8, 0), BytesOf(&back[1], 8)) << what;
         }
+        ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
+      }
+    }
+  }
+}
+
+// The same on a legacy file whose VDRs hold no pad value (laid out from the legacy
+// format's tables by LegacyFile).
+TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedLegacyVdr) {
+  const double d = -0.0;
+  const float f = -0.0f;
+  int n = 0;
+  for (const std::int32_t dataType : {CDF_REAL8, CDF_REAL4}) {
+    for (long encoding : kEncodings) {
+      for (long var : {0L, 1L}) {
+        const std::string name = "lmv" + std::to_string(n++);
+        const std::string what = "legacy type " + std::to_string(dataType) + ", encoding " +
+                                 std::to_string(encoding) + ", variable " + std::to_string(var);
+        LegacyFile file(static_cast<std::int32_t>(encoding));
+        file.AddVar({dataType});
+        file.AddVar({dataType});
+        {
+          FILE *out = std::fopen(Path(name + ".cdf").c_str(), "wb");
+          ASSERT_NE(out, nullptr);
+          std::fwrite(file.bytes().data(), 1, file.bytes().size(), out);
+          std::fclose(out);
+        }
+        CDFsetValidate(VALIDATE_MODE_ON);
+        CDFid id = nullptr;
+        ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path(name).c_str(), &id, FN_END)) << what;
+        unsetenv("CDF_VALIDATE");
+        const int width = dataType == CDF_REAL8 ? 8 : 4;
+        const void *value = width == 8 ? static_cast<const void *>(&d) : &f;
+        EXPECT_EQ(PutAnswer(encoding), PutZ(var, IT_ZVAR_PAD_VALUE, value)) << what;
+        StillAnswers(what);
+        long other = -1;
+        EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L - var, FN_GET, IT_ZVAR_DATATYPE, &other, FN_END)) << what;
+        EXPECT_EQ(dataType, other) << what;
+        CloseAndValidate(name, what);
+        double back = 1.0;
+        EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_GET, IT_ZVAR_PAD_VALUE, &back, FN_END)) << what;
+        EXPECT_EQ(NegativeZero(HOST_DECODING, width), BytesOf(&back, width)) << what;
         ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
       }
     }
