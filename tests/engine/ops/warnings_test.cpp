@@ -68,6 +68,25 @@ class Warnings : public VarDefsTest {
     long count = -1;
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_CDF_NUM_ZVARS, &count, FN_END)) << what;
   }
+  // Reads the pad of zVariable var under both decodings: a negative zero of width
+  // bytes (followed by a positive zero of the same width when two), with the answer
+  // the layouts give.
+  static void PadReadsBack(long encoding, long var, int width, bool two, const std::string &what) {
+    for (long decoding : kDecodings) {
+      ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, decoding, FN_END)) << what;
+      unsigned char back[16];
+      std::memset(back, 0xEE, sizeof back);
+      EXPECT_EQ(ReadAnswer(encoding, decoding, width),
+                CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_GET, IT_ZVAR_PAD_VALUE, back, FN_END))
+          << what << ", decoding " << decoding;
+      EXPECT_EQ(NegativeZero(decoding, width), BytesOf(back, width)) << what << ", decoding " << decoding;
+      if (two) {
+        EXPECT_EQ(std::vector<unsigned char>(static_cast<std::size_t>(width), 0), BytesOf(back + width, width))
+            << what << ", decoding " << decoding;
+      }
+      StillAnswers(what + ", after the read");
+    }
+  }
   // Closes the CDF and opens it again with validation on.
   void CloseAndValidate(const std::string &name, const std::string &what) {
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
@@ -251,12 +270,7 @@ TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedVdr) {
         EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L - var, FN_GET, IT_ZVAR_DATATYPE, &other, FN_END)) << what;
         EXPECT_EQ(c.dataType, other) << what;
         CloseAndValidate(name, what);
-        double back[2] = {1.0, 1.0};
-        EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_GET, IT_ZVAR_PAD_VALUE, back, FN_END)) << what;
-        EXPECT_EQ(NegativeZero(HOST_DECODING, c.width == 4 ? 4 : 8), BytesOf(back, c.width == 4 ? 4 : 8)) << what;
-        if (c.width == 16) {
-          EXPECT_EQ(std::vector<unsigned char>(8, 0), BytesOf(&back[1], 8)) << what;
-        }
+        PadReadsBack(encoding, var, c.width == 4 ? 4 : 8, c.width == 16, what);
         ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
       }
     }
@@ -296,9 +310,7 @@ TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedLegacyVdr) {
         EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L - var, FN_GET, IT_ZVAR_DATATYPE, &other, FN_END)) << what;
         EXPECT_EQ(dataType, other) << what;
         CloseAndValidate(name, what);
-        double back = 1.0;
-        EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, var, FN_GET, IT_ZVAR_PAD_VALUE, &back, FN_END)) << what;
-        EXPECT_EQ(NegativeZero(HOST_DECODING, width), BytesOf(&back, width)) << what;
+        PadReadsBack(encoding, var, width, false, what);
         ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
       }
     }
