@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cdf.h"
-#include "core/status.h"
 #include "core/memory.h"
+#include "core/status.h"
 #include "engine/api/call.h"
 #include "engine/api/var_shape.h"
 
