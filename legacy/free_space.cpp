@@ -1,6 +1,7 @@
 // The legacy generation's free-space names: entry points into the shared code.
 #include "legacy/free_space.h"
 
+#include "core/status.h"
 #include "engine/records/free_space.h"
 #include "engine/records/generation.h"
 
@@ -26,7 +27,7 @@ CDFstatus ResizeIR(OpenCDF *cdf, std::int32_t offset, std::int32_t newSize, std:
                    int moveAllowed, int *resized) {
   std::int64_t at = offset;
   const CDFstatus status = rec::ResizeIrOf<rec::Gen32>(cdf, offset, newSize, &at, moveAllowed, resized);
-  if (newOffset && status >= -2000) *newOffset = static_cast<std::int32_t>(at);
+  if (newOffset && !IsError(status)) *newOffset = static_cast<std::int32_t>(at);
   return status;
 }
 

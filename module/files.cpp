@@ -195,7 +195,7 @@ ZemVariable *ZEM_cdf_open(int argc, ZemVariable *argv[], const char *argk) {
   HandleRecord *r = record.get();
   CDFid id = nullptr;
   CDFstatus status = lib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END);
-  if (status >= -2000) {
+  if (!cdf::IsError(status)) {
     r->cdfId = id;
     record.file_opened();
   }

@@ -115,11 +115,11 @@ long get_varnum(CDFid id, ZemVariable *var, int32_t *isZ) {
   long number = -1;
   CDFstatus status = lib(FN_SELECT, IT_CDF, id, FN_GET, IT_ZVAR_NUMBER, name, &number, FN_END);
   *isZ = 1;
-  if (status >= -2000) return number;
+  if (!cdf::IsError(status)) return number;
   number = -1;
   status = lib(FN_SELECT, IT_CDF, id, FN_GET, IT_RVAR_NUMBER, name, &number, FN_END);
   *isZ = 0;
-  if (status >= -2000) return number;
+  if (!cdf::IsError(status)) return number;
   message(M_VARNOTFOUND, ZEM_MSG_WARN, name);
   return -1;
 }

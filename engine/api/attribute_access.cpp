@@ -8,7 +8,7 @@ extern "C" {
 long CDFgetAttrNum(CDFid id, const char *attrName) {
   long number = -1;
   CDFstatus status = CDFlib(FN_SELECT, IT_CDF, id, FN_GET, IT_ATTR_NUMBER, attrName, &number, FN_END);
-  return status < -1999 ? status : number;
+  return cdf::IsError(status) ? status : number;
 }
 
 CDFstatus CDFattrInquire(CDFid id, long attrNum, char *attrName, long *attrScope, long *maxEntry) {

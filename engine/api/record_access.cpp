@@ -7,6 +7,7 @@
 
 #include "cdf.h"
 #include "core/memory.h"
+#include "core/status.h"
 #include "engine/api/call.h"
 #include "engine/api/var_shape.h"
 
@@ -54,13 +55,13 @@ CDFstatus MaxRecord(CDFid id, int zFlag, long varNum, long *maxRec) {
 
 CDFstatus NumberByName(CDFid id, const char *name, long *number, bool *zVar) {
   long n = -1;
-  if (Lib(FN_SELECT, IT_CDF, id, FN_GET, IT_ZVAR_NUMBER, name, &n, FN_END) >= -1999) {
+  if (!IsError(Lib(FN_SELECT, IT_CDF, id, FN_GET, IT_ZVAR_NUMBER, name, &n, FN_END))) {
     *number = n;
     if (zVar != nullptr) *zVar = true;
     return CDF_OK;
   }
   const CDFstatus s = Lib(FN_SELECT, IT_CDF, id, FN_GET, IT_RVAR_NUMBER, name, &n, FN_END);
-  if (s < -1999) return s;
+  if (IsError(s)) return s;
   *number = n;
   if (zVar != nullptr) *zVar = false;
   return CDF_OK;

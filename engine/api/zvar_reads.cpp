@@ -30,10 +30,10 @@ struct ZSpec {
 
 // Data type, element count, dimension count and sizes, one call each; an error ends.
 bool GetZSpec(CDFid id, long varNum, ZSpec *spec, CDFstatus *merged) {
-  return GetZ(id, varNum, IT_ZVAR_DATATYPE, &spec->dataType, merged) >= -2000 &&
-         GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, &spec->numElems, merged) >= -2000 &&
-         GetZ(id, varNum, IT_ZVAR_NUM_DIMS, &spec->shape.numDims, merged) >= -2000 &&
-         GetZ(id, varNum, IT_ZVAR_DIM_SIZES, spec->shape.dimSizes, merged) >= -2000;
+  return !IsError(GetZ(id, varNum, IT_ZVAR_DATATYPE, &spec->dataType, merged)) &&
+         !IsError(GetZ(id, varNum, IT_ZVAR_NUM_ELEMS, &spec->numElems, merged)) &&
+         !IsError(GetZ(id, varNum, IT_ZVAR_NUM_DIMS, &spec->shape.numDims, merged)) &&
+         !IsError(GetZ(id, varNum, IT_ZVAR_DIM_SIZES, spec->shape.dimSizes, merged));
 }
 
 // count whole records of the zVariable from first, into new memory handed out through
@@ -147,7 +147,7 @@ CDFstatus CDFreadzVarDataByVarID(CDFid id, long varNum, long *numRecs, void **bu
     return merged;
   if (maxRec < 0) return CDF_OK;
   const CDFstatus s = ReadRecords(id, varNum, spec, 0, maxRec + 1, buffer, &merged);
-  if (s >= -2000) *numRecs = maxRec + 1;
+  if (!IsError(s)) *numRecs = maxRec + 1;
   return s;
 }
 

@@ -346,9 +346,10 @@ struct FileItems {
         CDFstatus s = Ops::ReadAEDR(cdf->workFile, aedr, SEL_AEDR_DATA_TYPE, &dataType, SEL_AEDR_NUM_ELEMS,
                                     &numElems, SEL_AEDR_VALUE, value, SEL_END);
         if (s != CDF_OK) return Abort(cdf, s);
+        // A negative zero turned into the VAX layout is a warning: the value is delivered.
         s = ConvertBuffer(cdf->encoding, cdf->decoding, cdf->negZeroToPositive, dataType, numElems, value, value);
-        if (s != CDF_OK) return Abort(cdf, s);
-        return CDF_OK;
+        if (IsError(s)) return Abort(cdf, s);
+        return s;
       }
     }
   }

@@ -151,18 +151,20 @@ struct VarItems {
       if ((s = Ops::OlderDefaultPads(cdf, &older)) != CDF_OK) return s;
       if (older) DefaultPadValuePre350(dataType, numElems, out);
       else DefaultPadValue(dataType, numElems, out);
-      // The defaults are in the host's encoding; the caller reads the CDF's decoding.
-      if ((s = ConvertBuffer(HostEncoding(), cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=
-          CDF_OK)
-        return Abort(cdf, s);
-      return NO_PADVALUE_SPECIFIED;
+      // The defaults are in the host's encoding; the caller reads the CDF's decoding. A
+      // negative zero met by the conversion is a warning, merged.
+      CDFstatus merged = CDF_OK;
+      s = ConvertBuffer(HostEncoding(), cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out);
+      if (IsError(s)) return Abort(cdf, s);
+      sX(NO_PADVALUE_SPECIFIED, &merged);
+      sX(s, &merged);
+      return merged;
     }
     if ((s = Ops::ReadVDR(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_PAD_VALUE, out, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
-    if ((s = ConvertBuffer(cdf->encoding, cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out)) !=
-        CDF_OK)
-      return Abort(cdf, s);
-    return CDF_OK;
+    s = ConvertBuffer(cdf->encoding, cdf->decoding, cdf->negZeroToPositive, dataType, numElems, out, out);
+    if (IsError(s)) return Abort(cdf, s);
+    return s;
   }
 
   // Items 131/137 and 133/139.
@@ -263,13 +265,17 @@ struct VarItems {
   static CDFstatus AllocatedRun(OpenCDF *cdf, const CurrentVar &v, bool next, long recordWord, long *out) {
     const auto record = static_cast<std::int32_t>(recordWord);
     if (record < 0) return BAD_REC_NUM;
+    // The write of the staged block may answer an informational status (a block stored
+    // plain: DID_NOT_COMPRESS): it is merged with the item's own; only its error is
+    // returned in place of the answer.
+    CDFstatus merged = CDF_OK;
     if (!cdf->readOnlyMode) {
       std::int32_t flags = 0, sparse = 0;
       CDFstatus s = Ops::ReadVDR(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_FLAGS, &flags, SEL_VDR_SPARSE_RECORDS,
                               &sparse, SEL_END);
       if (s != CDF_OK) return Abort(cdf, s);
       if (((flags & VDR_FLAG_COMPRESSED) != 0 || sparse != 0) && v.var != nullptr)
-        if ((s = Ops::FlushStage(cdf, v.var)) != CDF_OK) return s;
+        if (!sX(Ops::FlushStage(cdf, v.var), &merged)) return merged;
     }
     std::int32_t found = 0;
     if (next) {
@@ -278,7 +284,7 @@ struct VarItems {
         return Abort(cdf, s);
       if (!found) return NO_SUCH_RECORD;
       *out = answer;
-      return CDF_OK;
+      return merged;
     }
     std::int32_t last = -1;
     if (CDFstatus s = Ops::RecordRun(cdf, v.vdr, v.realZ, record, &last, &found);
@@ -295,7 +301,7 @@ struct VarItems {
       last = further;
     }
     *out = last;
-    return CDF_OK;
+    return merged;
   }
 
   // Items on the current variable (everything past the variable rule).

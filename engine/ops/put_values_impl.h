@@ -58,8 +58,10 @@ struct ValueWrites : get::ValueItems<Ops> {
                                     const CDFstatus s =
                                         Ops::WriteVarValues(cdf, var, record, 0, var->valuesPerStoredRecord, at);
                                     if (IsError(s)) return s;
-                                    const CDFstatus after = Ops::AfterValueWrite(cdf, var);
-                                    return after != CDF_OK ? after : s;
+                                    // The write's warning and the write-back's note merge.
+                                    CDFstatus merged = s;
+                                    sX(Ops::AfterValueWrite(cdf, var), &merged);
+                                    return merged;
                                   });
   }
 

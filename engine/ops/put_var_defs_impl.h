@@ -111,9 +111,11 @@ struct VarDefItems : Frame<Ops> {
     return s == CDF_OK ? s : Abort(cdf, s);
   }
 
+  // A pad value written with the record may answer a warning (a negative zero into a
+  // VAX layout): it is handed back, only an error takes the CDF down.
   static CDFstatus WriteWholeVdr(OpenCDF *cdf, const Target &t, std::int64_t offset, VDR *image, void *pad) {
     const CDFstatus s = Ops::WriteVDR(cdf, cdf->workFile, offset, t.realZ, SEL_WHOLE_RECORD, image, pad, SEL_END);
-    return s == CDF_OK ? s : Abort(cdf, s);
+    return IsError(s) ? Abort(cdf, s) : s;
   }
 
   // Whether the variable has a record written (the VDR's highest record) or, tested in
@@ -401,10 +403,12 @@ struct VarDefItems : Frame<Ops> {
     // The writer converts the value into the file's encoding; it works on a copy.
     std::vector<unsigned char> pad(static_cast<std::size_t>(padBytes));
     std::memcpy(pad.data(), value, pad.size());
+    // The write of the pad may meet a negative zero on its way into a VAX layout: the
+    // warning is merged and the put goes on.
+    CDFstatus merged = CDF_OK;
     if (hasPad) {
-      if (CDFstatus s = Ops::WriteVDR(cdf, cdf->workFile, t.vdr, t.realZ, SEL_VDR_PAD_VALUE, pad.data(), SEL_END);
-          s != CDF_OK)
-        return Abort(cdf, s);
+      if (!sX(Ops::WriteVDR(cdf, cdf->workFile, t.vdr, t.realZ, SEL_VDR_PAD_VALUE, pad.data(), SEL_END), &merged))
+        return Abort(cdf, merged);
     } else {
       // The VDR grows by one value and may move: whoever names it is found first.
       std::int64_t prev = 0;
@@ -414,7 +418,7 @@ struct VarDefItems : Frame<Ops> {
         return Abort(cdf, s);
       image.flags |= VDR_FLAG_PAD_VALUE;
       image.recordSize += padBytes;
-      if (CDFstatus s = WriteWholeVdr(cdf, t, moved, &image, pad.data()); s != CDF_OK) return s;
+      if (!sX(WriteWholeVdr(cdf, t, moved, &image, pad.data()), &merged)) return merged;
       if (moved != t.vdr) {
         Off link = static_cast<Off>(moved);
         const CDFstatus s =
@@ -433,10 +437,10 @@ struct VarDefItems : Frame<Ops> {
         // Allocated records after the last one written are padded again, with the new
         // value, by the next write beyond them.
         if (var->lastAllocatedRecord > var->maxRecord) var->lastWrittenRecord = var->maxRecord;
-        return CDF_OK;
+        return merged;
       case VAR_KIND_COMPRESSED: case VAR_KIND_SPARSE_COMPRESSED: case VAR_KIND_SPARSE_ARRAYS:
       case VAR_KIND_SPARSE_ARRAYS_RECORDS: case VAR_KIND_MULTI_FILE:
-        return CDF_OK;
+        return merged;
       default:
         return CDF_INTERNAL_ERROR;
     }
@@ -563,7 +567,8 @@ struct VarDefItems : Frame<Ops> {
         request.lastRecord = static_cast<std::int32_t>(last);
         request.recordType = RECORD_TYPE_VVR;
         request.newBlock = 0;
-        if (CDFstatus s = Ops::AllocateRecords(cdf, var, request); s != CDF_OK) return Abort(cdf, s);
+        // Records already allocated are passed over (SOME_ALREADY_ALLOCATED, merged).
+        if (!sX(Ops::AllocateRecords(cdf, var, request), &merged)) return Abort(cdf, merged);
         var->lastAllocatedRecord = std::max(var->lastAllocatedRecord, static_cast<std::int32_t>(last));
         return merged;
       }

@@ -131,7 +131,8 @@ CDFstatus GetFILLVALEntry(CDFid id, std::int32_t zVar, long varNum, long *dataTy
       made = target != nullptr;
     }
     if (target != nullptr) {
-      if (CDFlib(FN_GET, zItems ? IT_ZENTRY_DATA : IT_RENTRY_DATA, target, FN_END) == CDF_OK) {
+      // A value read with a warning (a negative zero turned into the VAX layout) is read.
+      if (!IsError(CDFlib(FN_GET, zItems ? IT_ZENTRY_DATA : IT_RENTRY_DATA, target, FN_END))) {
         if (text) static_cast<char *>(target)[entryElems] = '\0';
         *value = target;
       } else if (made) {

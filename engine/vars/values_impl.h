@@ -429,7 +429,9 @@ CDFstatus BringToStageOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int32
   }
   // A block of records beyond the highest record written, or an empty one, is damage.
   if (last < first || record < first || record > last || last > var->maxRecord) return G::kCorrupted;
-  if (CDFstatus s = FlushStageOf<G>(cdf, var); IsError(s)) return s;
+  // The staged block written back may note DID_NOT_COMPRESS: merged into the result.
+  CDFstatus merged = CDF_OK;
+  if (!sX(FlushStageOf<G>(cdf, var), &merged)) return merged;
   const std::int64_t bytes = (std::int64_t{last} - first + 1) * var->bytesPerStoredRecord;
   if (Twins<G>::StageAreaOffset(*var) < 0 || bytes > var->stageAreaBytes) {
     // A block written with a larger blocking factor gets a fresh area of its size.
@@ -442,7 +444,7 @@ CDFstatus BringToStageOf(OpenCDF *cdf, Var *var, std::int32_t record, std::int32
   Twins<G>::SetStageBlockOffset(*var, block);
   var->stageModified = 0;
   if (found) *found = 1;
-  return CDF_OK;
+  return merged;
 }
 
 // Writes `count` staged bytes of records first.. to the work file, run by run of the
