@@ -166,7 +166,7 @@ int main(int argc, char **argv) {
   for (long n = 0; n < numZ; ++n) {
     char name[CDF_VAR_NAME_LEN256 + 1] = {0};
     long type = 0, elems = 0, numDims = 0, sizes[CDF_MAX_DIMS] = {0}, maxRec = 0, ctype = 0, pct = 0;
-    long parms[CDF_MAX_DIMS] = {0};
+    long parms[4] = {0};  // the compression's parameters: GZIP has one, its level
     Check(CDFlib(FN_SELECT, IT_ZVAR, n, FN_GET, IT_ZVAR_NAME, name, IT_ZVAR_DATATYPE, &type, IT_ZVAR_NUM_ELEMS,
                  &elems, IT_ZVAR_NUM_DIMS, &numDims, IT_ZVAR_DIM_SIZES, sizes, IT_ZVAR_MAX_REC, &maxRec,
                  IT_ZVAR_COMPRESSION, &ctype, parms, &pct, FN_END),

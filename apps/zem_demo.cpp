@@ -106,9 +106,10 @@ int main(int argc, char **argv) {
   const CallResult inq = show("CDF_INQUIRE(handle)", h.call("CDF_INQUIRE", {again}));
   for (const std::string &tag : inq.result.tag_names)
     std::printf("  %-9s %s\n", tag.c_str(), text_of(inq.result.tag(tag)).c_str());
-  std::printf("  NDIMS and DIM are the file's rDimensions, the [3, 4] given to CDF_CREATE, which only\n"
+  std::printf("  NDIMS and DIM are the file's rDimensions, the %s given to CDF_CREATE, which only\n"
               "  rVariables have: not grid's dimensions (a zVariable has its own, see CDF_VARINQ below).\n"
-              "  MAXREC is the highest record of the rVariables: -1, as the file has none (NVARS 0).\n");
+              "  MAXREC is the highest record of the file's rVariables (NVARS: %s), not of its zVariables.\n",
+              text_of(inq.result.tag("DIM")).c_str(), text_of(inq.result.tag("NVARS")).c_str());
 
   const CallResult varinq = show("CDF_VARINQ(handle, 'grid')", h.call("CDF_VARINQ", {again, Value::str("grid")}));
   std::printf("  IS_ZVAR %s, DIM %s (ZEM order: the file's 3 x 4)\n", text_of(varinq.result.tag("IS_ZVAR")).c_str(),
@@ -118,7 +119,7 @@ int main(int argc, char **argv) {
        h.call("CDF_CONTROL", {again},
               {Keyword("VARIABLE", Value::str("grid")), Keyword("ZVARIABLE", Value::i32(1)),
                Keyword("GET_VAR_INFO", info)}));
-  std::printf("  grid's highest record: MAXREC %s (five records, 0 to 4)\n",
+  std::printf("  grid's highest record: MAXREC %s (five records were written)\n",
               text_of(info.get().tag("MAXREC")).c_str());
 
   zemhost::Variable &grid = h.var("grid");
