@@ -65,8 +65,11 @@ inline bool RunVariablesAndAttributes(zemhost::Harness &h, const std::string &pa
   for (const char *name : {"Bz", "Counts"}) {
     if (!Step(h, "CDF_VARINQ", {handle, Value::str(name)}, {}, &r)) break;
     const Value &s = r.result;
-    std::printf("  variable %s: zVariable %s, %s x %s, records %s, DIMVAR %s", s.tag("NAME").str_at().c_str(),
-                Show(s.tag("IS_ZVAR")).c_str(), s.tag("DATATYPE").str_at().c_str(), Show(s.tag("NUMELEM")).c_str(),
+    // IS_ZVAR is 1 for a zVariable, 0 for an rVariable.
+    const bool isZ = s.tag("IS_ZVAR").as_int() != 0;
+    std::printf("  variable %s: IS_ZVAR %s (%s), %s x %s, records %s, DIMVAR %s", s.tag("NAME").str_at().c_str(),
+                Show(s.tag("IS_ZVAR")).c_str(), isZ ? "a zVariable" : "an rVariable", s.tag("DATATYPE").str_at().c_str(),
+                Show(s.tag("NUMELEM")).c_str(),
                 s.tag("RECVAR").str_at().c_str(), Show(s.tag("DIMVAR")).c_str());
     if (s.has_tag("DIM")) std::printf(", DIM %s", Show(s.tag("DIM")).c_str());
     std::printf("\n");

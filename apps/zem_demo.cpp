@@ -3,9 +3,10 @@
 // the module raised: create a file (CLOBBER, dimensions), ask for an MD5 checksum,
 // read its version, close it, write five records of a variable with CDF_VARPUT, open
 // the file again read-only, inquire, read two of the records back in column order,
-// turn a status into its text, close.
+// turn a status into its text, close. Along the way it says how the dimensions are
+// ordered and where CDF_INQUIRE's numbers come from.
 //
-// Usage: zem_demo [directory]   (default: a new directory under /tmp)
+// Usage: zem_demo [directory]   (default: a new directory under /tmp, removed at the end)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -46,9 +47,10 @@ std::string text_of(const Value &v) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  const std::string dir = demo_directory(argc, argv, "zem_demo");
-  if (dir.empty()) return 1;
-  const std::string path = dir + "/session.cdf";
+  // Static, so that the directory is also removed when show() ends the program.
+  static const DemoDirectory dir(argc, argv, "zem_demo");
+  if (dir.path().empty()) return 1;
+  const std::string path = dir.path() + "/session.cdf";
 
   zemhost::Harness h;
   zemhost::LoadResult loaded = h.load(CDF_MODULE_PATH);
@@ -86,6 +88,8 @@ int main(int argc, char **argv) {
        h.call("CDF_VARCREATE", {w, Value::str("grid"), Value::strings_array({2}, {"VARY", "VARY"})},
               {Keyword("DIMENSIONS", Value::array<int32_t>(ZEM_TYP_INT32, {2}, {4, 3})),
                Keyword("CDF_INT4", Value::i32(1))}));
+  std::printf("  DIMENSIONS are in ZEM order, first dimension fastest: [4, 3] makes grid a zVariable\n"
+              "  of 3 x 4 values in the row-major file (3 rows of 4)\n");
   // Record r holds 12r + 4i + j at the file's (i, j): a ZEM array of 4 x 3 x 5
   // (first dimension fastest) is the row-major file's five records in order.
   std::vector<int32_t> values(60);
@@ -102,6 +106,21 @@ int main(int argc, char **argv) {
   const CallResult inq = show("CDF_INQUIRE(handle)", h.call("CDF_INQUIRE", {again}));
   for (const std::string &tag : inq.result.tag_names)
     std::printf("  %-9s %s\n", tag.c_str(), text_of(inq.result.tag(tag)).c_str());
+  std::printf("  NDIMS and DIM are the file's rDimensions, the %s given to CDF_CREATE, which only\n"
+              "  rVariables have: not grid's dimensions (a zVariable has its own, see CDF_VARINQ below).\n"
+              "  MAXREC is the highest record of the file's rVariables (NVARS: %s), not of its zVariables.\n",
+              text_of(inq.result.tag("DIM")).c_str(), text_of(inq.result.tag("NVARS")).c_str());
+
+  const CallResult varinq = show("CDF_VARINQ(handle, 'grid')", h.call("CDF_VARINQ", {again, Value::str("grid")}));
+  std::printf("  IS_ZVAR %s, DIM %s (ZEM order: the file's 3 x 4)\n", text_of(varinq.result.tag("IS_ZVAR")).c_str(),
+              text_of(varinq.result.tag("DIM")).c_str());
+  zemhost::Variable &info = h.var("info");
+  show("CDF_CONTROL, handle, VARIABLE='grid', /ZVARIABLE, GET_VAR_INFO=info",
+       h.call("CDF_CONTROL", {again},
+              {Keyword("VARIABLE", Value::str("grid")), Keyword("ZVARIABLE", Value::i32(1)),
+               Keyword("GET_VAR_INFO", info)}));
+  std::printf("  grid's highest record: MAXREC %s (five records were written)\n",
+              text_of(info.get().tag("MAXREC")).c_str());
 
   zemhost::Variable &grid = h.var("grid");
   show("CDF_VARGET, handle, 'grid', grid, REC_START=3, REC_COUNT=2, /TO_COLUMN_MAJOR",
@@ -122,6 +141,5 @@ int main(int argc, char **argv) {
   CallResult stale = h.call("CDF_INQUIRE", {again});
   std::printf("CDF_INQUIRE(handle) after the close\n");
   for (const zemhost::Message &m : stale.messages) std::printf("  message %s: %s\n", m.name.c_str(), m.text.c_str());
-  std::printf("the file %s is kept\n", path.c_str());
   return 0;
 }

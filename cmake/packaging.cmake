@@ -1,7 +1,8 @@
 # Installation of the shared library: libcdf.so with its version, include/cdf.h, a
 # CMake package configuration (find_package(cdf) gives cdf::cdf) and a pkg-config
 # file. With the tests, a C client is built against the build tree and, through
-# find_package and pkg-config, against a tree installed into a temporary prefix.
+# find_package and pkg-config, against a tree installed into a temporary prefix; the
+# README's quick start is built and run the same way.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -43,5 +44,8 @@ if(CDF_BUILD_TESTS)
       COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
               -DC_COMPILER=${CMAKE_C_COMPILER} -DGENERATOR=${CMAKE_GENERATOR}
               -P ${PROJECT_SOURCE_DIR}/cmake/installed_client_test.cmake)
+    # The C quick start of README.md, built and run exactly as the README shows it.
+    add_test(NAME readme_quickstart
+      COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/readme_quickstart_test.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   endif()
 endif()

@@ -3,6 +3,7 @@
 # checks) in build-fuzz/ and runs each for the given seconds (default 60) from a copy
 # of its committed corpus, so the corpus in the tree stays as committed.
 #   scripts/fuzz.sh [seconds] [target...]     targets: read write write_legacy baseline (the first three by default)
+# Builds with CDF_JOBS parallel jobs when set, else the CPUs, at most 4.
 # Exits non-zero when a target finds a crash, a leak, a hang (10 s) or more than 2 GiB.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(read write write_legacy)
-jobs=$(nproc); [ "$jobs" -gt 4 ] && jobs=4
+jobs=$(./scripts/jobs.sh)
 gen=(); command -v ninja >/dev/null && gen=(-G Ninja)
 CC=clang CXX=clang++ cmake -S . -B build-fuzz "${gen[@]}" -DCDF_FUZZ=ON -DCDF_BUILD_TESTS=OFF \
   -DCDF_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
