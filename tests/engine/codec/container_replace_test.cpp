@@ -17,8 +17,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/stream/file_io.h"
@@ -55,14 +57,17 @@ enum class Rewrite { kCorrection, kCompressed };
 struct Case {
   const char *what;
   Where where;
+  bool atomic;  // a new file takes the target's name (else the target itself is written)
 };
 constexpr Case kCases[] = {
-    {"through a symbolic link", Where::kSymlink},
-    {"with a second hard link", Where::kHardLink},
-    {"owned by another user, mode 0640", Where::kForeignOwner},
-    {"in a directory that takes no new names", Where::kNoNewName},
-    {"where the new file cannot be given owner and mode", Where::kOwnerRefused},
+    {"through a symbolic link", Where::kSymlink, true},
+    {"with a second hard link", Where::kHardLink, false},
+    {"owned by another user, mode 0640", Where::kForeignOwner, true},
+    {"in a directory that takes no new names", Where::kNoNewName, false},
+    {"where the new file cannot be given owner and mode", Where::kOwnerRefused, false},
 };
+
+void PrintTo(const Case &c, std::ostream *out) { *out << c.what; }
 
 // Sets or clears the immutable flag of a directory (which stops even the superuser
 // from making, removing or renaming names in it); false when the file system refuses.
@@ -164,11 +169,13 @@ class RewriteNamedFile : public ContainerTest {
 
   // What must hold after the rewrite besides the content: the link is still the same
   // link, the other hard link is the same file as the target, owner, group and mode
-  // are what they were, and nothing else lies in either directory.
+  // are what they were, and nothing else lies in either directory. An atomic rewrite
+  // put a new file under the target's name; one in place kept the file.
   void ExpectTheNamedFileOnly(const Case &c, const struct stat &before) {
     struct stat now;
     ASSERT_EQ(0, lstat(target_.c_str(), &now));
     EXPECT_TRUE(S_ISREG(now.st_mode));
+    EXPECT_EQ(c.atomic, now.st_ino != before.st_ino);
     EXPECT_EQ(before.st_uid, now.st_uid);
     EXPECT_EQ(before.st_gid, now.st_gid);
     EXPECT_EQ(before.st_mode & 07777, now.st_mode & 07777);
@@ -177,7 +184,8 @@ class RewriteNamedFile : public ContainerTest {
       struct stat l;
       ASSERT_EQ(0, lstat((links_ + "/link.cdf").c_str(), &l));
       EXPECT_TRUE(S_ISLNK(l.st_mode));
-      EXPECT_EQ("../data/target.cdf", std::filesystem::read_symlink(links_ + "/link.cdf").string());
+      std::error_code ec;
+      EXPECT_EQ("../data/target.cdf", std::filesystem::read_symlink(links_ + "/link.cdf", ec).string());
       links.insert("link.cdf");
     }
     if (c.where == Where::kHardLink) {
@@ -239,31 +247,33 @@ class RewriteNamedFile : public ContainerTest {
   bool immutable_ = false;
 };
 
-TEST_F(RewriteNamedFile, CorrectionChangesTheNamedFileOnly) {
-  for (const Case &c : kCases) {
-    SCOPED_TRACE(c.what);
-    if (c.where == Where::kForeignOwner && geteuid() != 0) continue;  // only the superuser can give a file away
-    Run(c, Rewrite::kCorrection);
-    TearDown();
-    SetUp();
-  }
+// Each case through each rewrite.
+class EveryCase : public RewriteNamedFile, public ::testing::WithParamInterface<std::tuple<Case, Rewrite>> {};
+
+TEST_P(EveryCase, ChangesTheNamedFileOnly) {
+  const auto &[c, rewrite] = GetParam();
+  SCOPED_TRACE(c.what);
+  if (c.where == Where::kForeignOwner && geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file away";
+  Run(c, rewrite);
 }
 
-TEST_F(RewriteNamedFile, CompressedRewriteChangesTheNamedFileOnly) {
-  for (const Case &c : kCases) {
-    SCOPED_TRACE(c.what);
-    if (c.where == Where::kForeignOwner && geteuid() != 0) continue;
-    Run(c, Rewrite::kCompressed);
-    TearDown();
-    SetUp();
-  }
+// The test's name: the case and the rewrite.
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Case, Rewrite>> &info) {
+  static const char *const kWhere[] = {"Symlink", "HardLink", "ForeignOwner", "NoNewName", "OwnerRefused", "Plain"};
+  return std::string(kWhere[static_cast<int>(std::get<0>(info.param).where)]) +
+         (std::get<1>(info.param) == Rewrite::kCorrection ? "Correction" : "Compressed");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EveryCase,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Rewrite::kCorrection, Rewrite::kCompressed)),
+                         CaseName);
 
 // A directory that takes no new names: a 2.4 file is corrected in place and written,
 // as a 2.7.2 file beside it is (which needs no correction). Before, the first write of
 // the old file answered CDF_CREATE_ERROR and took the CDF down.
 TEST_F(RewriteNamedFile, OldFileInALockedDirectoryIsWritten) {
-  const Case c{"locked", Where::kNoNewName};
+  const Case c{"locked", Where::kNoNewName, false};
   Prepare(c, OldFile(4, false));
   CDFid id = nullptr;
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, (data_ + "/target").c_str(), &id, FN_END));
@@ -290,7 +300,7 @@ TEST_F(RewriteNamedFile, SizeLimitLeavesTheOldFileOrTheCorrectedOne) {
   int refused = 0;
   for (const rlim_t limit : {rlim_t{0}, rlim_t{8}, rlim_t{512}, rlim_t(kEnd - 1), rlim_t(kEnd), rlim_t(kEnd + 4096)}) {
     SCOPED_TRACE(limit);
-    const Case c{"plain", Where::kPlain};
+    const Case c{"plain", Where::kPlain, true};
     const std::string name = Prepare(c, before);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -322,6 +332,108 @@ TEST_F(RewriteNamedFile, SizeLimitLeavesTheOldFileOrTheCorrectedOne) {
     EXPECT_EQ(std::set<std::string>{"target.cdf"}, Names(data_));
   }
   EXPECT_GT(refused, 0);
+}
+
+// A rewrite in place with each write, flush and sync failing in turn (and every later
+// one of its kind): the item that needs it answers an error and the CDF is taken
+// down, nothing is left beside the file or in the scratch directory, and the other
+// hard link is still the same file. Once the failures run out the change is there.
+TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLeaveNothingBehind) {
+  const Case c{"hard link", Where::kHardLink, false};
+  for (const Rewrite rewrite : {Rewrite::kCorrection, Rewrite::kCompressed}) {
+    for (const IoOp op : {IoOp::kWrite, IoOp::kFlush, IoOp::kSync}) {
+      int refused = 0;
+      for (long nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << (rewrite == Rewrite::kCorrection ? "correction " : "compressed ")
+                                        << static_cast<int>(op) << " #" << nth);
+        ASSERT_LT(nth, 200) << "the failures never ran out";
+        const Bytes_t old = rewrite == Rewrite::kCorrection ? OldFile(4, false) : Pack(MakePlain("plain"));
+        std::filesystem::remove(File("plain"));
+        std::filesystem::remove(links_ + "/other.cdf");
+        Prepare(c, old);
+        CDFid id = nullptr;
+        ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, (data_ + "/target").c_str(), &id, FN_END));
+        IoClearFailures();
+        IoFailNth(op, nth, kEveryLaterCall);
+        double value = kNewValue;
+        CDFstatus status = rewrite == Rewrite::kCorrection
+                               ? CallCDFlib(FN_SELECT, IT_RVAR, 0L, IT_RVARS_REC_NUMBER, 1L, FN_PUT, IT_RVAR_VALUE,
+                                            &value, FN_END)
+                               : PutEntry(3);
+        if (status == CDF_OK) status = CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+        const bool hit = IoCallCount(op) >= nth;
+        IoClearFailures();
+        if (status == CDF_OK) {
+          EXPECT_EQ(Bytes(target_), Bytes(links_ + "/other.cdf"));
+          if (rewrite == Rewrite::kCorrection) {
+            std::vector<unsigned char> expected = CorrectedFile(4, false);
+            PutBigEndian(expected, kVvr + 16, 4, kNewValueHigh);
+            EXPECT_EQ(expected, Bytes(target_));
+          } else {
+            ASSERT_NE(nullptr, Open("data/target"));
+            EXPECT_DOUBLE_EQ(24.0, EntryValue(3));
+            EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+          }
+          if (!hit) break;
+        } else {
+          EXPECT_TRUE(hit);
+          EXPECT_TRUE(status == CDF_WRITE_ERROR || status == CDF_CLOSE_ERROR) << status;
+          ++refused;
+          CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+          CDFid current = nullptr;
+          CallCDFlib(FN_CONFIRM, IT_CDF, &current, FN_END);
+          EXPECT_EQ(nullptr, current);
+        }
+        struct stat target, other;
+        ASSERT_EQ(0, stat(target_.c_str(), &target));
+        ASSERT_EQ(0, stat((links_ + "/other.cdf").c_str(), &other));
+        EXPECT_EQ(target.st_ino, other.st_ino);
+        EXPECT_EQ(std::set<std::string>{"target.cdf"}, Names(data_));
+        EXPECT_EQ(std::set<std::string>{"other.cdf"}, Names(links_));
+        EXPECT_TRUE(Names(scratch_).empty());
+        if (HasFailure()) return;
+      }
+      EXPECT_GT(refused, 0) << static_cast<int>(op);
+    }
+  }
+}
+
+// A sticky directory (as /tmp) that neither the writing user nor the file's owner
+// owns: another user may write the file (mode 0666) and make names there, but may
+// not put a new file in this one's place. The correction is made in place; before,
+// the rename was refused and the first write failed. Run as a user of its own in a
+// forked child, so the superuser only.
+TEST_F(RewriteNamedFile, StickyDirectoryOfAnotherOwnerIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as two other users";
+  constexpr uid_t kWriter = kForeignId + 1;
+  const Case c{"sticky", Where::kPlain, false};
+  Prepare(c, OldFile(4, false));
+  ASSERT_EQ(0, chmod(dir_.c_str(), 0755));
+  ASSERT_EQ(0, chmod(data_.c_str(), 01777));
+  ASSERT_EQ(0, chown(target_.c_str(), kForeignId, kForeignId));
+  ASSERT_EQ(0, chmod(target_.c_str(), 0666));
+  struct stat before;
+  ASSERT_EQ(0, stat(target_.c_str(), &before));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setegid(kWriter) != 0 || seteuid(kWriter) != 0) _exit(10);
+    CDFid id = nullptr;
+    if (CallCDFlib(FN_OPEN, IT_CDF, (data_ + "/target").c_str(), &id, FN_END) != CDF_OK) _exit(11);
+    double value = kNewValue;
+    const CDFstatus put =
+        CallCDFlib(FN_SELECT, IT_RVAR, 0L, IT_RVARS_REC_NUMBER, 1L, FN_PUT, IT_RVAR_VALUE, &value, FN_END);
+    const CDFstatus closed = CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
+    _exit(put == CDF_OK && closed == CDF_OK ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  std::vector<unsigned char> expected = CorrectedFile(4, false);
+  PutBigEndian(expected, kVvr + 16, 4, kNewValueHigh);
+  EXPECT_EQ(expected, Bytes(target_));
+  ExpectTheNamedFileOnly(c, before);
 }
 
 }  // namespace
