@@ -89,7 +89,7 @@ CDFstatus WriteInPlace(const ReplaceRequest &request, const FileFiller &fill, co
 }  // namespace
 
 CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, const FileFiller &seal,
-                      PagedFile **replacement, Rewrite *how) {
+                      PagedFile **replacement) {
   *replacement = nullptr;
   Plan plan;
   if (CDFstatus s = PlanRewrite(request, &plan); s != CDF_OK) return s;
@@ -99,10 +99,8 @@ CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, con
     // No new file can stand in for this one: it is written in place, before which
     // nothing of it has been written.
     if (request.current == nullptr) return request.createFailure;
-    if (how != nullptr) *how = Rewrite::kInPlace;
     return WriteInPlace(request, fill, seal, replacement);
   }
-  if (how != nullptr) *how = Rewrite::kReplaced;
   auto discard = [&](CDFstatus failure) {
     V_delete64(file, nullptr);  // removes the pending name
     return failure;

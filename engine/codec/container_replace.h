@@ -39,20 +39,17 @@ struct ReplaceRequest {
   CDFstatus renameFailure = CDF_CLOSE_ERROR;   // the new file cannot take the old name
 };
 
-// How a rewrite that succeeded reached the file.
-enum class Rewrite { kReplaced, kInPlace };
-
 // Resolves path to its target (which must be the current stream's file), then either
 // creates a new file beside the target (exclusively, with the target's owner, group
 // and permission bits), lets fill and then seal (may be empty; the digest step) write
 // it, writes it out and syncs it, renames it over the target and syncs the directory
 // (as far as the file system allows; that last step cannot fail the replace); or, in
 // place, lets fill and seal write the current stream, writes it out and syncs it. On
-// success *replacement is the stream that now holds the content under path's name (the
-// new file, or current in place) and *how tells which. On failure nothing is left
+// success *replacement is the stream that now holds the content under path's name: the
+// new file, or current when it was written in place. On failure nothing is left
 // beside the file and the failing step's status is returned (fill's and seal's own
 // statuses as they give them); the target is untouched unless it was written in place.
 CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, const FileFiller &seal,
-                      PagedFile **replacement, Rewrite *how = nullptr);
+                      PagedFile **replacement);
 
 }  // namespace cdf

@@ -150,7 +150,6 @@ void TakeFacts(const struct stat &st, IoFileFacts *facts) {
   facts->owner = static_cast<std::uint32_t>(st.st_uid);
   facts->group = static_cast<std::uint32_t>(st.st_gid);
   facts->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
-  facts->directory = S_ISDIR(st.st_mode);
 }
 
 }  // namespace

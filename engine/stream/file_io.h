@@ -1,5 +1,6 @@
-// The platform file calls behind the paged file, with the test seam that makes the
-// Nth read, write, seek or flush fail.
+// The platform file calls behind the paged file and the rewrite of a whole file, with
+// the test seam that makes the Nth read, write, seek, flush, rename, sync, creation of
+// a replacement or giving it owner and mode fail.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 namespace cdf {
 
-// The kinds of call the seam counts.
+// The kinds of call the seam counts (kCreate: IoMakeReplacement; kOwn: IoGiveOwnerAndMode).
 enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5, kCreate = 6, kOwn = 7 };
 
 // What a rewrite needs to know of a file: which file it is, its links, owner, group
@@ -21,7 +22,6 @@ struct IoFileFacts {
   std::uint32_t owner = 0;   // user id
   std::uint32_t group = 0;   // group id
   std::uint32_t mode = 0;    // permission bits (07777)
-  bool directory = false;
   bool SameFile(const IoFileFacts &o) const { return device == o.device && inode == o.inode; }
 };
 

@@ -117,7 +117,6 @@ TEST_F(FileIoTest, RewriteCallsResolveGiveAndAreCounted) {
   IoFileFacts facts;
   ASSERT_TRUE(IoFactsOfPath((dir_ + "/old").c_str(), &facts));
   EXPECT_EQ(facts.links, 1u);
-  EXPECT_FALSE(facts.directory);
   std::string name = dir_ + "/mycdftmp.XXXXXX";
   std::FILE *f = IoMakeReplacement(name.data());
   ASSERT_NE(f, nullptr);
