@@ -436,5 +436,35 @@ TEST_F(RewriteNamedFile, StickyDirectoryOfAnotherOwnerIsWrittenInPlace) {
   ExpectTheNamedFileOnly(c, before);
 }
 
+// Whole-file compression switched on and then off for a file with a second hard link:
+// both switches are written in the file itself (from the scratch copy), so the other
+// name sees the container and then the plain file again, with the entries it had.
+TEST_F(RewriteNamedFile, CompressionSwitchedOnAndOffInPlace) {
+  const Case c{"hard link", Where::kHardLink, false};
+  const Bytes_t plain = MakePlain("plain");
+  std::filesystem::remove(File("plain"));
+  Prepare(c, plain);
+  struct stat before;
+  ASSERT_EQ(0, stat(target_.c_str(), &before));
+  const long gzip[1] = {6}, none[1] = {0};
+  ASSERT_NE(nullptr, Open("data/target"));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, 5L, gzip, FN_END));
+  EXPECT_EQ(0xCCCC0001u, Parse(Bytes(links_ + "/other.cdf")).mark);  // already in place, before the close
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  EXPECT_EQ(0xCCCC0001u, Parse(Bytes(links_ + "/other.cdf")).mark);
+  ExpectTheNamedFileOnly(c, before);
+
+  ASSERT_NE(nullptr, Open("data/target"));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, 0L, none, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  const Bytes_t after = Bytes(links_ + "/other.cdf");
+  ASSERT_GE(after.size(), 8u);
+  EXPECT_EQ(0x0000FFFF, BE(after, 4, 4));  // the plain file's second magic word
+  ExpectTheNamedFileOnly(c, before);
+  ASSERT_NE(nullptr, Open("links/other"));
+  EXPECT_DOUBLE_EQ(16.0, EntryValue(2));  // gEntry 2 holds 2 * 8 + i
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+}
+
 }  // namespace
 }  // namespace cdf::test
