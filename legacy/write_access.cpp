@@ -3,12 +3,15 @@
 // to date: the prefix, the corrections that files of old versions need, the blocking
 // factors of non-record-varying variables, the library's notice.
 //
-// The corrections rewrite records all over the file, so they are never made in the
-// file itself: a copy beside it is corrected and stamped 2.7.2 and takes the file's
-// name only once every step succeeded (the container's atomic replace). A failure
-// leaves the file exactly as it was and takes the CDF down. A whole-file-compressed
-// file is corrected in its decompressed copy, which its close or save compresses
-// into a new file by the same replace.
+// The corrections rewrite records all over the file, so where a copy can take the
+// file's place they are made in a copy beside it, corrected and stamped 2.7.2, which
+// takes the file's name only once every step succeeded (the one rewrite of a whole
+// file, which follows links and keeps owner, group and mode); a failure then leaves
+// the file exactly as it was. Where no copy can take its place (other hard links, a
+// directory that takes no new name, an owner the copy cannot be given) they are made
+// in the file itself. A failure takes the CDF down. A whole-file-compressed file is
+// corrected in its decompressed copy, which its close or save compresses into the
+// file by the same rewrite.
 #include "legacy/write_access.h"
 
 #include <algorithm>
@@ -68,18 +71,22 @@ CDFstatus CopyWhole(PagedFile *from, PagedFile *to) {
   return CDF_OK;
 }
 
-// Brings a copy of the work file up to date and puts it in the file's place; from then
-// on the copy is the CDF's file (its identity is the new file's). On failure the copy
-// is gone and the work file is the one it was.
-CDFstatus CorrectCopy(OpenCDF *cdf, const std::string &path) {
+// Brings the file up to date through the one rewrite: a copy of the work file is
+// corrected and put in the file's place, or, where no copy can take its place, the
+// work file itself is corrected. From then on the stream that holds the corrected
+// file is the CDF's file. On failure the copy is gone and the work file is the one it
+// was (corrected in part when it was written in place).
+CDFstatus CorrectFile(OpenCDF *cdf, const std::string &path) {
   PagedFile *original = cdf->workFile;
   ReplaceRequest request;
   request.path = path;
   request.legacyFamily = true;
-  auto fill = [cdf, original](PagedFile *copy) {
-    CDFstatus s = CopyWhole(original, copy);
+  request.current = original;
+  request.wholeImage = false;
+  auto fill = [cdf, original](PagedFile *file, bool inPlace) {
+    CDFstatus s = inPlace ? CDF_OK : CopyWhole(original, file);
     if (s == CDF_OK) {
-      cdf->workFile = copy;
+      cdf->workFile = file;
       s = BringUpToDate(cdf);
       cdf->workFile = original;
     }
@@ -87,6 +94,7 @@ CDFstatus CorrectCopy(OpenCDF *cdf, const std::string &path) {
   };
   PagedFile *replacement = nullptr;
   if (CDFstatus s = ReplaceFile(request, fill, nullptr, &replacement); s != CDF_OK) return s;
+  if (replacement == original) return CDF_OK;
   // The old file has lost its name and holds nothing unwritten; its close cannot
   // change what the CDF now is.
   PagedFileStats stats{};
@@ -108,9 +116,11 @@ int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   const bool compressed = cdf->uncompressedCopy != nullptr;
   if (forDeletion) return 1;
   if (!compressed && CorrectionsPending(cdf)) {
+    // The work file's cache serves the copy's reading, or the corrections in place.
+    if (V_setcache(cdf->workFile, cdf->workFileCache) != 0) return GiveUp(cdf, BAD_CACHE_SIZE, status);
     CDFstatus corrected = BAD_MALLOC;
     try {
-      corrected = CorrectCopy(cdf, path);
+      corrected = CorrectFile(cdf, path);
     } catch (const std::bad_alloc &) {
       // Only the request and the steps' holder allocate; the file is as it was.
     }

@@ -1,7 +1,12 @@
-// The one way a CDF's file is rewritten whole: the new content goes to a new file
-// beside the old one, which takes the old name only once it is complete and on
-// stable storage. Until then, and whenever a step fails, the old file stays exactly
-// as it was.
+// The one way a CDF's file is rewritten whole. The rewrite changes the file the CDF
+// was opened by and nothing else: a symbolic link is followed to its target and stays
+// a link, and the file keeps its owner, group and permission bits. Where it can, the
+// new content goes to a new file beside the target, which takes the target's name only
+// once it is complete and on stable storage; until then, and whenever a step fails,
+// the old file stays exactly as it was. Where it cannot (the file has other hard
+// links, no new name can be made or put in place in its directory, the new file cannot
+// be given the owner, group or mode), the file itself is written, through the CDF's
+// own stream on it; that choice is made before the first byte is written.
 #pragma once
 
 #include <functional>
@@ -13,25 +18,37 @@ namespace cdf {
 
 struct PagedFile;
 
-// Writes the content of the new file (an empty paged file of the chosen family).
-using FileFiller = std::function<CDFstatus(PagedFile *replacement)>;
+// Writes the content of the file: an empty new paged file of the chosen family
+// (inPlace false), or the CDF's own stream on the file (inPlace true), emptied first
+// when the request rewrites the whole image.
+using FileFiller = std::function<CDFstatus(PagedFile *file, bool inPlace)>;
 
 // What ReplaceFile needs besides the content.
 struct ReplaceRequest {
-  std::string path;                  // the file to replace
+  std::string path;                  // the file's name as the CDF was opened by it
   bool legacyFamily = false;         // open the new file with the legacy paged-file family
-  CDFstatus createFailure = CDF_CREATE_ERROR;  // the new file cannot be made
-  CDFstatus writeFailure = CDF_WRITE_ERROR;    // it cannot be flushed or synced
-  CDFstatus renameFailure = CDF_CLOSE_ERROR;   // it cannot take the old name
+  // The CDF's stream on the file, open for update: the file the rewrite must change,
+  // and the one written in place when no new file can take its place. Null: the file
+  // at path is replaced, never written in place.
+  PagedFile *current = nullptr;
+  // In place, the file is emptied and written whole (a new image); otherwise fill
+  // changes the file as it stands.
+  bool wholeImage = true;
+  CDFstatus createFailure = CDF_CREATE_ERROR;  // the name leads nowhere, or elsewhere than current
+  CDFstatus writeFailure = CDF_WRITE_ERROR;    // the file cannot be emptied, flushed or synced
+  CDFstatus renameFailure = CDF_CLOSE_ERROR;   // the new file cannot take the old name
 };
 
-// Creates a new file in path's directory (exclusively, with the permission bits of
-// the file at path), lets fill and then seal (may be empty; the digest step) write
-// it, writes it out and syncs it, renames it over path and syncs the directory (as
-// far as the file system allows; that last step cannot fail the replace). On
-// success *replacement is the new file, open for reading and writing under path's
-// name. On failure the new file is removed, nothing else changes and the failing
-// step's status is returned (fill's and seal's own statuses as they give them).
+// Resolves path to its target (which must be the current stream's file), then either
+// creates a new file beside the target (exclusively, with the target's owner, group
+// and permission bits), lets fill and then seal (may be empty; the digest step) write
+// it, writes it out and syncs it, renames it over the target and syncs the directory
+// (as far as the file system allows; that last step cannot fail the replace); or, in
+// place, lets fill and seal write the current stream, writes it out and syncs it. On
+// success *replacement is the stream that now holds the content under path's name: the
+// new file, or current when it was written in place. On failure nothing is left
+// beside the file and the failing step's status is returned (fill's and seal's own
+// statuses as they give them); the target is untouched unless it was written in place.
 CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, const FileFiller &seal,
                       PagedFile **replacement);
 

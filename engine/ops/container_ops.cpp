@@ -22,7 +22,7 @@ int CloseFile(PagedFile *file, bool legacy, PagedFileStats *stats) {
 
 // Writes the container of copy, with the generation's CPR, into a new file.
 FileFiller ContainerFiller(OpenCDF *cdf, PagedFile *copy, const CPRRecord64 &cpr64, const CPRrecord32 &cpr32) {
-  return [cdf, copy, cpr64, cpr32](PagedFile *file) {
+  return [cdf, copy, cpr64, cpr32](PagedFile *file, bool) {
     return cdf->wideOffsets ? WriteContainer64(copy, file, &cpr64, false) : WriteContainer(copy, file, &cpr32, false);
   };
 }
@@ -37,8 +37,9 @@ CDFstatus AddDigestTo(OpenCDF *cdf, PagedFile *file) {
 }
 
 // Puts the replacement in as the CDF's file: the old stream is closed without being
-// written (its name now leads to the new file).
+// written (its name now leads to the new file). A file written in place stays.
 void Install(OpenCDF *cdf, PagedFile *replacement, PagedFileStats *oldStats) {
+  if (replacement == cdf->cdfFile) return;
   const bool legacy = !cdf->wideOffsets;
   PagedFileStats stats{};
   if (cdf->cdfFile != nullptr) {
@@ -50,8 +51,9 @@ void Install(OpenCDF *cdf, PagedFile *replacement, PagedFileStats *oldStats) {
   cdf->cdfFile = replacement;
 }
 
-// Replaces the CDF's file by what fill writes; renameFailure when the new file cannot
-// take the name. *replaced tells whether the new file took the name.
+// Rewrites the CDF's file whole with what fill writes, by a new file in its place or in
+// the file itself; renameFailure when the new file cannot take the name. *replaced
+// tells whether the file now holds the new content.
 CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, CDFstatus renameFailure,
                   PagedFileStats *oldStats, bool *replaced) {
   *replaced = false;
@@ -61,6 +63,8 @@ CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, 
   request.path = path;
   request.legacyFamily = !cdf->wideOffsets;
   request.renameFailure = renameFailure;
+  request.current = cdf->cdfFile;
+  request.wholeImage = true;
   PagedFile *replacement = nullptr;
   const CDFstatus status = ReplaceFile(request, fill, seal, &replacement);
   if (replacement != nullptr) {
@@ -127,7 +131,7 @@ CDFstatus RewriteContainer(OpenCDF *cdf, bool addDigest, PagedFileStats *oldStat
       cdf->wideOffsets ? ReadContainerCPR64(cdf->cdfFile, &cpr64, nullptr) : ReadContainerCPR(cdf->cdfFile, &cpr32, nullptr);
   if (read != CDF_OK) return read;
   FileFiller seal;
-  if (addDigest) seal = [cdf](PagedFile *file) { return AddDigestTo(cdf, file); };
+  if (addDigest) seal = [cdf](PagedFile *file, bool) { return AddDigestTo(cdf, file); };
   bool replaced = false;
   return Replace(cdf, ContainerFiller(cdf, cdf->uncompressedCopy, cpr64, cpr32), seal, CDF_CLOSE_ERROR, oldStats,
                  &replaced);
@@ -139,7 +143,9 @@ CDFstatus SwitchFileCompression(OpenCDF *cdf, long type, const long *parms) {
   if (type == 0) {
     if (cdf->uncompressedCopy == nullptr) return CDF_OK;
     PagedFile *copy = cdf->uncompressedCopy;
-    FileFiller fill = [copy, legacy](PagedFile *file) { return legacy ? CopyCDF(copy, file) : CopyCDF64(copy, file); };
+    FileFiller fill = [copy, legacy](PagedFile *file, bool) {
+      return legacy ? CopyCDF(copy, file) : CopyCDF64(copy, file);
+    };
     const CDFstatus status = Replace(cdf, fill, nullptr, CDF_CLOSE_ERROR, nullptr, &replaced);
     if (!replaced) return status;
     // The file is the plain image now: the copy goes, the file is the work file.

@@ -12,7 +12,7 @@
 namespace cdf {
 namespace {
 
-constexpr int kOps = 6;
+constexpr int kOps = 8;
 constexpr mode_t kPrivateFileMode = 0600;
 
 // Per kind of call: calls made, and the window [failFrom, failFrom + failTimes) of
@@ -126,6 +126,74 @@ std::FILE *IoCreateExclusive(const char *path, bool *nameTaken) {
     return nullptr;
   }
   return StreamOnNewFile(fd, path);
+}
+
+bool IoResolvePath(const char *path, std::string *resolved) {
+  char *real = realpath(path, nullptr);
+  if (real == nullptr) return false;
+  bool ok = true;
+  try {
+    *resolved = real;
+  } catch (...) {
+    ok = false;
+  }
+  std::free(real);
+  return ok;
+}
+
+namespace {
+
+void TakeFacts(const struct stat &st, IoFileFacts *facts) {
+  facts->device = static_cast<std::uint64_t>(st.st_dev);
+  facts->inode = static_cast<std::uint64_t>(st.st_ino);
+  facts->links = static_cast<std::uint64_t>(st.st_nlink);
+  facts->owner = static_cast<std::uint32_t>(st.st_uid);
+  facts->group = static_cast<std::uint32_t>(st.st_gid);
+  facts->mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+}
+
+}  // namespace
+
+bool IoFactsOfPath(const char *path, IoFileFacts *facts) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  TakeFacts(st, facts);
+  return true;
+}
+
+bool IoFactsOfStream(std::FILE *stream, IoFileFacts *facts) {
+  struct stat st;
+  if (stream == nullptr || fstat(fileno(stream), &st) != 0) return false;
+  TakeFacts(st, facts);
+  return true;
+}
+
+std::FILE *IoMakeReplacement(char *pathTemplate) {
+  if (Injected(IoOp::kCreate)) return nullptr;
+  return IoMakeTemp(pathTemplate);
+}
+
+bool IoGiveOwnerAndMode(std::FILE *stream, const IoFileFacts &facts) {
+  if (Injected(IoOp::kOwn)) return false;
+  IoFileFacts now;
+  if (!IoFactsOfStream(stream, &now)) return false;
+  const int fd = fileno(stream);
+  // The owner first: a change of owner may clear the set-id bits the mode then sets.
+  if ((now.owner != facts.owner || now.group != facts.group) &&
+      fchown(fd, static_cast<uid_t>(facts.owner), static_cast<gid_t>(facts.group)) != 0)
+    return false;
+  return fchmod(fd, static_cast<mode_t>(facts.mode)) == 0;
+}
+
+bool IoMayReplaceEntry(const IoFileFacts &dir, const IoFileFacts &file) {
+  if ((dir.mode & S_ISVTX) == 0) return true;
+  const auto user = static_cast<std::uint32_t>(geteuid());
+  return user == 0 || user == file.owner || user == dir.owner;
+}
+
+bool IoTruncate(std::FILE *stream) {
+  if (Injected(IoOp::kWrite)) return false;
+  return std::fflush(stream) == 0 && ftruncate(fileno(stream), 0) == 0;
 }
 
 bool IoDirWritable(const char *dir) {

@@ -1,15 +1,29 @@
-// The platform file calls behind the paged file, with the test seam that makes the
-// Nth read, write, seek or flush fail.
+// The platform file calls behind the paged file and the rewrite of a whole file, with
+// the test seam that makes the Nth read, write, seek, flush, rename, sync, creation of
+// a replacement or giving it owner and mode fail.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace cdf {
 
-// The kinds of call the seam counts.
-enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5 };
+// The kinds of call the seam counts (kCreate: IoMakeReplacement; kOwn: IoGiveOwnerAndMode).
+enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5, kCreate = 6, kOwn = 7 };
+
+// What a rewrite needs to know of a file: which file it is, its links, owner, group
+// and permission bits.
+struct IoFileFacts {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t links = 0;   // hard links to the file
+  std::uint32_t owner = 0;   // user id
+  std::uint32_t group = 0;   // group id
+  std::uint32_t mode = 0;    // permission bits (07777)
+  bool SameFile(const IoFileFacts &o) const { return device == o.device && inode == o.inode; }
+};
 
 // Opens path with a stdio mode, unbuffered (the page cache is the buffer); null on failure.
 std::FILE *IoOpen(const char *path, const char *mode);
@@ -43,6 +57,26 @@ std::FILE *IoMakeTemp(char *pathTemplate);
 // Creates path exclusively (never an existing name or a link, mode 0600) and opens
 // it "w+"; null on failure, with *nameTaken true when the name already exists.
 std::FILE *IoCreateExclusive(const char *path, bool *nameTaken);
+// The file a path leads to, every symbolic link followed, as an absolute path
+// without links; false when the path leads nowhere.
+bool IoResolvePath(const char *path, std::string *resolved);
+// The facts of the file at path (links followed) or of an open stream; false on failure.
+bool IoFactsOfPath(const char *path, IoFileFacts *facts);
+bool IoFactsOfStream(std::FILE *stream, IoFileFacts *facts);
+// Creates the new file of a replace from a template ending in "XXXXXX" (mode 0600)
+// and opens it "w+"; the template receives the name. Null on failure. The seam
+// counts it as kCreate.
+std::FILE *IoMakeReplacement(char *pathTemplate);
+// Gives the stream's file the owner and group (where they differ from its own) and
+// then the permission bits of facts; false when either cannot be given. The seam
+// counts it as kOwn.
+bool IoGiveOwnerAndMode(std::FILE *stream, const IoFileFacts &facts);
+// Whether this process may rename another file over file's entry in its directory
+// dir: false only in a sticky directory (such as /tmp) when the process's user is
+// neither the superuser nor the owner of the file or of the directory.
+bool IoMayReplaceEntry(const IoFileFacts &dir, const IoFileFacts &file);
+// Cuts the stream's file to no bytes; counted as a write by the seam.
+bool IoTruncate(std::FILE *stream);
 // True when the directory (or the current one for null) is writable.
 bool IoDirWritable(const char *dir);
 // The process id.

@@ -698,6 +698,20 @@ int V_clear(PagedFile *file) {
 }
 
 int V_flush(PagedFile *file) { return Flush(file, kLegacy, false); }
+
+int V_empty(PagedFile *file) {
+  if (!Usable(file) || file->stream == nullptr) return -1;
+  ReleaseAllPages(file);
+  file->length32 = file->length64 = 0;
+  file->diskLength32 = file->diskLength64 = 0;
+  file->position32 = file->position64 = 0;
+  file->atEof = 0;
+  if (!IoTruncate(file->stream)) {
+    file->error = 1;
+    return -1;
+  }
+  return 0;
+}
 int FlushCache(PagedFile *file, CachePage *page) { return FlushFrom(file, kLegacy, page); }
 int V_close(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats) {
   return Close(file, kLegacy, cdf, stats);

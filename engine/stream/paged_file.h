@@ -139,6 +139,10 @@ int V_putc(int c, PagedFile *file);
 int V_clear(PagedFile *file);
 // Writes the dirty pages, extends the file to its logical length, flushes; 0 or -1.
 int V_flush(PagedFile *file);
+// Empties a named file in place, for both families: its pages are dropped unwritten,
+// the file on disk is cut to no bytes and lengths and positions are 0; 0 or -1 (the
+// stream is then in error).
+int V_empty(PagedFile *file);
 // Writes the dirty pages from page to the tail; 1, or 0 at the first failure.
 int FlushCache(PagedFile *file, CachePage *page);
 // Writes out, adds the checksum when cdf asks for it, closes, reports, releases; 0 or -1.

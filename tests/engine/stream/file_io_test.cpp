@@ -1,5 +1,5 @@
 // The platform calls behind the paged file: exclusive creation of scratch names and
-// the failure seam.
+// the failure seam, and the calls a rewrite of a whole file makes.
 #include "engine/stream/file_io.h"
 
 #include <sys/stat.h>
@@ -96,6 +96,60 @@ TEST_F(FileIoTest, SeamFailsTheNthCallAndTheOnesAfterIt) {
   IoClearFailures();
   EXPECT_EQ(IoCallCount(IoOp::kWrite), 0);
   ASSERT_TRUE(IoClose(f));
+}
+
+// What a rewrite asks of the platform: the target a chain of links leads to, the
+// file's facts, the new file given owner, group and mode, and which sticky
+// directories let another file take a name. The new calls are counted by the seam.
+TEST_F(FileIoTest, RewriteCallsResolveGiveAndAreCounted) {
+  std::FILE *made = std::fopen((dir_ + "/target").c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+  ASSERT_EQ(symlink("target", (dir_ + "/link").c_str()), 0);
+  ASSERT_EQ(symlink("link", (dir_ + "/old").c_str()), 0);  // a link to a link
+  std::string resolved, real;
+  ASSERT_TRUE(IoResolvePath((dir_ + "/target").c_str(), &real));
+  ASSERT_TRUE(IoResolvePath((dir_ + "/old").c_str(), &resolved));
+  EXPECT_EQ(real, resolved);
+  EXPECT_EQ(resolved.substr(resolved.size() - 7), "/target");
+  EXPECT_FALSE(IoResolvePath((dir_ + "/none/x").c_str(), &resolved));
+
+  IoFileFacts facts;
+  ASSERT_TRUE(IoFactsOfPath((dir_ + "/old").c_str(), &facts));
+  EXPECT_EQ(facts.links, 1u);
+  std::string name = dir_ + "/mycdftmp.XXXXXX";
+  std::FILE *f = IoMakeReplacement(name.data());
+  ASSERT_NE(f, nullptr);
+  IoFileFacts wanted = facts;
+  wanted.mode = 0640;
+  ASSERT_TRUE(IoGiveOwnerAndMode(f, wanted));
+  IoFileFacts given;
+  ASSERT_TRUE(IoFactsOfStream(f, &given));
+  EXPECT_EQ(given.mode, 0640u);
+  EXPECT_EQ(given.owner, facts.owner);
+  EXPECT_EQ(given.group, facts.group);
+  EXPECT_FALSE(given.SameFile(facts));
+  EXPECT_EQ(IoCallCount(IoOp::kCreate), 1);
+  EXPECT_EQ(IoCallCount(IoOp::kOwn), 1);
+  IoFailNth(IoOp::kOwn, 1);
+  EXPECT_FALSE(IoGiveOwnerAndMode(f, wanted));
+  ASSERT_TRUE(IoClose(f));
+  EXPECT_TRUE(IoRemove(name.c_str()));
+  IoFailNth(IoOp::kCreate, 1);
+  EXPECT_EQ(IoMakeReplacement(name.data()), nullptr);
+
+  // Sticky directories: only the superuser and the owners of the file or of the
+  // directory may put another file in the file's place.
+  const std::uint32_t me = static_cast<std::uint32_t>(geteuid());
+  IoFileFacts plainDir, stickyDir, ownFile, otherFile;
+  plainDir.mode = 0777;
+  stickyDir.mode = 01777;
+  stickyDir.owner = me + 1;
+  ownFile.owner = me;
+  otherFile.owner = me + 2;
+  EXPECT_TRUE(IoMayReplaceEntry(plainDir, otherFile));
+  EXPECT_TRUE(IoMayReplaceEntry(stickyDir, ownFile));
+  EXPECT_EQ(IoMayReplaceEntry(stickyDir, otherFile), me == 0);
 }
 
 }  // namespace
