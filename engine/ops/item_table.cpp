@@ -1,5 +1,6 @@
 // The item vocabulary of CDFlib: every item code with its argument words under each
-// function code that serves it.
+// function code that serves it. The rows are generated into item_table.inc by
+// scripts/gen_items.py from engine/ops/items.txt, which also writes docs/items.md.
 #include "engine/ops/cdflib.h"
 
 #include <algorithm>

@@ -734,7 +734,7 @@ struct VarDefItems : Frame<Ops> {
         return PutInitialRecords(cdf, item == IT_ZVAR_INITIAL_RECS, w[0]);
       case IT_RVAR_BLOCKING_FACTOR: case IT_ZVAR_BLOCKING_FACTOR:
         return PutBlockingFactor(cdf, item == IT_ZVAR_BLOCKING_FACTOR, static_cast<std::int32_t>(w[0]));
-      // Records 0 .. n-1; a count below 1 is an empty range.
+      // Records 0 .. n-1; a count below 1 gives an empty range, which is refused.
       case IT_RVAR_ALLOC_RECS: case IT_ZVAR_ALLOC_RECS:
         return PutAllocation(cdf, item == IT_ZVAR_ALLOC_RECS, 0, w[0] < 1 ? -1 : w[0] - 1);
       case IT_RVAR_ALLOC_BLOCK: case IT_ZVAR_ALLOC_BLOCK:
