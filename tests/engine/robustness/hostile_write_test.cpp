@@ -172,7 +172,10 @@ TEST_F(HostileWrites, AnAbortNeverStartsAnother) {
                                              IT_ZVAR_VALUE, &v, FN_END));
        }},
       {"record-range delete",
-       [] { return static_cast<long>(CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_DELETE, IT_ZVAR_REC_RANGE, 0L, 0L, FN_END)); }},
+       [] {
+         return static_cast<long>(
+             CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_DELETE, IT_ZVAR_REC_RANGE, 0L, 0L, FN_END));
+       }},
   };
   for (const Layout *g : {&kCurrent, &kLegacy}) {
     const std::string name = std::string("abort_") + g->name;
