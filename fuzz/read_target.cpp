@@ -280,13 +280,19 @@ bool StillValidWhenFollowedByZeros(const std::uint8_t *data, std::size_t size, c
 
 // Variables written per kind in the write phase, however many a file claims.
 constexpr long kMaxWrittenVars = 8;
+// The most bytes of records one write may make the library allocate or pad (its
+// blocking factor's records, or the records before the one written); a file may claim
+// a blocking factor or a maximum record of billions, which a write honours at that
+// cost.
+constexpr long kMaxWrittenBytes = 16L << 20;
 
 // The writes of one variable (selected): one value at the first index of record 0 and
 // a whole record at 0 and at maxRec + 1 (through the all-variables record items). The
 // bytes are a fixed pattern of the sizes the library reports; nothing is written when
-// they cannot be had or exceed kMaxBuffer.
+// they cannot be had or exceed kMaxBuffer, or when a write would allocate more than
+// kMaxWrittenBytes, and the record after the last only within that bound.
 void WriteRecords(const ValueItems &it, bool z, long n, long maxRec) {
-  long dataType = 0, numElems = 0, elemSize = 0, numDims = 0;
+  long dataType = 0, numElems = 0, elemSize = 0, numDims = 0, blocking = 0;
   std::vector<long> sizes(CDF_MAX_DIMS), zeros(CDF_MAX_DIMS, 0);
   if (Get(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType, "variable type") != CDF_OK ||
       Get(z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS, &numElems, "variable elements") != CDF_OK ||
@@ -302,13 +308,17 @@ void WriteRecords(const ValueItems &it, bool z, long n, long maxRec) {
     recordBytes = fits ? recordBytes * sizes[d] : 0;
   }
   if (recordBytes <= 0) return;
+  if (Get(z ? IT_ZVAR_BLOCKING_FACTOR : IT_RVAR_BLOCKING_FACTOR, &blocking, "blocking factor") != CDF_OK ||
+      blocking > kMaxWrittenBytes / recordBytes)
+    return;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(recordBytes));
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0x31 + i % 7);
   Known(CallCDFlib(FN_SELECT, it.recNumber, 0L, FN_SELECT, it.indices, zeros.data(), FN_PUT, it.value, bytes.data(),
                    FN_END),
         "value put");
   const long nums[1] = {n};
-  for (long record : {0L, std::max(0L, maxRec + 1)})
+  const long after = std::max(0L, maxRec + 1);
+  for (long record : {0L, after <= kMaxWrittenBytes / recordBytes ? after : 0L})
     Known(CallCDFlib(FN_SELECT, it.recordsNumber, record, FN_PUT, it.recordData, 1L, nums, bytes.data(), FN_END),
           "whole record put");
 }
