@@ -150,7 +150,7 @@ void NewZVar(const char *name, long type, std::vector<long> dims) {
 // more records than that, which wait for their pads until the CDF is brought up to
 // date. Each trigger fails with the corrupted status; the take-down that follows pads
 // those records while the fill-value entry still cannot be read, and must finish
-// (before the mend it started itself again until the stack ran out).
+// (without the guard of BeginAbort it started itself again until the stack ran out).
 TEST_F(HostileWrites, AnAbortNeverStartsAnother) {
   struct Case {
     const char *what;
@@ -219,8 +219,9 @@ TEST_F(HostileWrites, AnAbortNeverStartsAnother) {
 
 // A compressed variable (GZIP 6, INT4 {2}, records 0 and 1) whose VDR holds a maximum record
 // below -1. Setting it up is refused with the corrupted status, whatever the item, and
-// the CDF is taken down (before the mend a write of record 0 padded from the maximum + 1
-// on: about 2^31 records for -2147483643).
+// the CDF is taken down (unchecked, the items answered as for a good variable, and a
+// write of record 0 could pad from the maximum + 1 on: about 2^31 records for
+// -2147483643, which is 0x80000005 as a 32-bit field).
 TEST_F(HostileWrites, AMaximumRecordBelowMinusOneIsCorrupted) {
   struct Case {
     const char *what;
@@ -252,7 +253,6 @@ TEST_F(HostileWrites, AMaximumRecordBelowMinusOneIsCorrupted) {
        }},
       {"IT_ZVARS_REC_NUMBER", [] { return static_cast<long>(CallCDFlib(FN_SELECT, IT_ZVARS_REC_NUMBER, 0L, FN_END)); }},
   };
-  // -2147483643 is 0x80000005.
   for (const Layout *g : {&kCurrent, &kLegacy}) {
     const std::string name = std::string("maxrec_") + g->name;
     Make(*g, name, [] {
@@ -291,7 +291,7 @@ TEST_F(HostileWrites, AMaximumRecordBelowMinusOneIsCorrupted) {
 // 1,056,964,609 elements (0x3F000001, 4,227,858,436 bytes) in a record that holds one.
 // The entry is corrupted when read, through any item; the pad read that looks it up
 // fails with that status (the entry item that met it takes the CDF down), and nothing
-// is sized from the count (before the mend the count items answered it and the lookup
+// is sized from the count (unchecked, the count items answered it and the lookup
 // allocated the whole 4 GB value).
 TEST_F(HostileWrites, AnEntryCountBeyondItsRecordIsCorrupted) {
   struct Case {
