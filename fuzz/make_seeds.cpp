@@ -263,6 +263,71 @@ void LegacyFull() {
        "rVariable hyper put");
 }
 
+// Field positions of the records that the hostile-write seeds damage, in each
+// generation (current: 8-byte sizes and offsets; legacy: 4-byte): the CDR's GDR offset,
+// the GDR's zVDR and ADR heads, a VDR's next link, maximum record and element count, an
+// ADR's zEntry head, and an AEDR's element count and fixed size.
+struct Positions {
+  int width;
+  std::size_t cdrGdr, gdrZvdr, gdrAdr, vdrNext, vdrMaxRec, vdrNumElems, adrAzedr, aedrNumElems, aedrFixed;
+};
+constexpr Positions kCurrentAt{8, 20, 20, 28, 12, 24, 64, 48, 32, 56};
+constexpr Positions kLegacyAt{4, 16, 12, 16, 8, 16, 48, 36, 24, 48};
+
+std::size_t Link(const Bytes &b, std::size_t at, const Positions &p) {
+  return static_cast<std::size_t>(At(b, at, p.width));
+}
+std::size_t NthZVdr(const Bytes &b, const Positions &p, int n) {
+  std::size_t at = Link(b, Link(b, p.cdrGdr, p) + p.gdrZvdr, p);
+  for (int i = 0; i < n; ++i) at = Link(b, at + p.vdrNext, p);
+  return at;
+}
+// The first zEntry of the first attribute.
+std::size_t FirstZEntry(const Bytes &b, const Positions &p) {
+  return Link(b, Link(b, Link(b, p.cdrGdr, p) + p.gdrAdr, p) + p.adrAzedr, p);
+}
+
+// Record-varying INT4 scalar zVariables "a" (pad 9) and, with two, "b"; a FILLVAL
+// attribute with zEntry 0 of 77.
+void FillValFile(bool two) {
+  long num = -1;
+  for (const char *name : {"a", "b"})
+    if (two || name[0] == 'a')
+      Must(CallCDFlib(FN_CREATE, IT_ZVAR, name, CDF_INT4, 1L, 0L, nullptr, VARY, nullptr, &num, FN_END), "zVariable");
+  const std::int32_t nine = 9, fill = 77;
+  Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_PAD_VALUE, &nine, FN_END), "pad value");
+  Must(CallCDFlib(FN_CREATE, IT_ATTR, "FILLVAL", VARIABLE_SCOPE, &num, FN_SELECT, IT_ZENTRY, 0L, FN_PUT,
+                  IT_ZENTRY_DATA, CDF_INT4, 1L, &fill, FN_END),
+       "fill value");
+}
+
+// Hostile files met by the write phase, in both generations: a FILLVAL entry whose value
+// lies past its record with a second variable that cannot be set up (its take-down pads
+// records while the entry still cannot be read), a compressed variable whose maximum
+// record is -2147483643, and a FILLVAL entry that claims 1,056,964,609 elements.
+void HostileWriteSeeds(bool legacy) {
+  const std::string prefix = legacy ? "found_legacy_" : "found_";
+  const Positions &p = legacy ? kLegacyAt : kCurrentAt;
+  auto made = [legacy](auto fill) { return legacy ? MadeLegacy({}, fill) : Made({}, fill); };
+  Bytes b = made([] { FillValFile(true); });
+  const std::size_t aedr = FirstZEntry(b, p);
+  Put(b, aedr, p.width, p.aedrFixed + 3);
+  Put(b, NthZVdr(b, p, 1) + p.vdrNumElems, 4, 0);
+  Save("read", prefix + "abort_reentry.cdf", b);
+  b = made([] { FillValFile(false); });
+  Put(b, FirstZEntry(b, p) + p.aedrNumElems, 4, 0x3F000001);
+  Save("read", prefix + "entry_count_beyond_record.cdf", b);
+  b = made([] {
+    ZVar("c", CDF_INT4, 1, {2});
+    const long parms[1] = {6};
+    Must(CallCDFlib(FN_SELECT, IT_ZVAR, 0L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, parms, FN_END),
+         "variable compression");
+    Int4Records(0, 2, {2});
+  });
+  Put(b, NthZVdr(b, p, 0) + p.vdrMaxRec, 4, 0x80000005);
+  Save("read", prefix + "max_record_below_minus_one.cdf", b);
+}
+
 void LegacySeeds() {
   Save("read", "legacy_full.cdf", MadeLegacy({3, 2}, LegacyFull));
   Save("read", "legacy_full_md5.cdf", MadeLegacy({3, 2}, [] {
@@ -288,6 +353,8 @@ void LegacySeeds() {
               "value put");
        }));
   KindSeeds(true);
+  HostileWriteSeeds(false);
+  HostileWriteSeeds(true);
   Save("read", "legacy_records_deleted.cdf", MadeLegacy({}, [] {
          ZVar("d", CDF_INT4, 1, {3});
          Int4Records(0, 8, {3});

@@ -6,7 +6,8 @@
 // answer must be a known status, every buffer is sized from what the library reports
 // (at most kMaxBuffer bytes, exactly that size so an overrun is caught), and the file
 // must be byte-identical afterwards. Then a copy is written to (see
-// WriteAndReopen).
+// WriteAndReopen): entries, a variable, and records, values and deletes of every
+// variable.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -134,13 +135,16 @@ constexpr ValueItems kZItems{IT_ZVAR,           IT_ZVAR_REC_NUMBER,     IT_ZVAR_
 constexpr long kMaxRecordsRead = 8;
 
 // Reads the values of variable n (already selected) whose value is valueBytes long:
-// single values at the first and last index of the first and last record, a hyper
-// read of whole records, a strided one (every second record and index), a few
-// sequential values and a whole record.
+// single values at the first and last index of the first record, of one between it and
+// the last, of the last and of the one after the last (missing: pads), a hyper read of
+// whole records, a strided one (every second record and index), a few sequential
+// values and whole records at the same four places.
 void WalkValues(const ValueItems &it, long n, long valueBytes, const std::vector<long> &dims, Buffer &buffer) {
   long maxRec = -1;
   if (Get(it.maxRec, &maxRec, "variable last record") != CDF_OK) maxRec = 0;
   const long lastRecord = std::max(0L, std::min(maxRec, 1000000L));
+  // The records probed one by one: the first, one inside, the last, the one after it.
+  const long probed[] = {0L, lastRecord / 2, lastRecord, std::max(0L, maxRec + 1)};
   const auto numDims = dims.size();
   long perRecord = 1;
   for (long d : dims) {
@@ -159,7 +163,7 @@ void WalkValues(const ValueItems &it, long n, long valueBytes, const std::vector
     buffer.bytes.assign(static_cast<std::size_t>(count), 0);
     return buffer.bytes.data();
   };
-  for (long record : {0L, lastRecord})
+  for (long record : probed)
     for (const auto *at : {&first, &last}) {
       Known(CallCDFlib(FN_SELECT, it.recNumber, record, FN_SELECT, it.indices, at->data(), FN_END), "select value");
       Get(it.value, bytes(valueBytes), "single value");
@@ -182,9 +186,10 @@ void WalkValues(const ValueItems &it, long n, long valueBytes, const std::vector
   for (long i = 0; i < std::min(kMaxRecordsRead, perRecord * records); ++i)
     if (IsError(Get(it.seqValue, bytes(valueBytes), "sequential value"))) break;
   const long nums[1] = {n};
-  Known(CallCDFlib(FN_SELECT, it.recordsNumber, lastRecord, FN_GET, it.recordData, 1L, nums, bytes(recordBytes),
-                   FN_END),
-        "whole record");
+  for (long record : probed)
+    Known(CallCDFlib(FN_SELECT, it.recordsNumber, record, FN_GET, it.recordData, 1L, nums, bytes(recordBytes),
+                     FN_END),
+          "whole record");
 }
 
 void WalkVariables(bool z, Buffer &buffer) {
@@ -273,9 +278,73 @@ bool StillValidWhenFollowedByZeros(const std::uint8_t *data, std::size_t size, c
   return s == CDF_OK;
 }
 
+// Variables written per kind in the write phase, however many a file claims.
+constexpr long kMaxWrittenVars = 8;
+// The most bytes of records one write may make the library allocate or pad (its
+// blocking factor's records, or the records before the one written); a file may claim
+// a blocking factor or a maximum record of billions, which a write honours at that
+// cost.
+constexpr long kMaxWrittenBytes = 16L << 20;
+
+// The writes of one variable (selected): one value at the first index of record 0 and
+// a whole record at 0 and at maxRec + 1 (through the all-variables record items). The
+// bytes are a fixed pattern of the sizes the library reports; nothing is written when
+// they cannot be had or exceed kMaxBuffer, or when a write would allocate more than
+// kMaxWrittenBytes, and the record after the last only within that bound.
+void WriteRecords(const ValueItems &it, bool z, long n, long maxRec) {
+  long dataType = 0, numElems = 0, elemSize = 0, numDims = 0, blocking = 0;
+  std::vector<long> sizes(CDF_MAX_DIMS), zeros(CDF_MAX_DIMS, 0);
+  if (Get(z ? IT_ZVAR_DATATYPE : IT_RVAR_DATATYPE, &dataType, "variable type") != CDF_OK ||
+      Get(z ? IT_ZVAR_NUM_ELEMS : IT_RVAR_NUM_ELEMS, &numElems, "variable elements") != CDF_OK ||
+      Known(CallCDFlib(FN_GET, IT_LIB_DATATYPE_SIZE, dataType, &elemSize, FN_END), "type size") != CDF_OK ||
+      Get(z ? IT_ZVAR_NUM_DIMS : IT_RVARS_NUM_DIMS, &numDims, "dimension count") != CDF_OK || numDims < 0 ||
+      numDims > CDF_MAX_DIMS ||
+      Get(z ? IT_ZVAR_DIM_SIZES : IT_RVARS_DIM_SIZES, sizes.data(), "dimension sizes") != CDF_OK)
+    return;
+  if (elemSize <= 0 || numElems <= 0 || numElems > static_cast<long>(kMaxBuffer) / elemSize) return;
+  long recordBytes = elemSize * numElems;
+  for (long d = 0; d < numDims && recordBytes > 0; ++d) {
+    const bool fits = sizes[d] > 0 && sizes[d] <= static_cast<long>(kMaxBuffer) / recordBytes;
+    recordBytes = fits ? recordBytes * sizes[d] : 0;
+  }
+  if (recordBytes <= 0) return;
+  if (Get(z ? IT_ZVAR_BLOCKING_FACTOR : IT_RVAR_BLOCKING_FACTOR, &blocking, "blocking factor") != CDF_OK ||
+      blocking > kMaxWrittenBytes / recordBytes)
+    return;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(recordBytes));
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(0x31 + i % 7);
+  Known(CallCDFlib(FN_SELECT, it.recNumber, 0L, FN_SELECT, it.indices, zeros.data(), FN_PUT, it.value, bytes.data(),
+                   FN_END),
+        "value put");
+  const long nums[1] = {n};
+  const long after = std::max(0L, maxRec + 1);
+  for (long record : {0L, after <= kMaxWrittenBytes / recordBytes ? after : 0L})
+    Known(CallCDFlib(FN_SELECT, it.recordsNumber, record, FN_PUT, it.recordData, 1L, nums, bytes.data(), FN_END),
+          "whole record put");
+}
+
+// Writes to each variable of a kind (zMode 0): its records and value (WriteRecords),
+// then a delete of the records from the middle of those it had to one after it.
+void WriteVariables(bool z) {
+  const ValueItems &it = z ? kZItems : kRItems;
+  long count = 0;
+  Get(z ? IT_CDF_NUM_ZVARS : IT_CDF_NUM_RVARS, &count, "variable count to write");
+  for (long n = 0; n < std::min(count, kMaxWrittenVars); ++n) {
+    if (IsError(Known(CallCDFlib(FN_SELECT, it.var, n, FN_END), "select variable to write"))) continue;
+    long maxRec = -1;
+    if (Get(it.maxRec, &maxRec, "variable last record") != CDF_OK) maxRec = -1;
+    WriteRecords(it, z, n, maxRec);
+    const long middle = std::max(0L, maxRec / 2);
+    Known(CallCDFlib(FN_SELECT, it.var, n, FN_DELETE, z ? IT_ZVAR_REC_RANGE : IT_RVAR_REC_RANGE, middle, middle + 1,
+                     FN_END),
+          "record range delete");
+  }
+}
+
 // Writes to a copy of the file: a new attribute with entries of every kind, a replaced
-// and a new gEntry, a new zVariable, then close. A file that passed validation must
-// pass it again afterwards; every status must be known.
+// and a new gEntry, a new zVariable, records, values and a record-range delete of each
+// variable (WriteVariables), then close. A file that passed validation must pass it
+// again afterwards; every status must be known.
 void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) {
   static const std::string path = ScratchPath("w.cdf"), base = ScratchPath("w");
   WriteWhole(path, data, size);
@@ -296,6 +365,8 @@ void WriteAndReopen(const std::uint8_t *data, std::size_t size, bool validated) 
       CallCDFlib(FN_SELECT, IT_ATTR, 0L, FN_SELECT, IT_GENTRY, 0L, FN_PUT, IT_GENTRY_DATA, CDF_INT4, 2L, ints, FN_END),
       "gEntry replaced");
   Known(CallCDFlib(FN_CREATE, IT_ZVAR, "fuzz_z", CDF_INT4, 1L, 1L, dims, VARY, varys, &num, FN_END), "zVariable");
+  WriteVariables(false);
+  WriteVariables(true);
   const CDFstatus closed = Known(CallCDFlib(FN_CLOSE, IT_CDF, FN_END), "close after writes");
   CloseEverything();
   if (closed != CDF_OK) return;

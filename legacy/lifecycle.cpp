@@ -4,6 +4,7 @@
 #include "legacy/lifecycle.h"
 
 #include "core/status.h"
+#include "engine/ops/abort_access.h"
 #include "engine/ops/close_steps.h"
 #include "engine/ops/container_ops.h"
 #include "engine/ops/lifecycle.h"
@@ -38,7 +39,7 @@ CDFstatus DeleteEntry(OpenCDF *cdf, std::int32_t adrOffset, std::int32_t aedrOff
 }
 
 void AbortLegacy(OpenCDF *cdf, int update, int deleteFiles) {
-  if (!cdf || cdf->magic != OPENCDF_MAGIC_VALID) return;
+  if (!BeginAbort(cdf)) return;  // the guard shared with AbortAccess64
   if (deleteFiles) {
     DeleteCDFfiles(cdf);
     DropScratch(cdf->uncompressedCopy);

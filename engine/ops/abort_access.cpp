@@ -28,14 +28,21 @@ void CloseVariableFiles(OpenCDF *cdf) {
 
 }  // namespace
 
+bool BeginAbort(OpenCDF *cdf) {
+  if (cdf == nullptr || cdf->magic != OPENCDF_MAGIC_VALID || cdf->abortInProgress != 0) return false;
+  cdf->abortInProgress = 1;
+  return true;
+}
+
 void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles) {
-  if (!cdf || cdf->magic != OPENCDF_MAGIC_VALID) return;
+  if (!BeginAbort(cdf)) return;
   if (deleteFiles) {
     DeleteCDFfiles64(cdf);
     DropScratch(cdf->uncompressedCopy);
   } else {
     // With update, a writable CDF whose work file is its file or its uncompressed
-    // copy first writes back its variables (the status is of no further use).
+    // copy first writes back its variables (the status is of no further use; a failure
+    // inside is handled where it is met, see BeginAbort).
     if (update && cdf->accessMode == ACCESS_READ_WRITE &&
         (cdf->workFile == cdf->cdfFile || cdf->workFile == cdf->uncompressedCopy))
       UpdateDotCDF64(cdf);

@@ -15,6 +15,13 @@ struct OpenCDF;
 // not valid (already aborted) is left as it is.
 void AbortAccess64(OpenCDF *cdf, int update, int deleteFiles);
 
+// The one guard of the take-down of both generations: marks the CDF's abort as begun,
+// before anything of it runs, and answers whether it may run. False for a record that is
+// not valid (already aborted) and for one whose abort is under way: a failure met while
+// an abort writes back the variables (a fill-value lookup, through CDFlib, on a damaged
+// file) is handled by the step that met it, never by a second abort of the same CDF.
+bool BeginAbort(OpenCDF *cdf);
+
 // Takes the CDF down with update after a failure below a handler (a record read, a
 // write, a cache change) and hands that failure back as the item's status.
 inline CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {

@@ -499,6 +499,32 @@ CDFstatus FromCache(const RecordContext &ctx, Kind kind, std::int64_t offset, co
   return AnswerList<G>(kind, entry.aedr, entry.value.get(), entry.valueBytes, args, count);
 }
 
+// Whether a read of these selectors takes an entry's value size from the AEDR: its
+// data type, its element count, its value, or the whole record with its value. A whole
+// image without the value is the record as stored, for readers that judge it themselves
+// (validation reports each field; the read-only cache checks the size before it loads).
+bool SizesEntryValue(const SelArg *args, std::size_t count) {
+  for (std::size_t i = 0; i < count && args[i].selector != SEL_END; ++i) {
+    const long sel = args[i].selector;
+    if ((sel == SEL_WHOLE_RECORD && args[i].second != nullptr) || sel == SEL_AEDR_DATA_TYPE ||
+        sel == SEL_AEDR_NUM_ELEMS || sel == SEL_AEDR_VALUE)
+      return true;
+  }
+  return false;
+}
+
+// An AEDR read from the file is corrupted when its value (element count x element size)
+// does not lie inside the record, whatever the validation: every reader of an entry's
+// type, count or value gets the same answer, and nothing is sized from such a count.
+template <class G>
+CDFstatus CheckEntryValueSize(const RecordContext &ctx, std::int64_t offset) {
+  typename G::AEDR aedr{};
+  if (CDFstatus s = MoveFixed<G>(ctx, Kind::AEDR, offset, Dir::Read, &aedr); s != CDF_OK) return s;
+  const std::int64_t bytes = ElementBytes(aedr.dataType) * aedr.numElems;
+  if (bytes < 0 || Positions<G>::kAedrValue + bytes > aedr.recordSize) return G::kCorrupted;
+  return CDF_OK;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the engine
@@ -513,6 +539,8 @@ CDFstatus Move(const RecordContext &ctx, Kind kind, std::int64_t offset, bool zV
     if (mode == READONLY_MODE_ON) return FromCache<G>(ctx, kind, offset, args, count);
   }
   if (offset < 0 || offset > kMaxRecordOffset) return dir == Dir::Read ? G::kCorrupted : CDF_WRITE_ERROR;
+  if (kind == Kind::AEDR && dir == Dir::Read && SizesEntryValue(args, count))
+    if (CDFstatus s = CheckEntryValueSize<G>(ctx, offset); s != CDF_OK) return s;
   CDFstatus merged = CDF_OK;
   for (std::size_t i = 0; i < count && args[i].selector != SEL_END; ++i) {
     const SelArg &arg = args[i];

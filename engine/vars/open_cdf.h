@@ -53,6 +53,9 @@ constexpr std::int32_t kVarTableStep = 20;
 struct OpenCDF {
   LiveRecordMark live;                  // lists the record while it exists (first member: its address)
   std::uint32_t magic = OPENCDF_MAGIC_VALID;  // validity state
+  // 1 from the start of the CDF's take-down (BeginAbort) on: the record stays valid while
+  // the take-down writes back its variables, and no failure met there starts another.
+  std::int32_t abortInProgress = 0;
   std::int32_t wideOffsets = 1;         // 1 current generation (64-bit offsets), 0 legacy
   PagedFile *workFile = nullptr;        // uncompressedCopy when present, else cdfFile (not owned twice)
   PagedFile *cdfFile = nullptr;         // the file itself (the first file of a multi-file CDF)

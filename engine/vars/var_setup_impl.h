@@ -249,6 +249,9 @@ CDFstatus InitVarOf(OpenCDF *cdf, std::int32_t number, bool zVar, Var **out) {
                                                rec::at<SEL_VDR_MAX_REC>(&var->maxRecord));
       s != CDF_OK)
     return s;
+  // -1 is "no records"; anything lower is damage, which would otherwise make the first
+  // write pad from maxRecord + 1 on (billions of records), validation on or off.
+  if (var->maxRecord < -1) return G::kCorrupted;
   if (CDFstatus s = InitVar2Of<G>(cdf, var.get()); s != CDF_OK) return s;
   table[number] = var.release();
   if (out) *out = table[number];

@@ -553,6 +553,10 @@ TEST_F(DamagedEntries, AHugeCountIsRefusedWithoutAnOverrun) {
   CallResult r = h().call("CDF_ATTGET", {Value::i32(handle), Value::str("V"), Value::str("z"), h().var("out")});
   expect_stop(r, 2);
   EXPECT_EQ(r.temporaries_freed, 0u);
+  // The count is corrupted when read, which takes the CDF down: the next routine meets
+  // the entry again in a fresh open.
+  close(handle);
+  handle = open("count");
   zemhost::Variable &kind = h().var("kind"), &value = h().var("value"), &success = h().var("success");
   r = h().call("CDF_ATTGET_ENTRY", {Value::i32(handle), Value::str("V"), Value::str("z"), kind, value, success});
   EXPECT_FALSE(r.stopped) << (r.stop ? r.stop->text : "");
