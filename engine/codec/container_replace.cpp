@@ -1,7 +1,10 @@
 // The rewrite of a whole file: atomically beside its target, or in place.
 #include "engine/codec/container_replace.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
@@ -22,6 +25,11 @@ int Flush(PagedFile *file, bool legacy) { return legacy ? V_flush(file) : V_flus
 
 void CloseUnwritten(PagedFile *file, bool legacy) {
   V_clear(file);
+  legacy ? V_close(file, nullptr, nullptr) : V_close64(file, nullptr, nullptr);
+}
+
+// Closes a stream whose bytes are all written, keeping its file.
+void CloseKept(PagedFile *file, bool legacy) {
   legacy ? V_close(file, nullptr, nullptr) : V_close64(file, nullptr, nullptr);
 }
 
@@ -71,10 +79,84 @@ PagedFile *CreateBeside(const ReplaceRequest &request, const Plan &plan, std::st
   return file;
 }
 
+// Bytes moved at a time when a staged image is copied into the file.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+
+// The logical length of a stream in the family, or -1.
+std::int64_t LengthOf(PagedFile *file, bool legacy) {
+  if ((legacy ? V_seek(file, 0, 2) : V_seek64(file, 0, 2)) != 0) return -1;
+  return legacy ? V_tell(file) : V_tell64(file);
+}
+
+// Copies every byte of from into to (emptied first), through the family.
+bool CopyBytes(PagedFile *from, PagedFile *to, bool legacy) {
+  const std::int64_t length = LengthOf(from, legacy);
+  if (length < 0 || V_empty(to) != 0) return false;
+  std::unique_ptr<unsigned char[]> chunk(new (std::nothrow) unsigned char[kCopyChunk]);
+  if (!chunk) return false;
+  for (std::int64_t at = 0; at < length;) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(length - at, kCopyChunk));
+    const bool moved = legacy ? V_seek(from, at, 0) == 0 && V_read(chunk.get(), 1, n, from) == n &&
+                                    V_seek(to, at, 0) == 0 && V_write(chunk.get(), 1, n, to) == n
+                              : V_seek64(from, at, 0) == 0 && V_read64(chunk.get(), 1, n, from) == n &&
+                                    V_seek64(to, at, 0) == 0 && V_write64(chunk.get(), 1, n, to) == n;
+    if (!moved) return false;
+    at += static_cast<std::int64_t>(n);
+  }
+  return true;
+}
+
+// Makes the whole new image complete, written out and synced in a new file of the
+// staging directory; null (nothing left behind) when any step fails, with *failure set
+// when fill or seal failed (those failures are the rewrite's own).
+PagedFile *StageImage(const ReplaceRequest &request, const Plan &plan, const FileFiller &fill,
+                      const FileFiller &seal, std::string *staged, CDFstatus *failure) {
+  const std::size_t slash = plan.target.find_last_of('/');
+  std::string name = request.stagingDirectory + "/" + plan.target.substr(slash + 1) + kPendingSuffix;
+  std::FILE *made = IoMakeReplacement(name.data());
+  if (made == nullptr) return nullptr;
+  IoClose(made);
+  PagedFile *file = request.legacyFamily ? V_open(name.c_str(), "r+") : V_open64(name.c_str(), "r+");
+  if (file == nullptr) {
+    IoRemove(name.c_str());
+    return nullptr;
+  }
+  CDFstatus s = fill(file, false);
+  if (s == CDF_OK && Flush(file, request.legacyFamily) != 0) s = request.writeFailure;
+  if (s == CDF_OK && seal) s = seal(file, false);
+  if (s == CDF_OK && !IoSyncFile(file->stream)) s = request.writeFailure;
+  if (s != CDF_OK) {
+    V_delete64(file, nullptr);
+    *failure = s;
+    return nullptr;
+  }
+  *staged = name;
+  return file;
+}
+
 // Writes the current stream itself: emptied first for a whole image.
-CDFstatus WriteInPlace(const ReplaceRequest &request, const FileFiller &fill, const FileFiller &seal,
-                       PagedFile **replacement) {
+CDFstatus WriteInPlace(const ReplaceRequest &request, const Plan &plan, const FileFiller &fill,
+                       const FileFiller &seal, PagedFile **replacement) {
   PagedFile *file = request.current;
+  if (request.wholeImage && !request.stagingDirectory.empty()) {
+    std::string staged;
+    CDFstatus failure = CDF_OK;
+    PagedFile *image = StageImage(request, plan, fill, seal, &staged, &failure);
+    if (failure != CDF_OK) return failure;  // the file is untouched
+    if (image != nullptr) {
+      const bool copied = CopyBytes(image, file, request.legacyFamily) && Flush(file, request.legacyFamily) == 0 &&
+                          IoSyncFile(file->stream);
+      if (!copied) {
+        // The file is incomplete: the staged image stays where it is, complete.
+        CloseKept(image, request.legacyFamily);
+        return request.writeFailure;
+      }
+      V_delete64(image, nullptr);
+      *replacement = file;
+      return CDF_OK;
+    }
+    // No staging file can be made: the image is written into the file directly.
+  }
   if (request.wholeImage && V_empty(file) != 0) return request.writeFailure;
   if (CDFstatus s = fill(file, true); s != CDF_OK) return s;
   if (Flush(file, request.legacyFamily) != 0) return request.writeFailure;
@@ -99,7 +181,7 @@ CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, con
     // No new file can stand in for this one: it is written in place, before which
     // nothing of it has been written.
     if (request.current == nullptr) return request.createFailure;
-    return WriteInPlace(request, fill, seal, replacement);
+    return WriteInPlace(request, plan, fill, seal, replacement);
   }
   auto discard = [&](CDFstatus failure) {
     V_delete64(file, nullptr);  // removes the pending name

@@ -6,7 +6,11 @@
 // the old file stays exactly as it was. Where it cannot (the file has other hard
 // links, no new name can be made or put in place in its directory, the new file cannot
 // be given the owner, group or mode), the file itself is written, through the CDF's
-// own stream on it; that choice is made before the first byte is written.
+// own stream on it; that choice is made before the first byte is written. A whole
+// image written in place is first made complete, written out and synced in a file of
+// the staging directory, then copied into the file; should the copy fail part way, the
+// staged image is kept there (its name beginning with the target's), so the content is
+// never only in memory while the file is incomplete.
 #pragma once
 
 #include <functional>
@@ -34,6 +38,8 @@ struct ReplaceRequest {
   // In place, the file is emptied and written whole (a new image); otherwise fill
   // changes the file as it stands.
   bool wholeImage = true;
+  // Where a whole image written in place is staged first; empty: written directly.
+  std::string stagingDirectory;
   CDFstatus createFailure = CDF_CREATE_ERROR;  // the name leads nowhere, or elsewhere than current
   CDFstatus writeFailure = CDF_WRITE_ERROR;    // the file cannot be emptied, flushed or synced
   CDFstatus renameFailure = CDF_CLOSE_ERROR;   // the new file cannot take the old name

@@ -6,6 +6,7 @@
 #include "engine/codec/container.h"
 #include "engine/codec/container_replace.h"
 #include "engine/ops/lifecycle.h"
+#include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/open_cdf.h"
 #include "engine/vars/scratch_directory.h"
@@ -65,6 +66,10 @@ CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, 
   request.renameFailure = renameFailure;
   request.current = cdf->cdfFile;
   request.wholeImage = true;
+  // Staged where the CDF's scratch files go: the current directory when no directory
+  // is named and it takes files, else /tmp.
+  const char *scratch = ScratchDirectory(cdf);
+  request.stagingDirectory = scratch != nullptr ? scratch : IoDirWritable(nullptr) ? "." : "/tmp";
   PagedFile *replacement = nullptr;
   const CDFstatus status = ReplaceFile(request, fill, seal, &replacement);
   if (replacement != nullptr) {

@@ -336,10 +336,14 @@ TEST_F(RewriteNamedFile, SizeLimitLeavesTheOldFileOrTheCorrectedOne) {
 
 // A rewrite in place with each write, flush and sync failing in turn (and every later
 // one of its kind): the item that needs it answers an error and the CDF is taken
-// down, nothing is left beside the file or in the scratch directory, and the other
-// hard link is still the same file. Once the failures run out the change is there.
-TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLeaveNothingBehind) {
+// down, nothing is left beside the file, and the other hard link is still the same
+// file. Once the failures run out the change is there. A compressed rewrite in place
+// is staged first: a failure while the image is made leaves the file as it was and
+// nothing in the scratch directory; one while it is copied in keeps the complete
+// image there.
+TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLoseNothing) {
   const Case c{"hard link", Where::kHardLink, false};
+  int keptImages = 0;
   for (const Rewrite rewrite : {Rewrite::kCorrection, Rewrite::kCompressed}) {
     for (const IoOp op : {IoOp::kWrite, IoOp::kFlush, IoOp::kSync}) {
       int refused = 0;
@@ -390,12 +394,33 @@ TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLeaveNothingBehind) {
         EXPECT_EQ(target.st_ino, other.st_ino);
         EXPECT_EQ(std::set<std::string>{"target.cdf"}, Names(data_));
         EXPECT_EQ(std::set<std::string>{"other.cdf"}, Names(links_));
-        EXPECT_TRUE(Names(scratch_).empty());
+        const std::set<std::string> kept = Names(scratch_);
+        if (status != CDF_OK && rewrite == Rewrite::kCompressed && !kept.empty()) {
+          // The copy of the staged image into the file failed part way: the staged
+          // image is kept in the scratch directory, complete, under the target's name.
+          ASSERT_EQ(1u, kept.size());
+          EXPECT_EQ(0u, kept.begin()->rfind("target.cdf.", 0)) << *kept.begin();
+          std::filesystem::rename(scratch_ + "/" + *kept.begin(), scratch_ + "/kept.cdf");
+          CDFid keptId = nullptr;
+          ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, (scratch_ + "/kept").c_str(), &keptId, FN_END));
+          EXPECT_DOUBLE_EQ(24.0, EntryValue(3));
+          EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+          std::filesystem::remove(scratch_ + "/kept.cdf");
+          ++keptImages;
+        } else {
+          EXPECT_TRUE(kept.empty());
+          // A compressed rewrite that failed before its copy began left the file as it was.
+          if (status != CDF_OK && rewrite == Rewrite::kCompressed) {
+            EXPECT_EQ(old, Bytes(target_));
+          }
+        }
         if (HasFailure()) return;
       }
       EXPECT_GT(refused, 0) << static_cast<int>(op);
     }
   }
+  // Writes and flushes failed while the staged image was being copied in.
+  EXPECT_GT(keptImages, 0);
 }
 
 // A sticky directory (as /tmp) that neither the writing user nor the file's owner
