@@ -81,7 +81,7 @@ struct EntryItems : Frame<Ops> {
     }
     const bool zChain = recordType == RECORD_TYPE_AZEDR;
     const std::int64_t size = kAedrFixedBytes + static_cast<std::int64_t>(CDFelemSize(v.dataType)) * v.numElems;
-    const std::int64_t stampBefore = cdf->workFile->writeCalls;
+    EntryCreateHold hold(cdf);
     std::int64_t offset = 0;
     CDFstatus s = Ops::AllocateIR(cdf, size, &offset);
     if (s != CDF_OK) return Abort(cdf, s);
@@ -124,7 +124,7 @@ struct EntryItems : Frame<Ops> {
     Off link = static_cast<Off>(offset);
     if (last > 0 && (s = Ops::WriteAEDR(cdf, cdf->workFile, last, SEL_AEDR_NEXT_AEDR, &link, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
-    NoteEntryAppended(cdf, Ops::CurAttr(cdf), zChain ? 1 : 0, last > 0 ? last : 0, offset, number, stampBefore);
+    hold.Appended(Ops::CurAttr(cdf), zChain ? 1 : 0, last > 0 ? last : 0, offset, number);
     return merged;
   }
 

@@ -90,10 +90,15 @@ std::string NameKey(const char *name) {
 
 namespace {
 
-// The index when it described the work file at write count `stampBefore`.
+// The index when it described the work file at write count `stampBefore` or later:
+// every write since is the reporting operation's own. (A lookup inside the operation,
+// after its first writes, may have rebuilt the index from the file as it stood then;
+// the operations look their list up before they change it.)
 NameIndex *IndexAsOf(OpenCDF *cdf, std::int64_t stampBefore) {
   NameIndex *index = cdf ? cdf->nameIndex.get() : nullptr;
-  if (!index || !cdf->workFile || index->file != cdf->workFile || index->writeStamp != stampBefore) return nullptr;
+  if (!index || !cdf->workFile || index->file != cdf->workFile || index->writeStamp < stampBefore ||
+      index->writeStamp > cdf->workFile->writeCalls)
+    return nullptr;
   return index;
 }
 
@@ -121,9 +126,27 @@ void KeepEntryChain(OpenCDF *cdf, std::int64_t adr, int zList, std::int64_t stam
 
 }  // namespace
 
-void NoteEntryAppended(OpenCDF *cdf, std::int64_t adr, int zList, std::int64_t last, std::int64_t offset,
-                       std::int32_t number, std::int64_t stampBefore) {
-  KeepEntryChain(cdf, adr, zList, stampBefore, [&](EntryChain &chain) {
+EntryCreateHold::EntryCreateHold(OpenCDF *cdf) : cdf_(cdf) {
+  if (!cdf || !cdf->workFile) return;
+  stampBefore_ = cdf->workFile->writeCalls;
+  NameIndex *index = cdf->nameIndex.get();
+  if (index && index->file == cdf->workFile && index->writeStamp == stampBefore_) {
+    index->held = true;
+    holding_ = true;
+  }
+}
+
+EntryCreateHold::~EntryCreateHold() {
+  if (holding_) InvalidateNameIndex(cdf_);  // the create did not finish
+}
+
+void EntryCreateHold::Appended(std::int64_t adr, int zList, std::int64_t last, std::int64_t offset,
+                               std::int32_t number) {
+  if (holding_) {
+    holding_ = false;
+    if (NameIndex *index = cdf_->nameIndex.get()) index->held = false;  // it followed the writes so far
+  }
+  KeepEntryChain(cdf_, adr, zList, stampBefore_, [&](EntryChain &chain) {
     // (A list that was empty has no chain: it is built when it is walked twice.)
     if (last <= 0 || chain.tail != last || offset <= 0) return false;
     if (chain.nodes.count(offset) != 0 || chain.byNumber.count(number) != 0) return false;

@@ -66,7 +66,7 @@ inline NameIndex *IndexOf(OpenCDF *cdf) {
   if (!cdf->nameIndex) cdf->nameIndex.reset(new (std::nothrow) NameIndex);
   NameIndex *index = cdf->nameIndex.get();
   PagedFile *file = cdf->workFile;
-  if (index && (index->file != file || index->writeStamp != file->writeCalls)) {
+  if (index && (index->file != file || (index->writeStamp != file->writeCalls && !index->held))) {
     index->rVars = NameChain{};
     index->zVars = NameChain{};
     index->attrs = NameChain{};

@@ -56,6 +56,10 @@ struct EntryChain {
 struct NameIndex {
   PagedFile *file = nullptr;      // work file it describes
   std::int64_t writeStamp = -1;   // file->writeCalls when it was built
+  // Set by an entry create (EntryCreateHold, lookups.h) while it runs: its own writes
+  // before it links the new entry change nothing the index holds, so its lookups may
+  // answer from the index in between.
+  bool held = false;
   NameChain rVars, zVars, attrs;
   // The stamp of the last lookup that walked; a second walk over an unchanged file
   // builds the chain (so a phase of writes does not pay for builds it cannot use).
