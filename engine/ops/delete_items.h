@@ -221,7 +221,10 @@ static CDFstatus DeleteVarSteps(OpenCDF *cdf, bool zItem, const Target &t) {
         } else if (found != NO_SUCH_ENTRY) {
           return found;
         }
-        return RenumberEntries(f, adr, t.isZ, t.number);
+        const std::int64_t stampBefore = cdf->workFile->writeCalls;
+        const CDFstatus renumbered = RenumberEntries(f, adr, t.isZ, t.number);
+        if (renumbered == CDF_OK) NoteEntriesRenumbered(cdf, adr, t.isZ ? 1 : 0, t.number, stampBefore);
+        return renumbered;
       });
       s != CDF_OK)
     return s;

@@ -81,6 +81,7 @@ struct EntryItems : Frame<Ops> {
     }
     const bool zChain = recordType == RECORD_TYPE_AZEDR;
     const std::int64_t size = kAedrFixedBytes + static_cast<std::int64_t>(CDFelemSize(v.dataType)) * v.numElems;
+    EntryCreateHold hold(cdf);
     std::int64_t offset = 0;
     CDFstatus s = Ops::AllocateIR(cdf, size, &offset);
     if (s != CDF_OK) return Abort(cdf, s);
@@ -123,6 +124,7 @@ struct EntryItems : Frame<Ops> {
     Off link = static_cast<Off>(offset);
     if (last > 0 && (s = Ops::WriteAEDR(cdf, cdf->workFile, last, SEL_AEDR_NEXT_AEDR, &link, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
+    hold.Appended(Ops::CurAttr(cdf), zChain ? 1 : 0, last > 0 ? last : 0, offset, number);
     return merged;
   }
 
@@ -130,6 +132,7 @@ struct EntryItems : Frame<Ops> {
   // size stays, else moved and relinked.
   static CDFstatus RewriteEntry(OpenCDF *cdf, bool zKind, const EntryValue &v) {
     const std::int64_t at = EntryAedr(cdf, zKind);
+    const std::int64_t stampBefore = cdf->workFile->writeCalls;
     AEDR aedr{};
     CDFstatus s = Ops::ReadAEDR(cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, nullptr, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
@@ -138,11 +141,13 @@ struct EntryItems : Frame<Ops> {
     aedr.dataType = v.dataType;
     aedr.numElems = v.numElems;
     aedr.numStrings = v.numStrings;
+    const bool zChain = aedr.recordType == RECORD_TYPE_AZEDR;
     if (bytes == stored) {
       s = Ops::WriteAEDR(cdf, cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END);
-      return IsError(s) ? Abort(cdf, s) : s;
+      if (IsError(s)) return Abort(cdf, s);
+      NoteEntryMoved(cdf, Ops::CurAttr(cdf), zChain ? 1 : 0, at, at, stampBefore);
+      return s;
     }
-    const bool zChain = aedr.recordType == RECORD_TYPE_AZEDR;
     std::int64_t prev = 0;
     if ((s = Ops::FindPrevEntry(cdf, Ops::CurAttr(cdf), at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
     const std::int64_t newSize = kAedrFixedBytes + bytes;
@@ -158,6 +163,7 @@ struct EntryItems : Frame<Ops> {
     else s = Ops::WriteADR(cdf->workFile, Ops::CurAttr(cdf), zChain ? SEL_ADR_Z_EDR_HEAD : SEL_ADR_GR_EDR_HEAD,
                            &link, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
+    NoteEntryMoved(cdf, Ops::CurAttr(cdf), zChain ? 1 : 0, at, newOffset, stampBefore);
     return merged;
   }
 

@@ -525,6 +525,56 @@ CDFstatus CheckEntryValueSize(const RecordContext &ctx, std::int64_t offset) {
   return CDF_OK;
 }
 
+// ---------------------------------------------------------------- several words at once
+
+// The most pairs one transfer serves (a record's fixed part has fewer words).
+constexpr std::size_t kMaxTogether = 24;
+
+// Reads a list of two or more fixed-part words of one record in one transfer: the bytes
+// from the first selected field to the end of the last. Taken only where the answer is
+// that of the pair-by-pair reads: every pair is a fixed-part word of the right shape,
+// and the bytes lie inside the file's length and inside one page of its cache, so the
+// one transfer fails only where the first pair's read would have failed, and then no
+// pair has taken effect either way. *taken false: nothing was read and the caller
+// moves the pairs one by one.
+template <class G>
+CDFstatus ReadWordsTogether(const RecordContext &ctx, Kind kind, std::int64_t offset, const SelArg *args,
+                            std::size_t count, bool *taken) {
+  *taken = false;
+  if (ctx.pageBytes <= 0 || !ctx.ops->length || count < 2 || count > kMaxTogether) return CDF_OK;
+  const Layout layout = LayoutOf<G>(kind);
+  const std::int32_t shift = ShiftFor<G>(ctx, kind, Dir::Read);
+  struct Word {
+    std::int64_t at;
+    const FieldSpec *field;
+    void *ptr;
+  };
+  Word words[kMaxTogether];
+  std::size_t n = 0;
+  std::int64_t first = INT64_MAX, end = 0;
+  for (std::size_t i = 0; i < count && args[i].selector != SEL_END; ++i) {
+    const SelArg &arg = args[i];
+    if (arg.selector == SEL_WHOLE_RECORD || arg.ptr == nullptr) return CDF_OK;
+    if (arg.shape != Shape::Unchecked && arg.shape != ShapeOf<G>(kind, arg.selector)) return CDF_OK;
+    if (kind == Kind::VDR && (arg.selector == SEL_VDR_ZNUM_DIMS || arg.selector == SEL_VDR_ZDIM_SIZES)) return CDF_OK;
+    const FieldSpec *f = FindField(layout, arg.selector);
+    if (!f) return CDF_OK;
+    const std::int64_t at = offset + f->offset + (f->shifted ? shift : 0);
+    words[n++] = Word{at, f, arg.ptr};
+    first = std::min(first, at);
+    end = std::max(end, at + f->width);
+  }
+  if (n < 2 || end - first > kMaxFixedBytes) return CDF_OK;
+  const std::int64_t length = ctx.ops->length(ctx.file);
+  if (length < 0 || end > length || first / ctx.pageBytes != (end - 1) / ctx.pageBytes) return CDF_OK;
+  *taken = true;
+  unsigned char bytes[kMaxFixedBytes];
+  if (CDFstatus s = ReadAt(ctx, first, bytes, end - first); s != CDF_OK) return s;
+  for (std::size_t i = 0; i < n; ++i)
+    StoreHost(words[i].ptr, words[i].field->width, LoadBE(bytes + (words[i].at - first), words[i].field->width));
+  return CDF_OK;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- the engine
@@ -541,6 +591,11 @@ CDFstatus Move(const RecordContext &ctx, Kind kind, std::int64_t offset, bool zV
   if (offset < 0 || offset > kMaxRecordOffset) return dir == Dir::Read ? G::kCorrupted : CDF_WRITE_ERROR;
   if (kind == Kind::AEDR && dir == Dir::Read && SizesEntryValue(args, count))
     if (CDFstatus s = CheckEntryValueSize<G>(ctx, offset); s != CDF_OK) return s;
+  if (dir == Dir::Read) {
+    bool taken = false;
+    const CDFstatus s = ReadWordsTogether<G>(ctx, kind, offset, args, count, &taken);
+    if (taken) return s;
+  }
   CDFstatus merged = CDF_OK;
   for (std::size_t i = 0; i < count && args[i].selector != SEL_END; ++i) {
     const SelArg &arg = args[i];

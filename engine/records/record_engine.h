@@ -32,6 +32,9 @@ struct RecordContext {
   std::int32_t encoding = 6;       // the file's data encoding (values are written into it)
   std::int32_t negZeroToPositive = 0;
   bool oldVdrLayout = false;       // legacy file before 2.5: VDR reads honour the 128-byte shift
+  // Bytes of one page of the file's cache, whose reads fail only page by page (a page
+  // that was read once stays readable); 0: unknown, every pair is read by itself.
+  std::int64_t pageBytes = 0;
   // The re-entrant read-only confirm of the current CDF; null: the mode is off.
   CDFstatus (*confirmReadOnly)(void *file, long *mode) = nullptr;
 };
@@ -48,7 +51,9 @@ struct SelArg {
 };
 
 // Moves the selected fields of the record of `kind` at `offset`; the first failure
-// ends the list (earlier pairs have taken effect). `zVar` marks a zVDR.
+// ends the list (earlier pairs have taken effect). `zVar` marks a zVDR. A read of two
+// or more fixed-part words is one transfer where that gives the same answer (see
+// ReadWordsTogether in record_engine.cpp).
 template <class G>
 CDFstatus Move(const RecordContext &ctx, Kind kind, std::int64_t offset, bool zVar, Dir dir,
                const SelArg *args, std::size_t count);

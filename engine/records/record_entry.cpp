@@ -89,6 +89,7 @@ RecordContext ContextFor(PagedFile *file, const OpenCDF *cdf) {
   ctx.ops = &FamilyOf<G>();
   ctx.file = file;
   ctx.confirmReadOnly = &ConfirmReadOnlyMode;
+  ctx.pageBytes = kPageBytes;
   if (cdf) {
     ctx.encoding = cdf->encoding;
     ctx.negZeroToPositive = cdf->negZeroToPositive;

@@ -71,4 +71,41 @@ void InvalidateNameIndex(OpenCDF *cdf);
 // stampBefore is the work file's write count before the create's first write.
 void NoteVarAppended64(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore);
 
+// ---- upkeep of the entry index ----
+//
+// An entry operation takes the work file's write count before its first write
+// (`stampBefore`) and, once it has succeeded, reports what it changed. When the index
+// described the file at that count or at a later one (rebuilt by a lookup inside the
+// operation, before the operation changed the list), the change is made in it and it is stamped with
+// the count after the operation (its writes touched nothing else the index holds);
+// otherwise nothing is done and the next lookup finds the index stale. All of them
+// serve both generations.
+
+// An entry create: from construction until Appended, the create's own writes (the new
+// record allocated and written, not yet linked) leave the index in place, so its
+// lookup of the list's last entry answers from it. Appended reports the new entry
+// `number` at `offset`, linked after `last` (0: as the head) at the end of the gr
+// (zList 0) or z list of the ADR at `adr`; a create that ends otherwise drops the index.
+class EntryCreateHold {
+ public:
+  explicit EntryCreateHold(OpenCDF *cdf);
+  ~EntryCreateHold();
+  EntryCreateHold(const EntryCreateHold &) = delete;
+  EntryCreateHold &operator=(const EntryCreateHold &) = delete;
+  void Appended(std::int64_t adr, int zList, std::int64_t last, std::int64_t offset, std::int32_t number);
+
+ private:
+  OpenCDF *cdf_;
+  std::int64_t stampBefore_ = -1;
+  bool holding_ = false;
+};
+// The entry at `offset` was unlinked from its list (and its record freed).
+void NoteEntryUnlinked(OpenCDF *cdf, std::int64_t adr, int zList, std::int64_t offset, std::int64_t stampBefore);
+// The entry at `from` was rewritten and now lies at `to` (the same offset when it stayed).
+void NoteEntryMoved(OpenCDF *cdf, std::int64_t adr, int zList, std::int64_t from, std::int64_t to,
+                    std::int64_t stampBefore);
+// The entries of a list numbered above `removed` were numbered one lower.
+void NoteEntriesRenumbered(OpenCDF *cdf, std::int64_t adr, int zList, std::int32_t removed,
+                           std::int64_t stampBefore);
+
 }  // namespace cdf

@@ -66,7 +66,7 @@ inline NameIndex *IndexOf(OpenCDF *cdf) {
   if (!cdf->nameIndex) cdf->nameIndex.reset(new (std::nothrow) NameIndex);
   NameIndex *index = cdf->nameIndex.get();
   PagedFile *file = cdf->workFile;
-  if (index && (index->file != file || index->writeStamp != file->writeCalls)) {
+  if (index && (index->file != file || (index->writeStamp != file->writeCalls && !index->held))) {
     index->rVars = NameChain{};
     index->zVars = NameChain{};
     index->attrs = NameChain{};
@@ -457,6 +457,66 @@ CDFstatus EntryListOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int32_t 
   return s;
 }
 
+// One step of an entry list's walk: the number and the next link of the AEDR at `offset`.
+template <class G>
+CDFstatus EntryStep(OpenCDF *cdf, std::int64_t offset, std::int32_t *num, std::int64_t *next) {
+  typename G::Offset link = 0;
+  const CDFstatus s = ReadRec<G, Kind::AEDR>(cdf, offset, false, at<SEL_AEDR_NUM>(num), at<SEL_AEDR_NEXT_AEDR>(&link));
+  *next = link;
+  return s;
+}
+
+// Builds `chain` from a walk of the list of `count` entries at `head`. A list that is
+// not sound (see EntryChain) leaves it failed: the walks answer, with their statuses.
+// May throw std::bad_alloc.
+template <class G>
+void BuildEntryChain(OpenCDF *cdf, EntryChain &chain, std::int64_t head, std::int32_t count) {
+  chain.nodes.clear();
+  chain.byNumber.clear();
+  chain.valid = false;
+  chain.failed = true;
+  chain.head = head;
+  chain.count = count;
+  chain.tail = 0;
+  std::int64_t offset = head, prev = 0;
+  bool sound = true;
+  for (std::int32_t i = 0; i < count && sound; ++i) {
+    std::int32_t num = -1;
+    std::int64_t next = 0;
+    sound = offset > 0 && EntryStep<G>(cdf, offset, &num, &next) == CDF_OK &&
+            chain.nodes.emplace(offset, EntryNode{num, prev, next}).second && chain.byNumber.emplace(num, offset).second;
+    prev = offset;
+    offset = next;
+  }
+  if (!sound || offset != 0) {
+    chain.nodes.clear();
+    chain.byNumber.clear();
+    return;
+  }
+  chain.tail = prev;
+  chain.valid = true;
+  chain.failed = false;
+}
+
+// The entry chain of the list of `count` entries at `head` (the ADR at `adr`, gr or z)
+// when it can answer for the walks; a list walked again with no change since that the
+// chain missed is built here. Null: the caller walks.
+template <class G>
+EntryChain *UsableEntryChain(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int64_t head, std::int32_t count) {
+  NameIndex *index = IndexOf(cdf);
+  if (!index) return nullptr;
+  try {
+    EntryChain &chain = index->entryLists[EntryListKey(adr, zEntry)];
+    if ((chain.valid || chain.failed) && (chain.head != head || chain.count != count)) chain = EntryChain{};
+    if (!chain.valid && !chain.failed && chain.walked) BuildEntryChain<G>(cdf, chain, head, count);
+    chain.walked = true;
+    return chain.valid ? &chain : nullptr;
+  } catch (const std::bad_alloc &) {
+    index->entryLists.clear();  // short of memory: the walks answer
+    return nullptr;
+  }
+}
+
 template <class G>
 CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int32_t number,
                               std::int64_t *aedrOffset) {
@@ -478,52 +538,20 @@ CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::
   }
   if (count <= 0) return NO_SUCH_ENTRY;
   if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
-  auto step = [cdf](std::int64_t offset, std::int32_t *num, std::int64_t *next) {
-    typename G::Offset link = 0;
-    const CDFstatus s = ReadRec<G, Kind::AEDR>(cdf, offset, false, at<SEL_AEDR_NUM>(num), at<SEL_AEDR_NEXT_AEDR>(&link));
-    *next = link;
-    return s;
-  };
-  // A list walked again with no write since is answered from the entry index, which
-  // holds the first descriptor of each number among the `count` the list promises;
-  // it is built only from a walk that met all of them, so it answers as the walk does.
-  if (NameIndex *index = IndexOf(cdf)) {
-    try {
-      EntryChain &chain = index->entryLists[adr * 2 + (zEntry ? 1 : 0)];
-      if (chain.valid && (chain.head != head || chain.count != count)) chain = EntryChain{};
-      if (!chain.valid && !chain.failed && chain.walked) {
-        std::int64_t offset = head;
-        std::int32_t i = 0;
-        for (; i < count && offset > 0; ++i) {
-          std::int32_t num = -1;
-          std::int64_t next = 0;
-          if (step(offset, &num, &next) != CDF_OK) break;
-          chain.byNumber.emplace(num, offset);
-          offset = next;
-        }
-        chain.valid = i == count;
-        chain.failed = !chain.valid;  // the walk below answers, with its status
-        chain.head = head;
-        chain.count = count;
-        if (chain.failed) chain.byNumber.clear();
-      }
-      chain.walked = true;
-      if (chain.valid) {
-        const auto found = chain.byNumber.find(number);
-        if (found == chain.byNumber.end()) return NO_SUCH_ENTRY;
-        if (aedrOffset) *aedrOffset = found->second;
-        return CDF_OK;
-      }
-    } catch (const std::bad_alloc &) {
-      index->entryLists.clear();
-    }
+  // The chain holds the first descriptor of each number among the `count` the list
+  // promises, so it answers as the walk below does.
+  if (EntryChain *chain = UsableEntryChain<G>(cdf, adr, zEntry, head, count)) {
+    const auto found = chain->byNumber.find(number);
+    if (found == chain->byNumber.end()) return NO_SUCH_ENTRY;
+    if (aedrOffset) *aedrOffset = found->second;
+    return CDF_OK;
   }
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;  // the list ends before its count
     std::int32_t num = -1;
     std::int64_t next = 0;
-    if (CDFstatus s = step(offset, &num, &next); s != CDF_OK) return s;
+    if (CDFstatus s = EntryStep<G>(cdf, offset, &num, &next); s != CDF_OK) return s;
     if (num == number) {
       if (aedrOffset) *aedrOffset = offset;
       return CDF_OK;
@@ -554,6 +582,10 @@ CDFstatus FindLastEntryOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int6
   }
   if (count <= 0 || head < 0) return G::kCorrupted;  // a head without entries
   if (!CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
+  if (EntryChain *chain = UsableEntryChain<G>(cdf, adr, zEntry, head, count)) {
+    *aedrOffset = chain->tail;
+    return CDF_OK;
+  }
   std::int64_t offset = head;
   for (std::int32_t i = 0; i + 1 < count; ++i) {
     if (CDFstatus s = ReadOffset<G, Kind::AEDR, SEL_AEDR_NEXT_AEDR>(cdf, offset, false, &offset); s != CDF_OK)
@@ -574,6 +606,14 @@ CDFstatus FindPrevEntryOf(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr, boo
     return CDF_OK;
   }
   if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
+  // On a sound list only members are linked to, and only the head has no predecessor.
+  if (aedr > 0)
+    if (EntryChain *chain = UsableEntryChain<G>(cdf, adr, zEntry, head, count)) {
+      const auto node = chain->nodes.find(aedr);
+      if (node == chain->nodes.end()) return G::kCorrupted;
+      *prevOffset = node->second.prev;
+      return CDF_OK;
+    }
   std::int64_t offset = head;
   for (std::int32_t i = 0; i < count; ++i) {
     if (offset <= 0) return G::kCorrupted;

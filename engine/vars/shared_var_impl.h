@@ -2,6 +2,7 @@
 // rec::Gen64 or rec::Gen32); shared_var.h holds the current generation's names.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/paths.h"
@@ -92,8 +93,19 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
   // An entry in a list that counts none, or more entries than the file holds.
   if (count <= 0 || !CountFitsFile<G>(cdf, Kind::AEDR, count)) return G::kCorrupted;
   const std::int64_t head = zList ? adr.zEdrHead : adr.grEdrHead;
+  const std::int64_t stampBefore = cdf->workFile->writeCalls;
   std::int64_t prev = 0;
-  if (aedr.num != highest) {
+  if (EntryChain *chain = UsableEntryChain<G>(cdf, adrOffset, zList, head, count)) {
+    // A sound list held in the entry index: its walks would find what it holds.
+    const auto node = chain->nodes.find(aedrOffset);
+    if (node == chain->nodes.end()) return G::kCorrupted;
+    prev = node->second.prev;
+    if (aedr.num == highest) {
+      auto top = chain->byNumber.rbegin();
+      if (top != chain->byNumber.rend() && top->second == aedrOffset) ++top;
+      highest = top == chain->byNumber.rend() ? -1 : std::max<std::int32_t>(-1, top->first);
+    }
+  } else if (aedr.num != highest) {
     if (CDFstatus s = FindPrevEntryOf<G>(cdf, adrOffset, aedrOffset, zList, &prev); s != CDF_OK) return s;
   } else {
     // The highest entry goes: one walk of the list finds both its predecessor and the
@@ -130,7 +142,9 @@ CDFstatus DeleteEntryOf(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrO
   }
   count -= 1;
   if (CDFstatus s = WriteRec<G, Kind::ADR>(cdf, adrOffset, false, rec::whole(&adr)); s != CDF_OK) return s;
-  return rec::WasteIrOf<G>(cdf, aedrOffset, aedr.recordSize);
+  const CDFstatus wasted = rec::WasteIrOf<G>(cdf, aedrOffset, aedr.recordSize);
+  if (!IsError(wasted)) NoteEntryUnlinked(cdf, adrOffset, zList ? 1 : 0, aedrOffset, stampBefore);
+  return wasted;
 }
 
 }  // namespace cdf::vars

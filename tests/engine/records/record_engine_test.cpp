@@ -103,5 +103,45 @@ TEST(RecordEngine, AWholeRecordMovesItsFixedPartInOneTransfer) {
   EXPECT_EQ(-1, back.reserved4);
 }
 
+// Several fixed-part words of one record in one read: one transfer where the bytes
+// lie inside the file and inside one page, else pair by pair with the partial effect
+// of a failure. The in-memory file is 256 bytes; the legacy CPR's compression type is
+// at 8, its reserved word at 12 and its parameter count at 16 (the format's table).
+TEST(RecordEngine, SeveralWordsOfOneRecordAreReadInOneTransferWhereThatGivesTheSameAnswer) {
+  struct Case {
+    const char *what;
+    std::int64_t pageBytes;  // of the context
+    std::int64_t record;     // offset of the CPR
+    int failAt;              // transfer that fails, 0 none
+    CDFstatus status;
+    int transfers;           // read transfers tried
+    bool typeRead, countRead;
+  };
+  const Case cases[] = {
+      {"inside one page", 256, 0, 0, CDF_OK, 1, true, true},
+      {"inside one page, the read fails", 256, 0, 1, CDF_READ_ERROR, 1, false, false},
+      {"across a page boundary", 16, 0, 0, CDF_OK, 2, true, true},
+      {"across a page boundary, the second read fails", 16, 0, 2, CDF_READ_ERROR, 2, true, false},
+      // The count would lie at 256, past the end: the type is read, then the count fails.
+      {"past the end of the file", 256, 240, 0, CDF_READ_ERROR, 2, true, false},
+      {"no page size known", 0, 0, 0, CDF_OK, 2, true, true},
+  };
+  for (const Case &c : cases) {
+    MemoryFile file;
+    file.bytes[c.record + 8 + 3] = 7;
+    if (c.record + 16 + 4 <= 256) file.bytes[c.record + 16 + 3] = 1;
+    file.failAt = c.failAt;
+    RecordContext ctx = ContextOf(file);
+    ctx.pageBytes = c.pageBytes;
+    std::int32_t type = -1, count = -1;
+    EXPECT_EQ(c.status, (Typed<Gen32, Kind::CPR>(ctx, c.record, false, Dir::Read, at<SEL_CPR_COMPRESSION_TYPE>(&type),
+                                                 at<SEL_CPR_NUM_PARMS>(&count))))
+        << c.what;
+    EXPECT_EQ(c.transfers, file.transfers) << c.what;
+    EXPECT_EQ(c.typeRead ? 7 : -1, type) << c.what;
+    EXPECT_EQ(c.countRead ? 1 : -1, count) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace cdf::rec

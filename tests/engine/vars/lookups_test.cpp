@@ -241,10 +241,10 @@ TEST(EntrySelection, SequentialShortcutAndFallback) {
     ASSERT_EQ(SetCURgrEntry64(cdf, 1, e), CDF_OK);
     EXPECT_EQ(cdf->curGrEntryNum, e);
     EXPECT_EQ(cdf->curGrEntryAedr64, gr[static_cast<std::size_t>(e)]);
-    // Scope and number of the ADR, two fields of the current AEDR and one of the next
-    // (a search from the head would read the entry count, the head and two fields per
-    // entry up to the wanted one).
-    EXPECT_EQ(Reads(b) - before, 5) << e;
+    // Scope and number of the ADR (one read), two fields of the current AEDR (one
+    // read) and one of the next (a search from the head would read the entry count and
+    // the head, then two fields per entry up to the wanted one).
+    EXPECT_EQ(Reads(b) - before, 3) << e;
   }
   ASSERT_EQ(SetCURgrEntry64(cdf, 1, 1), CDF_OK);  // backwards: the full search
   EXPECT_EQ(cdf->curGrEntryAedr64, gr[1]);
