@@ -440,6 +440,59 @@ template <class G>
 CDFstatus DeleteInChain(Job<G> &job, std::int64_t head, std::int64_t first, std::int64_t last,
                         std::int32_t *lastDone, int *emptied);
 
+// Deletes whole block entry i (at `block`, of `size` bytes) of the last record of its
+// chain, `v` at vxrAt, together with the whole blocks of the entries after it that the
+// steps after this one would delete next, each on its own: entries ascending from the
+// one before, lying inside ..last, pointing at value records. Their frees go in one
+// pass over the free chain, then the entries leave the record one by one, as the steps
+// would have removed them. Only the last member of a chain is taken this way, when
+// every member is held (the walk to it read them all), so no removal reads the file;
+// and a block whose header lies in space freed before it is left to the next step,
+// which reads it as the steps one by one would. A free that would fail past the first
+// is left to the next step as well, which gives its status. The bytes the file ends
+// with are those of the steps one by one.
+template <class G>
+CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, const Vxr<G> &v, int i,
+                            std::int64_t block, std::int64_t size, std::int64_t last, std::int32_t *lastDone,
+                            int *emptied) {
+  const Ctx<G> &f = job.f;
+  constexpr std::int64_t kHeader = G::kOffsetWidth + 4;  // the size and type read of each block
+  std::int64_t offsets[MAX_VXR_ENTRIES], sizes[MAX_VXR_ENTRIES], ends[MAX_VXR_ENTRIES];
+  offsets[0] = block;
+  sizes[0] = size;
+  ends[0] = v.lastRecs[i];
+  std::size_t n = 1;
+  for (int k = i + 1; k < v.numUsedEntries; ++k) {
+    const std::int64_t entryFirst = v.firstRecs[k], entryLast = v.lastRecs[k], at = v.offsets[k];
+    if (entryFirst > entryLast || entryFirst <= ends[n - 1] || entryLast > last) break;
+    bool meetsFreed = false;
+    for (std::size_t m = 0; m < n; ++m) meetsFreed |= at < offsets[m] + sizes[m] && offsets[m] < at + kHeader;
+    if (meetsFreed) break;
+    Target target{};
+    std::int32_t type = 0;
+    if (TargetOf<G>(f, at, &target, &type) != CDF_OK || target != Target::Values) break;
+    std::int64_t S = 0;
+    if (GetIrSize<G>(f, at, &S) != CDF_OK) break;
+    const std::int64_t length = FamilyOf<G>().length(f.file);
+    if (S <= 0 || length < 0 || S > length - at) break;
+    offsets[n] = at;
+    sizes[n] = S;
+    ends[n] = entryLast;
+    ++n;
+  }
+  // The entry whose removal frees the record goes alone, in a step of its own: the
+  // records above then hold the spans the steps one by one leave before it, which a
+  // record freed after it keeps in its bytes.
+  if (i == 0 && n > 1 && n == static_cast<std::size_t>(v.numUsedEntries)) --n;
+  std::size_t freed = 0;
+  const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, n, &freed);
+  if (freed == 0) return s;
+  for (std::size_t m = 0; m < freed; ++m)
+    if (CDFstatus t = RemoveEntry<G>(f, head, vxrAt, i, emptied); t != CDF_OK) return t;
+  *lastDone = static_cast<std::int32_t>(ends[freed - 1]);
+  return CDF_OK;
+}
+
 // Deletes F..L (the part of first..last in the entry) from entry i of the record at
 // vxrAt in the chain at head.
 template <class G>
@@ -474,6 +527,7 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
   if (S <= 0 || length < 0 || S > length - block) return G::kCorrupted;
   *lastDone = static_cast<std::int32_t>(L);
   if (F == entryFirst && L == entryLast) {
+    if (f.cache && v.nextVxr == 0) return DeleteWholeBlocks<G>(job, head, vxrAt, v, i, block, S, last, lastDone, emptied);
     if (CDFstatus s = WasteIrOf<G>(f.cdf, block, S); s != CDF_OK) return s;
     return RemoveEntry<G>(f, head, vxrAt, i, emptied);
   }
