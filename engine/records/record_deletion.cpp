@@ -11,6 +11,7 @@
 
 #include "engine/codec/codec.h"
 #include "engine/records/allocation.h"
+#include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/record_search.h"
@@ -147,6 +148,33 @@ CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
   return WasteIrOf<G>(f.cdf, at, size);
 }
 
+// The size or type field of the record at `at`, read as the record engine reads it
+// (the same bytes and statuses) in one transfer past its field tables: deletions and
+// renumbering read one for every entry they meet.
+template <class G>
+CDFstatus ReadHeaderField(const Ctx<G> &f, std::int64_t at, bool typeField, std::int64_t *value) {
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  if (at < 0 || at > kMaxRecordOffset) return G::kCorrupted;
+  const int width = typeField ? 4 : G::kOffsetWidth;
+  unsigned char bytes[8];
+  if (!f.rc.ops->seek(f.rc.file, at + (typeField ? G::kOffsetWidth : 0)) || !f.rc.ops->read(f.rc.file, bytes, width))
+    return CDF_READ_ERROR;
+  const std::int64_t v = LoadBE(bytes, width);
+  *value = width == 4 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v)) : v;
+  return CDF_OK;
+}
+template <class G>
+CDFstatus ReadIrType(const Ctx<G> &f, std::int64_t at, std::int32_t *type) {
+  std::int64_t v = 0;
+  if (CDFstatus s = ReadHeaderField<G>(f, at, true, &v); s != CDF_OK) return s;
+  *type = static_cast<std::int32_t>(v);
+  return CDF_OK;
+}
+template <class G>
+CDFstatus ReadIrSize(const Ctx<G> &f, std::int64_t at, std::int64_t *size) {
+  return ReadHeaderField<G>(f, at, false, size);
+}
+
 // What an entry points at, and the record type found there (an index record held in
 // the cache was read and checked already).
 template <class G>
@@ -157,7 +185,7 @@ CDFstatus TargetOf(const Ctx<G> &f, std::int64_t at, Target *target, std::int32_
     return CDF_OK;
   }
   if (at <= 0) return G::kCorrupted;
-  if (CDFstatus s = GetIrType<G>(f, at, type); s != CDF_OK) return s;
+  if (CDFstatus s = ReadIrType<G>(f, at, type); s != CDF_OK) return s;
   if (*type == RECORD_TYPE_VXR) *target = Target::Index;
   else if (*type == RECORD_TYPE_VVR || *type == RECORD_TYPE_CVVR) *target = Target::Values;
   else return G::kCorrupted;
@@ -472,7 +500,7 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
     std::int32_t type = 0;
     if (TargetOf<G>(f, at, &target, &type) != CDF_OK || target != Target::Values) break;
     std::int64_t S = 0;
-    if (GetIrSize<G>(f, at, &S) != CDF_OK) break;
+    if (ReadIrSize<G>(f, at, &S) != CDF_OK) break;
     const std::int64_t length = FamilyOf<G>().length(f.file);
     if (S <= 0 || length < 0 || S > length - at) break;
     offsets[n] = at;
@@ -522,7 +550,7 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
     return StoreVxr<G>(f, vxrAt, &v);
   }
   std::int64_t S = 0;
-  if (CDFstatus s = GetIrSize<G>(f, block, &S); s != CDF_OK) return s;
+  if (CDFstatus s = ReadIrSize<G>(f, block, &S); s != CDF_OK) return s;
   const std::int64_t length = FamilyOf<G>().length(f.file);
   if (S <= 0 || length < 0 || S > length - block) return G::kCorrupted;
   *lastDone = static_cast<std::int32_t>(L);
