@@ -530,6 +530,18 @@ void EncodeUir(unsigned char *bytes, std::int64_t size, std::int64_t next, std::
   EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(bytes, prev);
 }
 
+// Writes the size and type (-1) of a record just handed out, or of a bare free one, in
+// one transfer: the bytes and statuses of the record engine's two field writes.
+template <class G>
+CDFstatus WriteFreshHeader(const FileCtx<G> &f, std::int64_t at, std::int64_t size) {
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  if (!FitsOffset<G>(size) || at < 0 || at > kMaxRecordOffset) return CDF_WRITE_ERROR;
+  unsigned char bytes[kBareMin<G>];
+  EncodeHeader<G>(bytes, size);
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->write(f.file, bytes, sizeof bytes)) return CDF_WRITE_ERROR;
+  return CDF_OK;
+}
+
 template <class G>
 CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std::int64_t next, std::int64_t prev) {
   if (!FitsOffset<G>(size) || !FitsOffset<G>(next) || !FitsOffset<G>(prev)) return CDF_WRITE_ERROR;
@@ -622,7 +634,7 @@ CDFstatus WriteHead(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head) 
 
 template <class G>
 CDFstatus WriteEof(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t eof) {
-  if (CDFstatus s = PutOffset<G, Kind::GDR, SEL_GDR_EOF>(f, f.Gdr(), false, eof); s != CDF_OK) return s;
+  if (CDFstatus s = WriteField<G, Kind::GDR, SEL_GDR_EOF>(f, f.Gdr(), eof); s != CDF_OK) return s;
   ix.eof = eof;
   return CDF_OK;
 }
@@ -747,7 +759,7 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
     if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
   }
   ix.RemoveMembers(run, first, last, restAt, rest);
-  if (!done && freshSize > 0) return PutFreshHeader<G>(f, at, freshSize);
+  if (!done && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
 }
 
@@ -774,7 +786,7 @@ bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
 template <class G>
 CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
   if (!FreeFits<G>(ix, at, size)) return CDF_INTERNAL_ERROR;
-  if (size < kLinkedMin<G>) return PutFreshHeader<G>(f, at, size);
+  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
   const Neighbours n = AroundOffset(ix, at);
   // Check both neighbours before anything is written.
   if (n.prev != ix.members.end())
@@ -792,7 +804,7 @@ template <class G>
 CDFstatus TakeAtEnd(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, std::int64_t *offset) {
   const std::int64_t at = ix.eof;
   if (!FitsOffset<G>(at + size)) return CDF_WRITE_ERROR;
-  if (CDFstatus s = PutFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+  if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, at + size); s != CDF_OK) return s;
   *offset = at;
   return CDF_OK;
@@ -846,7 +858,7 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   const Member first = ix.members.find(at);
   if (first == ix.members.end()) return CDF_INTERNAL_ERROR;
   if (CDFstatus s = Unlink<G>(f, ix, lastRun, first, std::prev(ix.members.end())); s != CDF_OK) return s;
-  if (CDFstatus s = PutFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+  if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
   if (length > size)
     if (CDFstatus s = Waste<G>(f, ix, at + size, kLinkedMin<G>); s != CDF_OK) return s;
