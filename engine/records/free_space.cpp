@@ -530,6 +530,18 @@ void EncodeUir(unsigned char *bytes, std::int64_t size, std::int64_t next, std::
   EncodeField<G, Kind::UIR, SEL_UIR_PREV_UIR>(bytes, prev);
 }
 
+// Writes the size and type (-1) of a record just handed out, or of a bare free one, in
+// one transfer: the bytes and statuses of the record engine's two field writes.
+template <class G>
+CDFstatus WriteFreshHeader(const FileCtx<G> &f, std::int64_t at, std::int64_t size) {
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  if (!FitsOffset<G>(size) || at < 0 || at > kMaxRecordOffset) return CDF_WRITE_ERROR;
+  unsigned char bytes[kBareMin<G>];
+  EncodeHeader<G>(bytes, size);
+  if (!f.rc.ops->seek(f.file, at) || !f.rc.ops->write(f.file, bytes, sizeof bytes)) return CDF_WRITE_ERROR;
+  return CDF_OK;
+}
+
 template <class G>
 CDFstatus WriteUir(const FileCtx<G> &f, std::int64_t at, std::int64_t size, std::int64_t next, std::int64_t prev) {
   if (!FitsOffset<G>(size) || !FitsOffset<G>(next) || !FitsOffset<G>(prev)) return CDF_WRITE_ERROR;
@@ -622,7 +634,7 @@ CDFstatus WriteHead(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head) 
 
 template <class G>
 CDFstatus WriteEof(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t eof) {
-  if (CDFstatus s = PutOffset<G, Kind::GDR, SEL_GDR_EOF>(f, f.Gdr(), false, eof); s != CDF_OK) return s;
+  if (CDFstatus s = WriteField<G, Kind::GDR, SEL_GDR_EOF>(f, f.Gdr(), eof); s != CDF_OK) return s;
   ix.eof = eof;
   return CDF_OK;
 }
@@ -747,22 +759,35 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
     if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
   }
   ix.RemoveMembers(run, first, last, restAt, rest);
-  if (!done && freshSize > 0) return PutFreshHeader<G>(f, at, freshSize);
+  if (!done && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
+}
+
+// The members on either side of the offset `at`.
+inline Neighbours AroundOffset(FreeSpaceIndex &ix, std::int64_t at) {
+  const Member after = ix.members.lower_bound(at);
+  return {after == ix.members.begin() ? ix.members.end() : std::prev(after), after};
+}
+
+// Whether freeing `size` bytes at `at` passes the checks that need no read: a size
+// that can be marked, inside the used space, and (for a linked record) clear of the
+// free records around it, as freeing space already free would tangle the chain.
+template <class G>
+bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
+  if (size < kBareMin<G>) return false;
+  if (at < kFirstRecord || size > ix.eof - at) return false;
+  if (size < kLinkedMin<G>) return true;
+  const Neighbours n = AroundOffset(ix, at);
+  return !((n.next != ix.members.end() && at + size > n.next->first) ||
+           (n.prev != ix.members.end() && n.prev->first + n.prev->second > at));
 }
 
 // Marks `size` bytes at `at` free. The caller has an up-to-date mirror.
 template <class G>
 CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
-  if (size < kBareMin<G>) return CDF_INTERNAL_ERROR;
-  if (at < kFirstRecord || size > ix.eof - at) return CDF_INTERNAL_ERROR;
-  if (size < kLinkedMin<G>) return PutFreshHeader<G>(f, at, size);
-  const Member after = ix.members.lower_bound(at);
-  const Neighbours n{after == ix.members.begin() ? ix.members.end() : std::prev(after), after};
-  // Freeing space that is already free would tangle the chain.
-  if ((n.next != ix.members.end() && at + size > n.next->first) ||
-      (n.prev != ix.members.end() && n.prev->first + n.prev->second > at))
-    return CDF_INTERNAL_ERROR;
+  if (!FreeFits<G>(ix, at, size)) return CDF_INTERNAL_ERROR;
+  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
+  const Neighbours n = AroundOffset(ix, at);
   // Check both neighbours before anything is written.
   if (n.prev != ix.members.end())
     if (CDFstatus s = CheckMember<G>(f, ix, n.prev); s != CDF_OK) return s;
@@ -779,7 +804,7 @@ template <class G>
 CDFstatus TakeAtEnd(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, std::int64_t *offset) {
   const std::int64_t at = ix.eof;
   if (!FitsOffset<G>(at + size)) return CDF_WRITE_ERROR;
-  if (CDFstatus s = PutFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+  if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, at + size); s != CDF_OK) return s;
   *offset = at;
   return CDF_OK;
@@ -833,7 +858,7 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   const Member first = ix.members.find(at);
   if (first == ix.members.end()) return CDF_INTERNAL_ERROR;
   if (CDFstatus s = Unlink<G>(f, ix, lastRun, first, std::prev(ix.members.end())); s != CDF_OK) return s;
-  if (CDFstatus s = PutFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+  if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
   if (length > size)
     if (CDFstatus s = Waste<G>(f, ix, at + size, kLinkedMin<G>); s != CDF_OK) return s;
@@ -920,6 +945,28 @@ CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
 }
 
 template <class G>
+CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
+                     std::size_t *done) {
+  *done = 0;
+  if (n == 0) return CDF_OK;
+  if (CDFstatus s = WasteIrOf<G>(cdf, offsets[0], sizes[0]); s != CDF_OK) return s;
+  *done = 1;
+  if (n == 1) return CDF_OK;
+  // The others in one operation: the mirror is brought up to date once, and as
+  // nothing but these frees touches the file between them, each finds the chain as
+  // the one before left it (the checks a read would repeat are known to pass).
+  return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
+    for (std::size_t k = 1; k < n; ++k) {
+      if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k])) return CDF_OK;
+      if (CDFstatus s = Waste<G>(f, ix, offsets[k], sizes[k]); s != CDF_OK) return s;
+      ix.trusted = true;
+      ++*done;
+    }
+    return CDF_OK;
+  });
+}
+
+template <class G>
 CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir) {
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
     Member a = ix.members.find(firstUir);
@@ -984,6 +1031,8 @@ CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, st
 #define CDF_INSTANTIATE(G)                                                                                 \
   template CDFstatus AllocateIrOf<G>(OpenCDF *, std::int64_t, std::int64_t *);                             \
   template CDFstatus WasteIrOf<G>(OpenCDF *, std::int64_t, std::int64_t);                                  \
+  template CDFstatus WasteIrsOf<G>(OpenCDF *, const std::int64_t *, const std::int64_t *, std::size_t,        \
+                                   std::size_t *);                                                         \
   template CDFstatus RemoveUirsOf<G>(OpenCDF *, std::int64_t, std::int64_t);                               \
   template CDFstatus ResizeIrOf<G>(OpenCDF *, std::int64_t, std::int64_t, std::int64_t *, int, int *);
 CDF_INSTANTIATE(Gen64)

@@ -5,6 +5,7 @@
 // legacy ones (legacy/free_space.h) enter the same code with the Gen32 description.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "cdf.h"
@@ -34,6 +35,14 @@ template <class G>
 CDFstatus AllocateIrOf(OpenCDF *cdf, std::int64_t size, std::int64_t *offset);
 template <class G>
 CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size);
+// Frees the n records at offsets[k] of sizes[k] in turn, leaving the file, the
+// statuses and the chain as WasteIrOf called for each would with nothing else touching
+// the file between them. Stops, with CDF_OK, before a record whose free would fail
+// (past the first, whose status is returned), so the caller can free it alone; *done
+// counts the records freed.
+template <class G>
+CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
+                     std::size_t *done);
 template <class G>
 CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir);
 template <class G>

@@ -11,6 +11,7 @@
 
 #include "engine/codec/codec.h"
 #include "engine/records/allocation.h"
+#include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/record_search.h"
@@ -147,6 +148,33 @@ CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
   return WasteIrOf<G>(f.cdf, at, size);
 }
 
+// The size or type field of the record at `at`, read as the record engine reads it
+// (the same bytes and statuses) in one transfer past its field tables: deletions and
+// renumbering read one for every entry they meet.
+template <class G>
+CDFstatus ReadHeaderField(const Ctx<G> &f, std::int64_t at, bool typeField, std::int64_t *value) {
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  if (at < 0 || at > kMaxRecordOffset) return G::kCorrupted;
+  const int width = typeField ? 4 : G::kOffsetWidth;
+  unsigned char bytes[8];
+  if (!f.rc.ops->seek(f.rc.file, at + (typeField ? G::kOffsetWidth : 0)) || !f.rc.ops->read(f.rc.file, bytes, width))
+    return CDF_READ_ERROR;
+  const std::int64_t v = LoadBE(bytes, width);
+  *value = width == 4 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(v)) : v;
+  return CDF_OK;
+}
+template <class G>
+CDFstatus ReadIrType(const Ctx<G> &f, std::int64_t at, std::int32_t *type) {
+  std::int64_t v = 0;
+  if (CDFstatus s = ReadHeaderField<G>(f, at, true, &v); s != CDF_OK) return s;
+  *type = static_cast<std::int32_t>(v);
+  return CDF_OK;
+}
+template <class G>
+CDFstatus ReadIrSize(const Ctx<G> &f, std::int64_t at, std::int64_t *size) {
+  return ReadHeaderField<G>(f, at, false, size);
+}
+
 // What an entry points at, and the record type found there (an index record held in
 // the cache was read and checked already).
 template <class G>
@@ -157,7 +185,7 @@ CDFstatus TargetOf(const Ctx<G> &f, std::int64_t at, Target *target, std::int32_
     return CDF_OK;
   }
   if (at <= 0) return G::kCorrupted;
-  if (CDFstatus s = GetIrType<G>(f, at, type); s != CDF_OK) return s;
+  if (CDFstatus s = ReadIrType<G>(f, at, type); s != CDF_OK) return s;
   if (*type == RECORD_TYPE_VXR) *target = Target::Index;
   else if (*type == RECORD_TYPE_VVR || *type == RECORD_TYPE_CVVR) *target = Target::Values;
   else return G::kCorrupted;
@@ -440,6 +468,59 @@ template <class G>
 CDFstatus DeleteInChain(Job<G> &job, std::int64_t head, std::int64_t first, std::int64_t last,
                         std::int32_t *lastDone, int *emptied);
 
+// Deletes whole block entry i (at `block`, of `size` bytes) of the last record of its
+// chain, `v` at vxrAt, together with the whole blocks of the entries after it that the
+// steps after this one would delete next, each on its own: entries ascending from the
+// one before, lying inside ..last, pointing at value records. Their frees go in one
+// pass over the free chain, then the entries leave the record one by one, as the steps
+// would have removed them. Only the last member of a chain is taken this way, when
+// every member is held (the walk to it read them all), so no removal reads the file;
+// and a block whose header lies in space freed before it is left to the next step,
+// which reads it as the steps one by one would. A free that would fail past the first
+// is left to the next step as well, which gives its status. The bytes the file ends
+// with are those of the steps one by one.
+template <class G>
+CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, const Vxr<G> &v, int i,
+                            std::int64_t block, std::int64_t size, std::int64_t last, std::int32_t *lastDone,
+                            int *emptied) {
+  const Ctx<G> &f = job.f;
+  constexpr std::int64_t kHeader = G::kOffsetWidth + 4;  // the size and type read of each block
+  std::int64_t offsets[MAX_VXR_ENTRIES], sizes[MAX_VXR_ENTRIES], ends[MAX_VXR_ENTRIES];
+  offsets[0] = block;
+  sizes[0] = size;
+  ends[0] = v.lastRecs[i];
+  std::size_t n = 1;
+  for (int k = i + 1; k < v.numUsedEntries; ++k) {
+    const std::int64_t entryFirst = v.firstRecs[k], entryLast = v.lastRecs[k], at = v.offsets[k];
+    if (entryFirst > entryLast || entryFirst <= ends[n - 1] || entryLast > last) break;
+    bool meetsFreed = false;
+    for (std::size_t m = 0; m < n; ++m) meetsFreed |= at < offsets[m] + sizes[m] && offsets[m] < at + kHeader;
+    if (meetsFreed) break;
+    Target target{};
+    std::int32_t type = 0;
+    if (TargetOf<G>(f, at, &target, &type) != CDF_OK || target != Target::Values) break;
+    std::int64_t S = 0;
+    if (ReadIrSize<G>(f, at, &S) != CDF_OK) break;
+    const std::int64_t length = FamilyOf<G>().length(f.file);
+    if (S <= 0 || length < 0 || S > length - at) break;
+    offsets[n] = at;
+    sizes[n] = S;
+    ends[n] = entryLast;
+    ++n;
+  }
+  // The entry whose removal frees the record goes alone, in a step of its own: the
+  // records above then hold the spans the steps one by one leave before it, which a
+  // record freed after it keeps in its bytes.
+  if (i == 0 && n > 1 && n == static_cast<std::size_t>(v.numUsedEntries)) --n;
+  std::size_t freed = 0;
+  const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, n, &freed);
+  if (freed == 0) return s;
+  for (std::size_t m = 0; m < freed; ++m)
+    if (CDFstatus t = RemoveEntry<G>(f, head, vxrAt, i, emptied); t != CDF_OK) return t;
+  *lastDone = static_cast<std::int32_t>(ends[freed - 1]);
+  return CDF_OK;
+}
+
 // Deletes F..L (the part of first..last in the entry) from entry i of the record at
 // vxrAt in the chain at head.
 template <class G>
@@ -469,11 +550,12 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
     return StoreVxr<G>(f, vxrAt, &v);
   }
   std::int64_t S = 0;
-  if (CDFstatus s = GetIrSize<G>(f, block, &S); s != CDF_OK) return s;
+  if (CDFstatus s = ReadIrSize<G>(f, block, &S); s != CDF_OK) return s;
   const std::int64_t length = FamilyOf<G>().length(f.file);
   if (S <= 0 || length < 0 || S > length - block) return G::kCorrupted;
   *lastDone = static_cast<std::int32_t>(L);
   if (F == entryFirst && L == entryLast) {
+    if (f.cache && v.nextVxr == 0) return DeleteWholeBlocks<G>(job, head, vxrAt, v, i, block, S, last, lastDone, emptied);
     if (CDFstatus s = WasteIrOf<G>(f.cdf, block, S); s != CDF_OK) return s;
     return RemoveEntry<G>(f, head, vxrAt, i, emptied);
   }
