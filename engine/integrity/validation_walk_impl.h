@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/types.h"
 #include "engine/records/record_format.h"
+#include "engine/stream/paged_file.h"
 
 namespace cdf {
 namespace validation_detail {
@@ -608,6 +609,9 @@ CDFstatus ValidateWholeFile(const ValidationProfile &profile, const RecordReader
                             const ValidationInput &input) {
   // The tables are bounded by the file's size; should memory still run out, the
   // validation reports it instead of letting the failure leave the library.
+  // The walk reads a few bytes of each record, records that lie far apart in a large
+  // file: the work file reads them without bringing in a whole page for each.
+  ScatteredReads scattered(input.file);
   try {
     validation_detail::Walker<G> walker(profile, readers, input);
     return walker.Run();
