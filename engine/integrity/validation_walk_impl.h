@@ -607,11 +607,11 @@ class Walker {
 template <class G>
 CDFstatus ValidateWholeFile(const ValidationProfile &profile, const RecordReaders<G> &readers,
                             const ValidationInput &input) {
-  // The tables are bounded by the file's size; should memory still run out, the
-  // validation reports it instead of letting the failure leave the library.
   // The walk reads a few bytes of each record, records that lie far apart in a large
   // file: the work file reads them without bringing in a whole page for each.
   ScatteredReads scattered(input.file);
+  // The tables are bounded by the file's size; should memory still run out, the
+  // validation reports it instead of letting the failure leave the library.
   try {
     validation_detail::Walker<G> walker(profile, readers, input);
     return walker.Run();

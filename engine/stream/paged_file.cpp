@@ -4,7 +4,10 @@
 // - numPages counts the list, cleanPages the pages of it that are not dirty;
 // - a dirty page holds bytes that lie inside the logical length of the family that
 //   wrote them; writing a page out never goes past that length;
-// - PagesInUse() is the sum of numPages over all live streams.
+// - PagesInUse() is the sum of numPages over all live streams;
+// - pages released go to the process's page pool while PagesInUse() + PagesPooled()
+//   stays below the page budget (and the pool below kMaxPooledPages), else to the
+//   system; a page taken has every byte its taker does not fill zeroed.
 // Each offset family (legacy, current) keeps its own logical length, physical length
 // and position; the page list is shared.
 #include "engine/stream/paged_file.h"
