@@ -19,10 +19,17 @@
 // - a time series (a TT2000 epoch and a REAL4 [3] value per record, 10^7 records, or
 //   CDF_BENCH_SERIES_RECORDS) written create to close and read open to close in hyper
 //   calls of 65,536 records, against pwrite/pread of the same bytes in the same pieces
-//   (plus a byte swap in the network encoding), validation on and off, warm and cold.
+//   (plus a byte swap in the network encoding), validation on and off, warm and cold,
+//   with the open's share of open-to-close (with validation on: the validation's);
+// - one record per call: 10^6 records of 24 bytes (CDF_BENCH_SMALL_RECORDS) put and
+//   got one hyper call each, ns per record, against fwrite/fread of 24 bytes per call;
+// - a 2 GiB variable (CDF_BENCH_LARGE_MIB) read in pieces of 65,536 records: the growth
+//   of the peak resident set beside the CDF's cache plus the caller's buffer (run it
+//   alone, with --benchmark_filter=PeakMemory, for a clean peak).
 // The variable of the record benchmarks is CDF_BENCH_VALUES_MIB MiB (default 256; the
 // 1 GiB of the target takes long on a shared machine and gives the same ratios).
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -475,6 +482,7 @@ void BM_TimeSeries(benchmark::State &state) {
   const std::size_t epochBytes = static_cast<std::size_t>(kPiece) * 8, fieldBytes = static_cast<std::size_t>(kPiece) * 12;
   double writeSec = 1e30, readSec = 1e30, pwriteSec = 1e30, preadSec = 1e30;
   double firstWrite = 0, firstRead = 0, firstPwrite = 0, firstPread = 0;
+  double openSec = 0;  // the open (with its validation) of the best read round
   auto library = [&](bool first) {
     std::remove((path + ".cdf").c_str());
     auto start = Clock::now();
@@ -497,6 +505,7 @@ void BM_TimeSeries(benchmark::State &state) {
     CDFsetValidate(validate ? VALIDATE_MODE_ON : 0L);
     start = Clock::now();
     Check(CDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END));
+    const double o = Seconds(Clock::now() - start);
     for (std::int64_t first = 0; first < records; first += kPiece) {
       const long count = static_cast<long>(std::min<std::int64_t>(kPiece, records - first));
       SelectPiece(0, static_cast<long>(first), count, false);
@@ -509,7 +518,7 @@ void BM_TimeSeries(benchmark::State &state) {
     CDFsetValidate(VALIDATE_MODE_ON);
     if (first) firstWrite = w, firstRead = r;
     writeSec = std::min(writeSec, w);
-    readSec = std::min(readSec, r);
+    if (r < readSec) readSec = r, openSec = o;
     benchmark::DoNotOptimize(p.field.data());
   };
   auto baseline = [&](bool first) {
@@ -581,6 +590,12 @@ void BM_TimeSeries(benchmark::State &state) {
   state.counters["first_read_ratio"] = firstPread / firstRead;
   state.counters["write_ms"] = writeSec * 1e3;
   state.counters["read_ms"] = readSec * 1e3;
+  state.counters["pwrite_ms"] = pwriteSec * 1e3;
+  state.counters["pread_ms"] = preadSec * 1e3;
+  // The open's share of open-to-close, and the open against the whole pread: with
+  // validation on, the open is almost all validation.
+  state.counters["open_share"] = openSec / readSec;
+  state.counters["open_vs_pread"] = openSec / preadSec;
   state.counters["load_average"] = std::max(loadBefore, LoadAverage());
   std::remove((path + ".cdf").c_str());
 }
@@ -593,3 +608,197 @@ BENCHMARK(BM_TimeSeries)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- small records
+
+namespace small {
+
+// Records of the one-record-per-call benchmark (CDF_BENCH_SMALL_RECORDS, default 10^6),
+// each a CDF_REAL8 [3]: 24 bytes.
+std::int64_t Records() {
+  const char *n = std::getenv("CDF_BENCH_SMALL_RECORDS");
+  const long r = n != nullptr ? std::atol(n) : 1000000;
+  return r > 0 ? r : 1000000;
+}
+constexpr int kRounds = 3;
+constexpr std::size_t kRecordBytes = 24;
+
+}  // namespace small
+
+// One record per call: every record of a new CDF put with its own hyper put (one
+// record, the three values) from create to close, then got back one per call from open
+// to close, beside the same 24 bytes per call written with fwrite into a new file and
+// read back with fread (stdio with a buffer of one cache page). ns per record on each
+// side and the ratios; best of three rounds, the sides alternating.
+void BM_OneRecordPerCall(benchmark::State &state) {
+  using namespace small;
+  const std::int64_t records = Records();
+  const std::string path = Dir() + "/small";
+  const std::string raw = Dir() + "/small.raw";
+  double values[3] = {1.5, 2.5, 3.5};
+  double putSec = 1e30, getSec = 1e30, fwriteSec = 1e30, freadSec = 1e30;
+  auto library = [&] {
+    std::remove((path + ".cdf").c_str());
+    auto start = Clock::now();
+    CDFid id = nullptr;
+    Check(CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, static_cast<long *>(nullptr), &id, FN_END));
+    long dims[1] = {3}, varys[1] = {VARY}, num = -1;
+    Check(CDFlib(FN_CREATE, IT_ZVAR, "v", CDF_REAL8, 1L, 1L, dims, VARY, varys, &num, FN_END));
+    series::SelectPiece(num, 0, 1, true);
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, static_cast<long>(r), FN_PUT, IT_ZVAR_HYPERDATA, values, FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    putSec = std::min(putSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    Check(CDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END));
+    series::SelectPiece(0, 0, 1, true);
+    for (std::int64_t r = 0; r < records; ++r) {
+      Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, static_cast<long>(r), FN_GET, IT_ZVAR_HYPERDATA, values, FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    getSec = std::min(getSec, Seconds(Clock::now() - start));
+    benchmark::DoNotOptimize(values);
+  };
+  auto stdio = [&] {
+    std::remove(raw.c_str());
+    std::vector<char> io(kStdioBuffer);
+    auto start = Clock::now();
+    std::FILE *f = std::fopen(raw.c_str(), "w+b");
+    if (f == nullptr || std::setvbuf(f, io.data(), _IOFBF, io.size()) != 0) std::abort();
+    for (std::int64_t r = 0; r < records; ++r)
+      if (std::fwrite(values, 1, kRecordBytes, f) != kRecordBytes) std::abort();
+    if (std::fclose(f) != 0) std::abort();
+    fwriteSec = std::min(fwriteSec, Seconds(Clock::now() - start));
+    start = Clock::now();
+    f = std::fopen(raw.c_str(), "rb");
+    if (f == nullptr || std::setvbuf(f, io.data(), _IOFBF, io.size()) != 0) std::abort();
+    for (std::int64_t r = 0; r < records; ++r)
+      if (std::fread(values, 1, kRecordBytes, f) != kRecordBytes) std::abort();
+    std::fclose(f);
+    freadSec = std::min(freadSec, Seconds(Clock::now() - start));
+    std::remove(raw.c_str());
+    benchmark::DoNotOptimize(values);
+  };
+  const double loadBefore = series::LoadAverage();
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      if (round % 2 == 0) {
+        library();
+        stdio();
+      } else {
+        stdio();
+        library();
+      }
+    }
+    state.SetIterationTime(putSec + getSec);
+  }
+  const auto n = static_cast<double>(records);
+  state.counters["put_ns_per_record"] = putSec / n * 1e9;
+  state.counters["get_ns_per_record"] = getSec / n * 1e9;
+  state.counters["fwrite_ns_per_record"] = fwriteSec / n * 1e9;
+  state.counters["fread_ns_per_record"] = freadSec / n * 1e9;
+  state.counters["put_ratio_vs_fwrite"] = fwriteSec / putSec;
+  state.counters["get_ratio_vs_fread"] = freadSec / getSec;
+  state.counters["load_average"] = std::max(loadBefore, series::LoadAverage());
+  std::remove((path + ".cdf").c_str());
+}
+BENCHMARK(BM_OneRecordPerCall)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- a large variable
+
+namespace large {
+
+// Bytes of the large variable (CDF_BENCH_LARGE_MIB MiB, default 2048), a CDF_REAL8 [4]
+// of 32-byte records, read back in pieces of 65,536 records (2 MiB).
+std::int64_t Bytes() {
+  const char *mib = std::getenv("CDF_BENCH_LARGE_MIB");
+  const long n = mib != nullptr ? std::atol(mib) : 2048;
+  return std::int64_t{n > 0 ? n : 2048} << 20;
+}
+constexpr long kValues = 4;
+constexpr std::int64_t kRecordBytes = kValues * 8;
+
+// The process's peak resident set (VmHWM) in KiB; ResetPeak lowers it to the resident
+// set of now.
+long PeakKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmHWM:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 10, '\n');
+  }
+  return 0;
+}
+bool ResetPeak() {
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5";
+  return static_cast<bool>(out.flush());
+}
+
+}  // namespace large
+
+// The memory a large variable takes to read: written once (untimed), then read from open
+// to close in hyper gets of 65,536 records. The growth of the peak resident set over
+// the read (peak_growth_MiB; the caller's buffer is resident before) beside the CDF's
+// cache (300 pages) plus the caller's buffer (bound_MiB): at most the bound plus a
+// constant (over_bound_MiB, negative when below the bound).
+void BM_LargeVariablePeakMemory(benchmark::State &state) {
+  using namespace large;
+  const std::int64_t records = Bytes() / kRecordBytes;
+  const std::string path = Dir() + "/large";
+  std::vector<double> piece(static_cast<std::size_t>(series::kPiece * kValues), 0.5);
+  std::remove((path + ".cdf").c_str());
+  CDFid id = nullptr;
+  Check(CDFlib(FN_CREATE, IT_CDF, path.c_str(), 0L, static_cast<long *>(nullptr), &id, FN_END));
+  long dims[1] = {kValues}, varys[1] = {VARY}, num = -1;
+  Check(CDFlib(FN_CREATE, IT_ZVAR, "v", CDF_REAL8, 1L, 1L, dims, VARY, varys, &num, FN_END));
+  const long zero[1] = {0}, one[1] = {1};
+  for (std::int64_t first = 0; first < records; first += series::kPiece) {
+    const long count = static_cast<long>(std::min<std::int64_t>(series::kPiece, records - first));
+    Check(CDFlib(FN_SELECT, IT_ZVAR, num, IT_ZVAR_REC_NUMBER, static_cast<long>(first), IT_ZVAR_REC_COUNT, count,
+                 IT_ZVAR_REC_INTERVAL, 1L, IT_ZVAR_DIM_INDICES, zero, IT_ZVAR_DIM_COUNTS, dims,
+                 IT_ZVAR_DIM_INTERVALS, one, FN_PUT, IT_ZVAR_HYPERDATA, piece.data(), FN_END));
+  }
+  Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+  long growthKiB = 0;
+  bool measured = true;
+  double readSec = 0;
+  for (auto _ : state) {
+    // Pages that earlier CDFs left in the process's page pool would serve the read
+    // without growing the resident set: the pool is emptied first (a budget of one page
+    // trims it) and the heap handed back, so the growth shows every page the read takes.
+    cdf::SetPageBudgetForTesting(1);
+    cdf::SetPageBudgetForTesting(0);
+    malloc_trim(0);
+    const long before = RssKiB();
+    measured = ResetPeak();
+    const auto start = Clock::now();
+    Check(CDFlib(FN_OPEN, IT_CDF, path.c_str(), &id, FN_END));
+    for (std::int64_t first = 0; first < records; first += series::kPiece) {
+      const long count = static_cast<long>(std::min<std::int64_t>(series::kPiece, records - first));
+      Check(CDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, static_cast<long>(first), IT_ZVAR_REC_COUNT, count,
+                   IT_ZVAR_REC_INTERVAL, 1L, IT_ZVAR_DIM_INDICES, zero, IT_ZVAR_DIM_COUNTS, dims,
+                   IT_ZVAR_DIM_INTERVALS, one, FN_GET, IT_ZVAR_HYPERDATA, piece.data(), FN_END));
+    }
+    Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
+    readSec = Seconds(Clock::now() - start);
+    growthKiB = PeakKiB() - before;
+    state.SetIterationTime(readSec);
+    benchmark::DoNotOptimize(piece.data());
+  }
+  std::remove((path + ".cdf").c_str());
+  const double cacheMiB = 300.0 * static_cast<double>(cdf::kPageBytes) / (1 << 20);
+  const double bufferMiB = static_cast<double>(piece.size() * sizeof(double)) / (1 << 20);
+  state.counters["variable_MiB"] = static_cast<double>(records * kRecordBytes) / (1 << 20);
+  state.counters["peak_growth_MiB"] = growthKiB / 1024.0;
+  state.counters["bound_MiB"] = cacheMiB + bufferMiB;
+  state.counters["over_bound_MiB"] = growthKiB / 1024.0 - cacheMiB - bufferMiB;
+  state.counters["peak_measured"] = measured ? 1 : 0;
+  state.counters["read_GiBps"] = static_cast<double>(records * kRecordBytes) / readSec / (1 << 30);
+}
+BENCHMARK(BM_LargeVariablePeakMemory)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/types.h"
 #include "engine/records/record_format.h"
+#include "engine/stream/paged_file.h"
 
 namespace cdf {
 namespace validation_detail {
@@ -606,6 +607,9 @@ class Walker {
 template <class G>
 CDFstatus ValidateWholeFile(const ValidationProfile &profile, const RecordReaders<G> &readers,
                             const ValidationInput &input) {
+  // The walk reads a few bytes of each record, records that lie far apart in a large
+  // file: the work file reads them without bringing in a whole page for each.
+  ScatteredReads scattered(input.file);
   // The tables are bounded by the file's size; should memory still run out, the
   // validation reports it instead of letting the failure leave the library.
   try {

@@ -4,7 +4,10 @@
 // - numPages counts the list, cleanPages the pages of it that are not dirty;
 // - a dirty page holds bytes that lie inside the logical length of the family that
 //   wrote them; writing a page out never goes past that length;
-// - PagesInUse() is the sum of numPages over all live streams.
+// - PagesInUse() is the sum of numPages over all live streams;
+// - pages released go to the process's page pool while PagesInUse() + PagesPooled()
+//   stays below the page budget (and the pool below kMaxPooledPages), else to the
+//   system; a page taken has every byte its taker does not fill zeroed.
 // Each offset family (legacy, current) keeps its own logical length, physical length
 // and position; the page list is shared.
 #include "engine/stream/paged_file.h"
@@ -18,6 +21,8 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/integrity/checksum.h"
 #include "engine/stream/file_io.h"
@@ -26,6 +31,17 @@
 #include "engine/vars/scratch_directory.h"
 
 namespace cdf {
+
+// The side blocks of a stream read in scattered pieces: block start -> the bytes from
+// there, and the pages that gave a block.
+struct SideBlocks {
+  std::unordered_map<std::int64_t, std::unique_ptr<unsigned char[]>> blocks;
+  std::unordered_set<std::int64_t> pages;
+  std::uint64_t stamp = 0;  // the stream's contentStamp the blocks were read under
+};
+
+void SideBlocksDeleter::operator()(SideBlocks *blocks) const { delete blocks; }
+
 namespace {
 
 // The three fields of one offset family.
@@ -52,6 +68,15 @@ constexpr std::int64_t kMinBudgetPages = 1024;
 // Most whole uncached pages moved between the file and the caller in one transfer;
 // each still counts as one page transfer in the statistics.
 constexpr std::int64_t kMaxRunPages = 256;
+// Most pages the page pool keeps for reuse (128 MiB), whatever the budget allows.
+constexpr std::int64_t kMaxPooledPages = 1024;
+// Alignment of page buffers: the system's memory pages.
+constexpr std::size_t kBufferAlignment = 4096;
+// A scattered piece is read with the bytes from the kSideAlign boundary before it, up
+// to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (4 MiB).
+constexpr std::int64_t kSideAlign = 2048;
+constexpr std::int64_t kSideBlockBytes = 4096;
+constexpr std::size_t kMaxSideBlocks = 1024;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
@@ -145,7 +170,46 @@ bool Index(PagedFile *file, CachePage *page, std::int64_t n) {
   return true;
 }
 
-// Removes page from the list and the index and frees it.
+// ---- the page pool ----
+// Pages that streams released, kept for the next page any stream of the process takes,
+// so that a CDF opened after another finds its buffers already in memory (no fresh
+// allocation, no page faults). Pages in use and pooled together stay within the page
+// budget, and the pool never holds more than kMaxPooledPages.
+
+CachePage *g_poolHead = nullptr;  // pooled pages, linked through `older`
+std::int64_t g_pagesPooled = 0;   // pages in the pool
+
+// Gives a page buffer back to the system.
+void FreePageBuffer(CachePage *page) {
+  std::free(page->data);
+  delete page;
+}
+
+// Keeps a page no stream holds any longer in the pool, or frees it when the pool is
+// full or the pages in use leave no room for it within the budget.
+void PoolOrFree(CachePage *page) {
+  if (g_pagesPooled >= kMaxPooledPages || g_pagesInUse + g_pagesPooled >= PageBudget()) {
+    FreePageBuffer(page);
+    return;
+  }
+  page->newer = nullptr;
+  page->older = g_poolHead;
+  page->dirty = 0;
+  g_poolHead = page;
+  ++g_pagesPooled;
+}
+
+// Frees pooled pages until the pool and the pages in use fit in the budget again.
+void TrimPool() {
+  while (g_poolHead != nullptr && g_pagesInUse + g_pagesPooled > PageBudget()) {
+    CachePage *page = g_poolHead;
+    g_poolHead = page->older;
+    --g_pagesPooled;
+    FreePageBuffer(page);
+  }
+}
+
+// Removes page from the list and the index and returns it to the pool.
 void ReleasePage(PagedFile *file, CachePage *page) {
   Unlink(file, page);
   auto it = file->pageIndex.find(page->pageNumber);
@@ -153,8 +217,7 @@ void ReleasePage(PagedFile *file, CachePage *page) {
   if (page->dirty == 0) --file->cleanPages;
   --file->numPages;
   --g_pagesInUse;
-  std::free(page->data);
-  delete page;
+  PoolOrFree(page);
 }
 
 // Renews the stamp and tells the watch that bytes [from, to) change.
@@ -258,12 +321,20 @@ bool WritePagesFrom(PagedFile *file, const Family &fam, CachePage *page) {
 
 // ---- page buffers ----
 
+// A page record with its buffer, from the pool when it has one, else newly allocated
+// (aligned to the system's pages); null when memory runs out. Its bytes are whatever
+// the last stream left in them: the taker zeroes what it does not fill.
 CachePage *AllocatePage() {
+  if (CachePage *page = g_poolHead) {
+    g_poolHead = page->older;
+    --g_pagesPooled;
+    page->older = page->newer = nullptr;
+    page->dirty = 0;
+    return page;
+  }
   auto *page = new (std::nothrow) CachePage;
   if (page == nullptr) return nullptr;
-  // Zeroed by the allocator: memory fresh from the system is zero already, so a page
-  // of a small file costs only the bytes it uses.
-  page->data = static_cast<unsigned char *>(std::calloc(1, kPageBytes));
+  page->data = static_cast<unsigned char *>(std::aligned_alloc(kBufferAlignment, kPageBytes));
   if (page->data == nullptr) {
     delete page;
     return nullptr;
@@ -271,8 +342,18 @@ CachePage *AllocatePage() {
   return page;
 }
 
-// A zeroed, clean page at the head, filed under number n; null on failure.
-CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n) {
+// Zeroes a page's buffer except the bytes [keepFrom, keepTo), which its taker fills.
+void ZeroAround(CachePage *page, std::int64_t keepFrom, std::int64_t keepTo) {
+  keepFrom = std::clamp<std::int64_t>(keepFrom, 0, kPageBytes);
+  keepTo = std::clamp<std::int64_t>(keepTo, keepFrom, kPageBytes);
+  if (keepFrom > 0) std::memset(page->data, 0, static_cast<std::size_t>(keepFrom));
+  if (keepTo < kPageBytes) std::memset(page->data + keepTo, 0, static_cast<std::size_t>(kPageBytes - keepTo));
+}
+
+// A clean page at the head, filed under number n, whose bytes outside [keepFrom,
+// keepTo) are zero (the caller fills that range at once); null on failure.
+CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t keepFrom = 0,
+                    std::int64_t keepTo = 0) {
   CachePage *page = nullptr;
   bool underBudget = file->numPages == 0 || g_pagesInUse < PageBudget();
   if (file->numPages < file->maxPages && underBudget) {
@@ -282,11 +363,13 @@ CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n) {
       ++file->numPages;
       ++file->cleanPages;
       ++g_pagesInUse;
+      TrimPool();
       if (!Index(file, page, n)) {
         ReleasePage(file, page);
         return nullptr;
       }
-      return page;  // zeroed when allocated
+      ZeroAround(page, keepFrom, keepTo);
+      return page;
     }
   }
   if (file->lruPage == nullptr) return nullptr;
@@ -304,16 +387,16 @@ CachePage *TakePage(PagedFile *file, const Family &fam, std::int64_t n) {
     ReleasePage(file, page);
     return nullptr;
   }
-  std::memset(page->data, 0, kPageBytes);
+  ZeroAround(page, keepFrom, keepTo);
   return page;
 }
 
 // Brings page n into the cache. Bytes of it that are not on disk read as zeros: they
 // lie inside the logical length but were only reserved, never written.
 CachePage *PageIn(PagedFile *file, const Family &fam, std::int64_t n) {
-  CachePage *page = TakePage(file, fam, n);
-  if (page == nullptr) return nullptr;
   std::int64_t onDisk = BytesOnDisk(file, fam, n);
+  CachePage *page = TakePage(file, fam, n, 0, onDisk);
+  if (page == nullptr) return nullptr;
   if (onDisk > 0) {
     if (!DiskRead(file, n * kPageBytes, page->data, static_cast<std::size_t>(onDisk))) {
       ReleasePage(file, page);
@@ -333,6 +416,50 @@ std::int64_t UncachedRun(const PagedFile *file, std::int64_t n, std::int64_t rem
     ++run;
   }
   return run;
+}
+
+// Serves a scattered piece [offset, offset + piece) of the uncached page n from the
+// side blocks, reading the block around it first when none holds it; bytes that are
+// not on disk read as zeros. kNotServed when the piece is not served this way (too
+// large, its page already gave a block, no memory): the caller then brings the page
+// in; kFailed when the disk read failed.
+enum class Scattered { kServed, kNotServed, kFailed };
+Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t offset,
+                        std::int64_t piece, unsigned char *out) {
+  if (file->stream == nullptr) return Scattered::kNotServed;
+  const std::int64_t key = offset / kSideAlign * kSideAlign;
+  const std::int64_t bytes = std::min(kSideBlockBytes, (n + 1) * kPageBytes - key);
+  if (offset + piece > key + bytes) return Scattered::kNotServed;
+  try {
+    if (!file->sideBlocks) file->sideBlocks.reset(new SideBlocks);
+    SideBlocks &side = *file->sideBlocks;
+    if (side.stamp != file->contentStamp) {
+      // Bytes changed since the blocks were read: none of them is trusted.
+      side.blocks.clear();
+      side.pages.clear();
+      side.stamp = file->contentStamp;
+    }
+    auto it = side.blocks.find(key);
+    if (it == side.blocks.end()) {
+      if (side.pages.count(n) != 0) return Scattered::kNotServed;
+      if (side.blocks.size() >= kMaxSideBlocks) {
+        side.blocks.clear();
+        side.pages.clear();
+      }
+      std::unique_ptr<unsigned char[]> block(new unsigned char[static_cast<std::size_t>(bytes)]);
+      const std::int64_t onDisk = std::clamp<std::int64_t>(file->*fam.diskLength - key, 0, bytes);
+      if (onDisk > 0 && !DiskRead(file, key, block.get(), static_cast<std::size_t>(onDisk))) {
+        return Scattered::kFailed;
+      }
+      std::memset(block.get() + onDisk, 0, static_cast<std::size_t>(bytes - onDisk));
+      side.pages.insert(n);
+      it = side.blocks.emplace(key, std::move(block)).first;
+    }
+    std::memcpy(out, it->second.get() + (offset - key), static_cast<std::size_t>(piece));
+    return Scattered::kServed;
+  } catch (const std::bad_alloc &) {
+    return Scattered::kNotServed;
+  }
 }
 
 // Reads `pages` whole uncached pages from page n straight into out, in one transfer
@@ -382,9 +509,15 @@ std::size_t Read(const Family &fam, void *buffer, std::size_t itemSize, std::siz
           file->error = 1;
           return 0;
         }
-      } else if ((page = PageIn(file, fam, pageNumber)) == nullptr) {
-        file->error = 1;
-        return 0;
+      } else {
+        Scattered side = file->scatteredReads != 0
+                             ? ReadScattered(file, fam, pageNumber, offset, piece, out)
+                             : Scattered::kNotServed;
+        if (side == Scattered::kFailed ||
+            (side == Scattered::kNotServed && (page = PageIn(file, fam, pageNumber)) == nullptr)) {
+          file->error = 1;
+          return 0;
+        }
       }
     }
     if (page != nullptr) std::memcpy(out, page->data + inPage, static_cast<std::size_t>(piece));
@@ -423,7 +556,8 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
     } else {
       if (page == nullptr) {
         bool beyondDisk = BytesOnDisk(file, fam, pageNumber) == 0;
-        page = beyondDisk ? TakePage(file, fam, pageNumber) : PageIn(file, fam, pageNumber);
+        page = beyondDisk ? TakePage(file, fam, pageNumber, inPage, inPage + piece)
+                          : PageIn(file, fam, pageNumber);
         if (page == nullptr) {
           file->error = 1;
           return 0;
@@ -608,6 +742,19 @@ int Delete(PagedFile *file, PagedFileStats *stats) {
 
 }  // namespace
 
+ScatteredReads::ScatteredReads(PagedFile *file) : file_(file), before_(0) {
+  if (Valid(file_)) {
+    before_ = file_->scatteredReads;
+    file_->scatteredReads = 1;
+  }
+}
+
+ScatteredReads::~ScatteredReads() {
+  if (!Valid(file_)) return;
+  file_->scatteredReads = before_;
+  if (before_ == 0) file_->sideBlocks.reset();
+}
+
 std::uint64_t NewContentStamp() {
   static std::atomic<std::uint64_t> last{0};
   return ++last;
@@ -753,7 +900,11 @@ void SetMyPID(std::int32_t pid) { g_pid = pid; }
 
 std::int64_t PageBudget() { return g_budgetOverride > 0 ? g_budgetOverride : DerivedBudget(); }
 std::int64_t PagesInUse() { return g_pagesInUse; }
-void SetPageBudgetForTesting(std::int64_t pages) { g_budgetOverride = pages > 0 ? pages : 0; }
+std::int64_t PagesPooled() { return g_pagesPooled; }
+void SetPageBudgetForTesting(std::int64_t pages) {
+  g_budgetOverride = pages > 0 ? pages : 0;
+  TrimPool();
+}
 
 bool PagedFileInvariantsHold(const PagedFile *file) {
   if (!Valid(file)) return false;

@@ -68,6 +68,12 @@ class ContentWatch {
   virtual void Changed(std::int64_t from, std::int64_t to) = 0;
 };
 
+// Disk blocks a stream read for scattered pieces (paged_file.cpp).
+struct SideBlocks;
+struct SideBlocksDeleter {
+  void operator()(SideBlocks *blocks) const;
+};
+
 // A paged file: a named file, or a scratch stream whose pages stay in memory until
 // one must be written, when its temporary file "mycdftmp.XXXXXX" is created.
 struct PagedFile {
@@ -104,6 +110,26 @@ struct PagedFile {
   std::uint64_t contentStamp = NewContentStamp();
   // Told of every change the stamp is renewed for, with the bytes changed; or none.
   std::unique_ptr<ContentWatch> watch;
+  // Set while a reader visits scattered small pieces of a named file (the whole-file
+  // validation): a piece of a page that is not cached is read with the disk block
+  // around it into the side blocks instead of bringing the whole page in, unless the
+  // page already gave a block (then it is brought in as usual: it is read densely).
+  std::int32_t scatteredReads = 0;
+  std::unique_ptr<SideBlocks, SideBlocksDeleter> sideBlocks;  // blocks read for scattered pieces, or none
+};
+
+// Marks the stream as read in scattered small pieces for its lifetime (see
+// PagedFile::scatteredReads); the mode and its side blocks end with it.
+class ScatteredReads {
+ public:
+  explicit ScatteredReads(PagedFile *file);
+  ~ScatteredReads();
+  ScatteredReads(const ScatteredReads &) = delete;
+  ScatteredReads &operator=(const ScatteredReads &) = delete;
+
+ private:
+  PagedFile *file_;
+  std::int32_t before_;
 };
 
 // ---- legacy family ----
@@ -180,6 +206,9 @@ void SetMyPID(std::int32_t pid);
 std::int64_t PageBudget();
 // Pages held by all streams now.
 std::int64_t PagesInUse();
+// Pages that streams released and that are kept for the next stream that takes one;
+// with PagesInUse() never above PageBudget() once the budget is reached.
+std::int64_t PagesPooled();
 // Test hook: sets the budget (pages > 0), or restores the derived one (pages <= 0).
 void SetPageBudgetForTesting(std::int64_t pages);
 

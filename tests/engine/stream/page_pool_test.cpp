@@ -1,0 +1,247 @@
+// The page pool shared by the streams of a process, and the scattered reads of the
+// whole-file validation: neither may change a byte that a stream reads or writes.
+#include "engine/stream/paged_file.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/stream/file_io.h"
+
+namespace cdf {
+namespace {
+
+constexpr std::int64_t P = kPageBytes;
+
+// Bytes that are nowhere zero and differ from page to page.
+std::vector<unsigned char> Pattern(std::int64_t bytes, unsigned seed) {
+  std::vector<unsigned char> out(static_cast<std::size_t>(bytes));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned char>((i * 7 + seed * 13 + i / 4099) % 251 + 1);
+  return out;
+}
+
+class PagePoolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/pagepool.XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    IoClearFailures();
+    SetPageBudgetForTesting(0);
+  }
+  void TearDown() override {
+    IoClearFailures();
+    SetPageBudgetForTesting(0);
+    EXPECT_EQ(PagesInUse(), 0);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  std::string Path(const std::string &leaf) const { return dir_ + "/" + leaf; }
+  static std::vector<unsigned char> FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteFile(const std::string &path, const std::vector<unsigned char> &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // Leaves `pages` pages in the pool, every byte of them non-zero: a scratch stream
+  // fills them through its cache and is deleted.
+  void PoolDirtyPages(std::int64_t pages) {
+    PagedFile *s = V_scratch(dir_.c_str(), nullptr);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(V_setcache64(s, static_cast<std::int32_t>(pages)), 0);
+    std::vector<unsigned char> fill(static_cast<std::size_t>(pages * P), 0xA5);
+    ASSERT_EQ(V_write64(fill.data(), 1, fill.size(), s), fill.size());
+    ASSERT_EQ(s->numPages, pages);
+    ASSERT_EQ(V_delete64(s, nullptr), 0);
+    ASSERT_GE(PagesPooled(), pages);
+  }
+  std::string dir_;
+};
+
+// A page the pool hands out held another stream's bytes: wherever the file gives it
+// none, it must read as zeros, whether it was brought in from disk (a short file, bytes
+// only reserved) or taken for a write beyond the end (the bytes around the write).
+TEST_F(PagePoolTest, APageFromThePoolReadsAsZerosWhereTheFileGivesNoBytes) {
+  PoolDirtyPages(8);
+  const std::int64_t pooled = PagesPooled();
+
+  // Brought in: 100 bytes on disk, the logical length reserved to 2.5 pages.
+  std::vector<unsigned char> head = Pattern(100, 1);
+  WriteFile(Path("short"), head);
+  PagedFile *f = V_open64(Path("short").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 8), 0);
+  f->length64 = 2 * P + P / 2;
+  std::vector<unsigned char> back(static_cast<std::size_t>(f->length64), 0xEE);
+  ASSERT_EQ(V_seek64(f, 10, 0), 0);
+  // Starts inside page 0 and ends inside page 2: both ends through the cache.
+  ASSERT_EQ(V_read64(back.data(), 1, back.size() - 10, f), back.size() - 10);
+  EXPECT_LT(PagesPooled(), pooled) << "the pages were taken from the pool";
+  EXPECT_EQ(std::memcmp(back.data(), head.data() + 10, 90), 0);
+  for (std::size_t i = 90; i < back.size() - 10; ++i) ASSERT_EQ(back[i], 0) << i;
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+
+  // Taken for writes beyond the end: a new file, 10 bytes at 1000 and 20 bytes that
+  // end 5 bytes before the end of page 2; every other byte up to the end is zero.
+  PoolDirtyPages(8);
+  f = V_open64(Path("new").c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 8), 0);
+  std::vector<unsigned char> a = Pattern(10, 2), b = Pattern(20, 3);
+  ASSERT_EQ(V_seek64(f, 1000, 0), 0);
+  ASSERT_EQ(V_write64(a.data(), 1, a.size(), f), a.size());
+  ASSERT_EQ(V_seek64(f, 3 * P - 25, 0), 0);
+  ASSERT_EQ(V_write64(b.data(), 1, b.size(), f), b.size());
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  std::vector<unsigned char> disk = FileBytes(Path("new"));
+  ASSERT_EQ(disk.size(), static_cast<std::size_t>(3 * P - 5));
+  std::vector<unsigned char> expected(disk.size(), 0);
+  std::memcpy(expected.data() + 1000, a.data(), a.size());
+  std::memcpy(expected.data() + 3 * P - 25, b.data(), b.size());
+  EXPECT_TRUE(disk == expected) << "a byte of an earlier stream reached the file";
+}
+
+// A transfer that starts and ends inside pages: the two end pieces go through the
+// cache, the whole pages between go straight between the caller and the file.
+TEST_F(PagePoolTest, TransfersStartingAndEndingInsidePagesKeepEveryByte) {
+  PoolDirtyPages(4);
+  std::vector<unsigned char> data = Pattern(6 * P, 4);
+  WriteFile(Path("a"), data);
+  PagedFile *f = V_open64(Path("a").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 300), 0);
+  const std::int64_t from = P / 3, to = 5 * P + 7;
+  std::vector<unsigned char> back(static_cast<std::size_t>(to - from));
+  ASSERT_EQ(V_seek64(f, from, 0), 0);
+  ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin() + from));
+  EXPECT_EQ(f->pageIns, 2) << "only the first and the last page are cached";
+  EXPECT_EQ(f->blockReads, 6);
+  // Overwritten in place with other bytes, across the same pages.
+  std::vector<unsigned char> other = Pattern(to - from, 5);
+  ASSERT_EQ(V_seek64(f, from, 0), 0);
+  ASSERT_EQ(V_write64(other.data(), 1, other.size(), f), other.size());
+  EXPECT_EQ(f->numPages, 2);
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  std::copy(other.begin(), other.end(), data.begin() + from);
+  EXPECT_TRUE(FileBytes(Path("a")) == data);
+}
+
+// Pages in use and pooled together never pass the page budget; a lower budget trims
+// the pool at once.
+TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
+  SetPageBudgetForTesting(6);
+  PagedFile *s = V_scratch(dir_.c_str(), nullptr);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(V_setcache64(s, 1000), 0);
+  std::vector<unsigned char> data = Pattern(10 * P, 6);
+  ASSERT_EQ(V_write64(data.data(), 1, data.size(), s), data.size());
+  EXPECT_EQ(PagesInUse(), 6);
+  EXPECT_LE(PagesInUse() + PagesPooled(), 6);
+  ASSERT_EQ(V_setcache64(s, 2), 0);
+  EXPECT_EQ(PagesInUse(), 2);
+  EXPECT_EQ(PagesPooled(), 4) << "released pages are kept while the budget has room";
+  ASSERT_EQ(V_delete64(s, nullptr), 0);
+  EXPECT_EQ(PagesPooled(), 6);
+  SetPageBudgetForTesting(3);
+  EXPECT_EQ(PagesPooled(), 3);
+  // A second stream takes its pages from the pool.
+  PagedFile *f = V_open64(Path("b").c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 300), 0);
+  for (std::int64_t page = 0; page < 3; ++page) {
+    ASSERT_EQ(V_seek64(f, page * P + 1, 0), 0);
+    ASSERT_EQ(V_write64(data.data(), 1, 10, f), 10u);
+  }
+  EXPECT_EQ(PagesInUse(), 3);
+  EXPECT_EQ(PagesPooled(), 0);
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  EXPECT_EQ(PagesPooled(), 3);
+}
+
+// Scattered reads (the validation's) give the bytes the cache would give: cached
+// (dirty) pages first, zeros past the disk, nothing stale after a write; they bring no
+// page in and each block read counts as one disk read.
+TEST_F(PagePoolTest, ScatteredReadsGiveTheBytesOfTheCache) {
+  std::vector<unsigned char> data = Pattern(6 * P + 100, 7);
+  WriteFile(Path("a"), data);
+  PagedFile *f = V_open64(Path("a").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 4), 0);
+  f->length64 = 7 * P;  // reserved past the 6 pages and 100 bytes on disk
+  std::vector<unsigned char> dirty = Pattern(16, 8);
+  ASSERT_EQ(V_seek64(f, 4 * P + 40, 0), 0);
+  ASSERT_EQ(V_write64(dirty.data(), 1, dirty.size(), f), dirty.size());
+  std::vector<unsigned char> model = data;
+  model.resize(static_cast<std::size_t>(7 * P), 0);
+  std::copy(dirty.begin(), dirty.end(), model.begin() + 4 * P + 40);
+  const std::int64_t pageInsBefore = f->pageIns;
+  {
+    ScatteredReads scattered(f);
+    struct Piece {
+      std::int64_t at, bytes;
+    };
+    // Record-header sized pieces, each in a page of its own: across a block boundary,
+    // across a page boundary, in a dirty cached page, across the end of the disk and
+    // past it (in the block read just before).
+    for (Piece p : {Piece{2048 - 4, 8}, Piece{2 * P - 6, 12}, Piece{3 * P + 16, 4}, Piece{4 * P + 36, 24},
+                    Piece{5 * P + 3, 8}, Piece{6 * P + 90, 20}, Piece{6 * P + 200, 8}}) {
+      SCOPED_TRACE(p.at);
+      std::vector<unsigned char> got(static_cast<std::size_t>(p.bytes));
+      ASSERT_EQ(V_seek64(f, p.at, 0), 0);
+      ASSERT_EQ(V_read64(got.data(), 1, got.size(), f), got.size());
+      EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + p.at));
+    }
+    EXPECT_EQ(f->pageIns, pageInsBefore) << "no page brought in";
+    // A whole page written straight to the file: what was read of it is not kept.
+    std::vector<unsigned char> page5 = Pattern(P, 9);
+    ASSERT_EQ(V_seek64(f, 5 * P, 0), 0);
+    ASSERT_EQ(V_write64(page5.data(), 1, page5.size(), f), page5.size());
+    EXPECT_EQ(f->numPages, 1) << "the whole page went straight to the file";
+    unsigned char got[8];
+    ASSERT_EQ(V_seek64(f, 5 * P + 3, 0), 0);
+    ASSERT_EQ(V_read64(got, 1, 8, f), 8u);
+    EXPECT_EQ(std::memcmp(got, page5.data() + 3, 8), 0);
+    // A second block of a page that already gave one: the page is read densely.
+    ASSERT_EQ(V_seek64(f, 3 * P + 16, 0), 0);
+    ASSERT_EQ(V_read64(got, 1, 4, f), 4u);
+    EXPECT_EQ(f->pageIns, pageInsBefore);
+    ASSERT_EQ(V_seek64(f, 3 * P + 60000, 0), 0);
+    ASSERT_EQ(V_read64(got, 1, 8, f), 8u);
+    EXPECT_EQ(std::memcmp(got, model.data() + 3 * P + 60000, 8), 0);
+    EXPECT_EQ(f->pageIns, pageInsBefore + 1);
+  }
+  EXPECT_EQ(f->scatteredReads, 0);
+  EXPECT_EQ(f->sideBlocks, nullptr) << "the blocks go with the mode";
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
+// A block read that fails fails the read, tried as any transfer is.
+TEST_F(PagePoolTest, AFailedScatteredReadSetsTheErrorFlag) {
+  WriteFile(Path("a"), Pattern(3 * P, 10));
+  PagedFile *f = V_open64(Path("a").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  {
+    ScatteredReads scattered(f);
+    IoClearFailures();
+    IoFailNth(IoOp::kRead, 1, 5);
+    unsigned char got[8];
+    ASSERT_EQ(V_seek64(f, 2 * P + 9, 0), 0);
+    EXPECT_EQ(V_read64(got, 1, 8, f), 0u);
+    EXPECT_EQ(f->error, 1);
+    EXPECT_EQ(IoCallCount(IoOp::kRead), 5) << "tried five times, then no page-in after it";
+    IoClearFailures();
+  }
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace cdf
