@@ -84,12 +84,12 @@ class PointerTable {
   size_t count_ = 0;
 
   size_t mask() const { return slots_.size() - 1; }
+  // Blocks made one after the other lie near each other, and so do their slots:
+  // the address (in 16-byte units) picks the slot, its bits from 1 MiB up scattered
+  // so that regions a table's span apart do not share their slots.
   size_t home(const void* p) const {
-    uint64_t x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
-    x ^= x >> 33;
-    x *= UINT64_C(0xff51afd7ed558ccd);
-    x ^= x >> 33;
-    return static_cast<size_t>(x) & mask();
+    uint64_t x = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 4;
+    return static_cast<size_t>(x ^ (x >> 16) * UINT64_C(0x9e3779b97f4a7c15)) & mask();
   }
   void grow() {
     std::vector<Slot> old;

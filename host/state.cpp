@@ -12,9 +12,13 @@
 namespace zemhost::detail {
 namespace {
 
+// A block's size and kind in one word (the kind in the low byte), so that a slot of
+// the table is two words.
 struct Block {
-  size_t size;
-  Kind kind;
+  uint64_t word = 0;
+  Block() = default;
+  Block(size_t size, Kind kind) : word(static_cast<uint64_t>(size) << 8 | static_cast<uint8_t>(kind)) {}
+  size_t size() const { return static_cast<size_t>(word >> 8); }
 };
 
 // Every block the host handed out and has not released.
@@ -69,7 +73,7 @@ bool owns(const void* p) { return p && blocks().contains(p); }
 
 size_t block_size(const void* p) {
   const Block* b = blocks().find(p);
-  return b ? b->size : 0;
+  return b ? b->size() : 0;
 }
 
 std::vector<std::string>& misuse_log() {
