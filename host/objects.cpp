@@ -1,13 +1,13 @@
 // The object heap of the host stand-in: ordered hashes. An object lives while
 // variables refer to it (each object-reference variable, and each copy a hash keeps,
 // holds one reference). "Set" copies the key and the value; a key already present
-// keeps its place and gets the new value. Items are kept in insertion order; a hash
-// index beside them finds a key without a scan, and gives the same item the scan
-// would (the first equal key in insertion order).
+// keeps its place and gets the new value. Items are kept in insertion order; once a
+// hash has a few items, a hash index beside them finds a key without a scan, and
+// gives the same item the scan would (the first equal key in insertion order).
 #include <cctype>
 #include <cstring>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 #include <strings.h>
 
 #include "host_internal.h"
@@ -18,8 +18,9 @@ namespace {
 constexpr char kOrderedHash[] = "OrderedHash";
 constexpr char kFoldCase[] = "FOLD_CASE";
 
-std::map<int32_t, HashObject*>& heap() {
-  static std::map<int32_t, HashObject*> m;
+// The live objects by heap id (looked up on every Set).
+std::unordered_map<int32_t, HashObject*>& heap() {
+  static std::unordered_map<int32_t, HashObject*> m;
   return m;
 }
 int32_t g_next_id = 1;
@@ -103,11 +104,20 @@ uint64_t key_hash(const HashObject* h, const ZemVariable* k) {
 }
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+// A hash of fewer items is searched item by item; the index is made when it
+// reaches this many.
+constexpr size_t kIndexFrom = 16;
 
 // The position of the first item, in insertion order, whose key equals `key`, or
-// kNone. Every item of the same hash lies in the probe run before an empty slot.
-size_t find_item(const HashObject* h, const ZemVariable* key, uint64_t hash) {
-  if (h->index.empty()) return kNone;
+// kNone. In the index, every item of the same hash lies in the probe run before an
+// empty slot.
+size_t find_item(const HashObject* h, const ZemVariable* key) {
+  if (h->index.empty()) {
+    for (size_t pos = 0; pos < h->items.size(); ++pos)
+      if (same_key(h, h->items[pos].first, key)) return pos;
+    return kNone;
+  }
+  const uint64_t hash = key_hash(h, key);
   const size_t mask = h->index.size() - 1;
   size_t best = kNone;
   for (size_t i = static_cast<size_t>(hash) & mask; h->index[i] != 0; i = (i + 1) & mask) {
@@ -124,11 +134,21 @@ void index_slot(HashObject* h, size_t pos) {
   h->index[i] = pos + 1;
 }
 
-// Enters the last item into the index, which stays at most half full.
+// Enters the item just added into the index (making the index when the hash
+// reaches kIndexFrom items), which stays at most half full.
 void index_last(HashObject* h) {
   const size_t n = h->items.size();
+  if (h->index.empty()) {
+    if (n < kIndexFrom) return;
+    h->key_hashes.reserve(n * 2);
+    for (const auto& item : h->items) h->key_hashes.push_back(key_hash(h, item.first));
+    h->index.assign(n * 4, 0);
+    for (size_t pos = 0; pos < n; ++pos) index_slot(h, pos);
+    return;
+  }
+  h->key_hashes.push_back(key_hash(h, h->items.back().first));
   if (n * 2 > h->index.size()) {
-    h->index.assign(h->index.empty() ? 16 : h->index.size() * 2, 0);
+    h->index.assign(h->index.size() * 2, 0);
     for (size_t pos = 0; pos + 1 < n; ++pos) index_slot(h, pos);
   }
   index_slot(h, n - 1);
@@ -226,8 +246,7 @@ int ZEM_ObjCallMethodByString(const char* method, int32_t heap_id, ZemVariable**
   if (argc != 2 || !argv || !argv[0] || !argv[1]) host_message(M_ARGCOUNT, ZEM_MSG_STOP, argc, 2, 2);
   ZemVariable* key = argv[0];
   if (!key_ok(key)) host_message(M_HASH_KEY, ZEM_MSG_STOP);
-  const uint64_t hash = key_hash(h, key);
-  size_t pos = find_item(h, key, hash);
+  size_t pos = find_item(h, key);
   if (pos != kNone) {
     auto& item = h->items[pos];
     ZemVariable* value = new_variable(0);
@@ -240,8 +259,8 @@ int ZEM_ObjCallMethodByString(const char* method, int32_t heap_id, ZemVariable**
   copy_value(key, k);
   ZemVariable* v = new_variable(0);
   copy_value(argv[1], v);
+  if (h->items.empty()) h->items.reserve(8);
   h->items.emplace_back(k, v);
-  h->key_hashes.push_back(hash);
   index_last(h);
   return 1;
 }
