@@ -34,6 +34,8 @@ namespace zemhost::detail {
 enum class Kind { Variable, ArrayDesc, ArrayData, Text, Object, Parse };
 // Allocates n bytes (zeroed) and records them; null when out of memory.
 void* alloc(size_t n, Kind kind);
+// The same, not zeroed: for a block the caller fills whole at once.
+void* alloc_for_copy(size_t n, Kind kind);
 // Releases a recorded block; a pointer the host did not hand out is misuse.
 void release(void* p);
 bool owns(const void* p);
@@ -70,8 +72,9 @@ struct ArrayBlock {
 };
 ArrayBlock* block_of(ZemArrayDesc* d);
 // A new array of elements of `type` (sdef for structures); null when out of memory.
-// Dimensions must already be valid.
-ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef);
+// Dimensions must already be valid. The data is zero-filled unless `zeroed` is
+// false (for a caller that writes every byte at once).
+ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef, bool zeroed = true);
 
 // ---- Texts ----
 void store_text(ZemStringDesc* s, const char* text, size_t n);
@@ -83,8 +86,8 @@ ZemVariable* new_temp();
 bool is_live_temp(const ZemVariable* v);
 void untrack_temp(ZemVariable* v);
 size_t live_temp_count();
-// Some live temporary (the set must not be empty).
-ZemVariable* any_live_temp();
+// The live temporaries, in no particular order.
+std::vector<ZemVariable*> live_temps();
 // Releases the value (the variable becomes undefined; its CONST/TEMP flags stay).
 void clear_value(ZemVariable* v);
 // Releases the value and the variable itself.
@@ -137,7 +140,11 @@ struct HashObject {
   int32_t id = 0;
   int refs = 0;
   bool fold_case = false;
-  std::vector<std::pair<ZemVariable*, ZemVariable*>> items;  // key, value (host-owned)
+  std::vector<std::pair<ZemVariable*, ZemVariable*>> items;  // key, value (host-owned), in insertion order
+  // A cache for finding keys: the hash of each item's key (beside items), and an
+  // open-addressed table of item positions + 1 (0 = empty slot).
+  std::vector<uint64_t> key_hashes;
+  std::vector<size_t> index;
 };
 void object_ref(int32_t id);
 void object_unref(int32_t id);

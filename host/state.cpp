@@ -4,22 +4,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <unordered_map>
 
 #include "host_internal.h"
+#include "pointer_table.h"
 #include "zem_test.h"
 
 namespace zemhost::detail {
 namespace {
 
+// A block's size and kind in one word (the kind in the low byte), so that a slot of
+// the table is two words.
 struct Block {
-  size_t size;
-  Kind kind;
+  uint64_t word = 0;
+  Block() = default;
+  Block(size_t size, Kind kind) : word(static_cast<uint64_t>(size) << 8 | static_cast<uint8_t>(kind)) {}
+  size_t size() const { return static_cast<size_t>(word >> 8); }
 };
 
 // Every block the host handed out and has not released.
-std::unordered_map<const void*, Block>& blocks() {
-  static std::unordered_map<const void*, Block> m;
+PointerTable<Block>& blocks() {
+  static PointerTable<Block> m;
   return m;
 }
 
@@ -34,15 +38,9 @@ std::string& routine_name() {
 
 }  // namespace
 
-void track(const void* p, size_t n, Kind kind) {
-  blocks()[p] = Block{n, kind};
-}
+void track(const void* p, size_t n, Kind kind) { blocks().put(p, Block{n, kind}); }
 
-void untrack(const void* p) {
-  auto it = blocks().find(p);
-  if (it == blocks().end()) return;
-  blocks().erase(it);
-}
+void untrack(const void* p) { blocks().erase(p); }
 
 void check_thread() {
   if (g_command_thread != std::thread::id() && std::this_thread::get_id() != g_command_thread) ++g_off_thread_calls;
@@ -55,21 +53,27 @@ void* alloc(size_t n, Kind kind) {
   return p;
 }
 
+void* alloc_for_copy(size_t n, Kind kind) {
+  check_thread();
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p) track(p, n, kind);
+  return p;
+}
+
 void release(void* p) {
   if (!p) return;
-  if (!owns(p)) {
+  if (!blocks().erase(p)) {
     misuse("release of memory the host did not hand out");
     return;
   }
-  untrack(p);
   std::free(p);
 }
 
-bool owns(const void* p) { return p && blocks().count(p) != 0; }
+bool owns(const void* p) { return p && blocks().contains(p); }
 
 size_t block_size(const void* p) {
-  auto it = blocks().find(p);
-  return it == blocks().end() ? 0 : it->second.size;
+  const Block* b = blocks().find(p);
+  return b ? b->size() : 0;
 }
 
 std::vector<std::string>& misuse_log() {
@@ -96,7 +100,9 @@ void end_command(size_t* temporaries, size_t* parses) {
   free_all_parses();
   *temporaries = live_temp_count();
   // free_variable removes each temporary from the live set.
-  while (live_temp_count() > 0) free_variable(any_live_temp());
+  while (live_temp_count() > 0)
+    for (ZemVariable* t : live_temps())
+      if (is_live_temp(t)) free_variable(t);
   routine_name().clear();
   g_command_thread = std::thread::id();
   if (size_t n = g_off_thread_calls.exchange(0))

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "host_internal.h"
+#include "pointer_table.h"
 
 namespace zemhost::detail {
 namespace {
@@ -20,8 +20,9 @@ constexpr int64_t kMaxArrayBytes = INT64_C(1) << 40;
 // The flags that belong to the variable rather than to its value.
 constexpr uint8_t kOwnFlags = ZEM_V_CONST | ZEM_V_TEMP;
 
-std::unordered_set<ZemVariable*>& temps() {
-  static std::unordered_set<ZemVariable*> s;
+// The live temporaries (the value is unused).
+PointerTable<char>& temps() {
+  static PointerTable<char> s;
   return s;
 }
 
@@ -278,14 +279,15 @@ bool dims_fit(int n_dim, const int64_t* dims, int64_t elt_len) {
   return fits;
 }
 
-ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef) {
+ZemArrayDesc* make_array(int type, int n_dim, const int64_t* dims, ZemStructDefRec* sdef, bool zeroed) {
   int64_t elt = sdef ? sdef->size : static_cast<int64_t>(type_size(type));
   if (!dims_fit(n_dim, dims, elt)) return nullptr;
   int64_t n = 1;
   for (int i = 0; i < n_dim; ++i) n *= dims[i];
   auto* b = static_cast<ArrayBlock*>(alloc(sizeof(ArrayBlock), Kind::ArrayDesc));
   if (!b) return nullptr;
-  char* data = static_cast<char*>(alloc(static_cast<size_t>(n * elt), Kind::ArrayData));
+  const size_t bytes = static_cast<size_t>(n * elt);
+  char* data = static_cast<char*>(zeroed ? alloc(bytes, Kind::ArrayData) : alloc_for_copy(bytes, Kind::ArrayData));
   if (!data) {
     release(b);
     return nullptr;
@@ -340,14 +342,19 @@ ZemVariable* new_variable(uint8_t flags) {
 
 ZemVariable* new_temp() {
   ZemVariable* v = new_variable(ZEM_V_TEMP);
-  temps().insert(v);
+  temps().put(v, 1);
   return v;
 }
 
-bool is_live_temp(const ZemVariable* v) { return temps().count(const_cast<ZemVariable*>(v)) != 0; }
+bool is_live_temp(const ZemVariable* v) { return temps().contains(v); }
 void untrack_temp(ZemVariable* v) { temps().erase(v); }
 size_t live_temp_count() { return temps().size(); }
-ZemVariable* any_live_temp() { return *temps().begin(); }
+std::vector<ZemVariable*> live_temps() {
+  std::vector<ZemVariable*> out;
+  out.reserve(temps().size());
+  temps().each_key([&](const void* p) { out.push_back(static_cast<ZemVariable*>(const_cast<void*>(p))); });
+  return out;
+}
 
 void clear_value(ZemVariable* v) {
   if (v->flags & ZEM_V_ARR)
@@ -365,7 +372,7 @@ void free_variable(ZemVariable* v) {
   if (!v) return;
   clear_value(v);
   temps().erase(v);
-  names().erase(v);
+  if (!names().empty()) names().erase(v);
   release(v);
 }
 
@@ -378,7 +385,8 @@ void copy_value(const ZemVariable* src, ZemVariable* dst) {
     ArrayBlock* sb = block_of(src->value.arr);
     if (!sb) return;
     const ZemArrayDesc& sd = sb->desc;
-    ZemArrayDesc* d = make_array(src->type, sd.n_dim, sd.dim, sb->sdef);
+    // Every byte is copied next: the data need not be zeroed first.
+    ZemArrayDesc* d = make_array(src->type, sd.n_dim, sd.dim, sb->sdef, false);
     if (!d) host_message(M_NOMEMORY, ZEM_MSG_STOP, "copy");
     std::memcpy(d->data, sd.data, static_cast<size_t>(sd.arr_len));
     if (src->type == ZEM_TYP_TEXT) {

@@ -1,7 +1,11 @@
 // Structures and ordered hashes of the host stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "zem.h"
 #include "zem_harness.h"
@@ -176,3 +180,137 @@ TEST_F(HostStructsObjects, ObjectErrorsEndTheCommand) {
 }
 
 }  // namespace
+
+// ---- The hash index against a model ----
+// The model is a plain list searched from the front with the host's key rule: a
+// text key equals only a text key (exactly, or in a case-folding hash byte by byte
+// in lower case up to the first NUL, as strcasecmp compares); two integer keys
+// compare as integers; any other two numbers compare as doubles (so 2^53 + 1 and
+// 2^53, both int64, are two keys, and the double 2^53 equals the first of them).
+struct KeySpec {
+  uint8_t type;  // ZEM_TYP_TEXT or a numeric type
+  int64_t i = 0;
+  double d = 0;
+  std::string s;
+};
+
+bool model_integral(const KeySpec& k) {
+  return k.type != ZEM_TYP_FLOAT32 && k.type != ZEM_TYP_FLOAT64 && k.type != ZEM_TYP_TEXT;
+}
+double model_double(const KeySpec& k) {
+  if (model_integral(k)) return static_cast<double>(k.i);
+  return k.type == ZEM_TYP_FLOAT32 ? static_cast<double>(static_cast<float>(k.d)) : k.d;
+}
+std::string model_fold(const std::string& s) {
+  std::string t = s.substr(0, s.find('\0'));
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return t;
+}
+bool model_equal(bool fold, const KeySpec& a, const KeySpec& b) {
+  if ((a.type == ZEM_TYP_TEXT) != (b.type == ZEM_TYP_TEXT)) return false;
+  if (a.type == ZEM_TYP_TEXT) return fold ? model_fold(a.s) == model_fold(b.s) : a.s == b.s;
+  if (model_integral(a) && model_integral(b)) return a.i == b.i;
+  return model_double(a) == model_double(b);
+}
+
+std::vector<uint8_t> float_bytes(const KeySpec& k) {
+  std::vector<uint8_t> b(k.type == ZEM_TYP_FLOAT32 ? 4 : 8);
+  if (k.type == ZEM_TYP_FLOAT32) {
+    float f = static_cast<float>(k.d);
+    std::memcpy(b.data(), &f, 4);
+  } else {
+    std::memcpy(b.data(), &k.d, 8);
+  }
+  return b;
+}
+
+ZemVariable* make_key(const KeySpec& k) {
+  switch (k.type) {
+    case ZEM_TYP_TEXT: {
+      ZemVariable* v = ZEM_Gettmp();
+      ZemStringDesc s{};
+      s.slen = static_cast<int32_t>(k.s.size());
+      s.s = const_cast<char*>(k.s.data());
+      ZEM_StoreScalar(v, ZEM_TYP_TEXT, &s);  // keeps embedded NULs
+      return v;
+    }
+    case ZEM_TYP_INT32: return ZEM_GettmpLong(static_cast<int32_t>(k.i));
+    case ZEM_TYP_INT64: return ZEM_GettmpLong64(k.i);
+    case ZEM_TYP_INT: return ZEM_GettmpInt(static_cast<int16_t>(k.i));
+    case ZEM_TYP_FLOAT32: return ZEM_GettmpFloat(static_cast<float>(k.d));
+    default: return ZEM_GettmpDouble(k.d);
+  }
+}
+
+// Runs the Sets (value = the operation's number) and checks the hash's items, in
+// order, against the model's.
+void check_against_model(Harness& h, bool fold, const std::vector<KeySpec>& ops) {
+  std::vector<std::pair<KeySpec, int32_t>> model;
+  for (size_t n = 0; n < ops.size(); ++n) {
+    auto it = std::find_if(model.begin(), model.end(), [&](const auto& item) { return model_equal(fold, item.first, ops[n]); });
+    if (it != model.end())
+      it->second = static_cast<int32_t>(n);
+    else
+      model.emplace_back(ops[n], static_cast<int32_t>(n));
+  }
+  Value snap;
+  CallResult r = h.run("H", [&] {
+    ZemVariable* hash = new_hash(fold ? 1 : 0);
+    for (size_t n = 0; n < ops.size(); ++n) {
+      ZemVariable* key = make_key(ops[n]);
+      ZemVariable* value = ZEM_GettmpLong(static_cast<int32_t>(n));
+      set(hash, key, value);
+      ZEM_Deltmp(key);
+      ZEM_Deltmp(value);
+    }
+    snap = zemhost::snapshot(hash);
+    ZEM_Deltmp(hash);
+  });
+  ASSERT_FALSE(r.stopped);
+  ASSERT_EQ(snap.items.size(), model.size());
+  for (size_t i = 0; i < model.size(); ++i) {
+    const KeySpec& want = model[i].first;
+    const Value& key = snap.items[i].first;
+    SCOPED_TRACE("item " + std::to_string(i));
+    ASSERT_EQ(key.type, want.type);
+    if (want.type == ZEM_TYP_TEXT)
+      EXPECT_EQ(key.str_at(), want.s);
+    else if (model_integral(want))
+      EXPECT_EQ(key.as_int(), want.i);
+    else
+      EXPECT_EQ(key.bytes, float_bytes(want));  // the very bits of the first key (-0, NaN)
+    EXPECT_EQ(snap.items[i].second.as_int(), model[i].second);
+  }
+}
+
+TEST_F(HostStructsObjects, SetFindsTheKeyTheModelFinds) {
+  const int64_t big = INT64_C(1) << 53;
+  auto T = [](std::string t) { return KeySpec{ZEM_TYP_TEXT, 0, 0, std::move(t)}; };
+  auto I = [](uint8_t type, int64_t i) { return KeySpec{type, i, 0, {}}; };
+  auto D = [](uint8_t type, double d) { return KeySpec{type, 0, d, {}}; };
+  const std::vector<KeySpec> edges = {
+      T("z"), T("a"), T("Z"), T("z"), I(ZEM_TYP_INT32, 5), I(ZEM_TYP_INT64, 5), D(ZEM_TYP_FLOAT64, 5.0),
+      D(ZEM_TYP_FLOAT32, 5.5), D(ZEM_TYP_FLOAT64, 5.5), I(ZEM_TYP_INT64, big + 1), I(ZEM_TYP_INT64, big),
+      D(ZEM_TYP_FLOAT64, 9007199254740992.0), I(ZEM_TYP_INT64, big), D(ZEM_TYP_FLOAT64, -0.0), I(ZEM_TYP_INT, 0),
+      D(ZEM_TYP_FLOAT64, NAN), D(ZEM_TYP_FLOAT64, NAN), T(""), T(std::string("a\0b", 3)), T(std::string("A\0c", 3)),
+      T("A"), T("5"), T("Key"), T("KEY"), I(ZEM_TYP_INT32, -7), D(ZEM_TYP_FLOAT32, -7.0)};
+  // Many keys, so that the index grows several times: names in two cases and
+  // numbers of three types, each met several times.
+  std::vector<KeySpec> many = edges;
+  for (int n = 0; n < 3000; ++n) {
+    const int k = (n * 7919) % 900;
+    switch (n % 5) {
+      case 0: many.push_back(T("name" + std::to_string(k))); break;
+      case 1: many.push_back(T("NAME" + std::to_string(k))); break;
+      case 2: many.push_back(I(ZEM_TYP_INT32, k)); break;
+      case 3: many.push_back(D(ZEM_TYP_FLOAT64, k / 2.0)); break;
+      default: many.push_back(I(ZEM_TYP_INT64, k / 3)); break;
+    }
+  }
+  for (bool fold : {false, true}) {
+    SCOPED_TRACE(fold ? "FOLD_CASE 1" : "FOLD_CASE 0");
+    check_against_model(h_, fold, edges);
+    check_against_model(h_, fold, many);
+  }
+}

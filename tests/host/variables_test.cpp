@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "zem.h"
 #include "zem_harness.h"
@@ -45,6 +47,52 @@ TEST_F(HostVariables, TemporariesAreCountedAndReleased) {
   ZEM_Deltmp(a);
   ZEM_Deltmp(b);
   EXPECT_EQ(zem_test_live_temporaries(), 0u);
+}
+
+// The accounting through many blocks made and released out of order: after each
+// step the live counts are the model's (a string temporary is 2 blocks, the
+// variable and its text; a vector temporary 3, the variable, its descriptor and its
+// data), every block released is one the host still knows, and the end of the
+// command frees exactly the temporaries left.
+TEST_F(HostVariables, AccountingFollowsManyBlocksReleasedOutOfOrder) {
+  constexpr size_t kCount = 3000;
+  size_t expected_left = 0;
+  CallResult r = h_.run("A", [&] {
+    std::vector<ZemVariable*> made;
+    size_t blocks = zem_test_live_blocks();
+    for (size_t i = 0; i < kCount; ++i) {
+      ZemVariable* v = nullptr;
+      if (i % 2) {
+        made.push_back(ZEM_StrToSTRING(("t" + std::to_string(i)).c_str()));
+        blocks += 2;
+      } else {
+        ZEM_MakeTempVector(ZEM_TYP_FLOAT64, static_cast<int64_t>(i % 7 + 1), 1, &v);
+        made.push_back(v);
+        blocks += 3;
+      }
+    }
+    ASSERT_EQ(zem_test_live_blocks(), blocks);
+    ASSERT_EQ(zem_test_live_temporaries(), kCount);
+    // Released in a scrambled order (a step prime to the count); the last tenth stays.
+    size_t left = kCount;
+    for (size_t n = 0; n < kCount - kCount / 10; ++n) {
+      size_t i = (n * 1237) % kCount;
+      blocks -= i % 2 ? 2 : 3;
+      ZEM_Deltmp(made[i]);
+      made[i] = nullptr;
+      --left;
+      if (n % 97 == 0) {
+        ASSERT_EQ(zem_test_live_blocks(), blocks);
+        ASSERT_EQ(zem_test_live_temporaries(), left);
+      }
+    }
+    EXPECT_EQ(zem_test_live_blocks(), blocks);
+    EXPECT_EQ(zem_test_live_temporaries(), left);
+    expected_left = left;
+  });
+  EXPECT_FALSE(r.stopped);
+  EXPECT_EQ(r.temporaries_freed, expected_left);
+  EXPECT_TRUE(r.misuse.empty());
 }
 
 TEST_F(HostVariables, EmptyStringHasLengthZero) {
