@@ -21,6 +21,7 @@
 #include "legacy/create.h"
 #include "legacy/free_space.h"
 #include "legacy/lifecycle.h"
+#include "legacy/put.h"
 #include "legacy/get_ops.h"
 #include "legacy/hyper.h"
 #include "legacy/record_index.h"
@@ -32,6 +33,8 @@
 namespace cdf {
 
 struct LegacyPutOps : LegacyGetOps {
+  // The second half of the handler, which the first half hands its items over to.
+  static constexpr auto SecondHalf = &CDFput2;
   static constexpr auto WriteCDR = &cdf::WriteCDR;
   static constexpr auto WriteGDR = &cdf::WriteGDR;
   static constexpr auto WriteADR = &cdf::WriteADR;

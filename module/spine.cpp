@@ -155,11 +155,6 @@ void status_handler2(CDFstatus status, const char *name) {
   report(status, suffix);
 }
 
-void unsupported() {
-  report_status(UNSUPPORTED_OPERATION);
-  __builtin_unreachable();
-}
-
 // ---- Keyword parse ----
 
 KeywordParse::KeywordParse(int argc, ZemVariable *argv[], const char *argk, ZemKeywordDef *table, int mask)
@@ -229,12 +224,3 @@ char *ZEM_CDFGetTmpstr(int n, ZemVariable **out) {
 
 }  // extern "C"
 
-namespace zemcdf {
-void unsupported_routine(int argc, ZemVariable *argv[], const char *argk, ZemKeywordDef *table, int mask) {
-  if (table) {
-    KeywordParse parse(argc, argv, argk, table, mask);
-    unsupported();
-  }
-  unsupported();
-}
-}  // namespace zemcdf

@@ -150,10 +150,6 @@ void require_receivers(std::initializer_list<ZemVariable *> outputs);
 // Stores an int32 into a variable that can receive it.
 void store_int32(ZemVariable *v, int32_t value);
 
-// Ends a routine that is not available yet: message 2 with the library's text of
-// UNSUPPORTED_OPERATION.
-[[noreturn]] void unsupported();
-
 }  // namespace zemcdf
 
 extern "C" {
@@ -168,9 +164,3 @@ void *ZEM_CDFValueAddr(ZemVariable *v);
 char *ZEM_CDFGetTmpstr(int n, ZemVariable **out);
 }
 
-namespace zemcdf {
-// A routine whose family is not available yet: parses and releases its keywords
-// (with no table, none), then ends as unsupported() does.
-[[noreturn]] void unsupported_routine(int argc, ZemVariable *argv[], const char *argk, ZemKeywordDef *table,
-                                      int mask = 1);
-}  // namespace zemcdf

@@ -7,8 +7,8 @@
 namespace cdf {
 
 // The second half of the put handler: the file items, variable compression and
-// sparseness, attributes and entries. Called only by CDFput1_64, with the item's
-// arguments still unread.
+// sparseness, attributes and entries. The first half (CDFput1_64) hands these items
+// over to it with their arguments still unread.
 CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur);
 
 }  // namespace cdf

@@ -195,7 +195,8 @@ struct Handler : Frame<Ops> {
   // The first half: the variable definition, record and value items; everything the
   // second half serves goes there with its arguments unread.
   static CDFstatus Put1(ArgCursor *cursor, CurrentState *cur) {
-    if (ServedBySecondHalf(cursor->item)) return Put2(cursor, cur);
+    // Handed over through the generation's entry point of the second half.
+    if (ServedBySecondHalf(cursor->item)) return Ops::SecondHalf(cursor, cur);
     if (ItemArgWords(FN_PUT, cursor->item) < 0) return ForeignItem(cursor);
     long w[kMaxItemWords] = {0};
     if (CDFstatus s = Prologue(cursor, cur, w); s != CDF_OK) return s;

@@ -9,6 +9,7 @@
 #include "engine/ops/get_ops64.h"
 #include "engine/ops/lifecycle.h"
 #include "engine/ops/ops_pending.h"
+#include "engine/ops/put_internal.h"
 #include "engine/records/allocation.h"
 #include "engine/records/free_space.h"
 #include "engine/records/records64.h"
@@ -22,6 +23,8 @@
 namespace cdf::put {
 
 struct Ops64 : get::Ops64 {
+  // The second half of the handler, which the first half hands its items over to.
+  static constexpr auto SecondHalf = &CDFput2_64;
   static constexpr auto WriteCDR = &WriteCDR64;
   static constexpr auto WriteGDR = &WriteGDR64;
   static constexpr auto WriteADR = &WriteADR64;

@@ -3,7 +3,7 @@
 // the sequential positions, the cache sizes, the scratch directory and the reserve
 // percentages. L names the generation (L::Gen) and supplies its lookups, record
 // readers, paged-file family and take-down (L::AbortAfter); see select.cpp and
-// legacy/select.cpp.
+// legacy/records_select.cpp.
 #pragma once
 
 #include <cstdint>
