@@ -1,5 +1,4 @@
-// The kept pad value of the current generation, and the freshness rule both
-// generations share.
+// The freshness rule of the kept pad value, which both generations share.
 #include "engine/vars/pad_cache.h"
 
 #include "engine/vars/pad_cache_impl.h"
@@ -23,14 +22,6 @@ void PadCacheKeep(const OpenCDF *cdf, Var *var, std::int64_t writesBefore) {
   // A value that stood before the writes, or was found during them, stands after them.
   if (c != nullptr && c->valid && c->file == cdf->workFile && c->writes >= writesBefore)
     c->writes = WorkFileWrites(cdf);
-}
-
-CDFstatus PadValue64(OpenCDF *cdf, Var *var, int side, void *pad) {
-  return vars::PadValueOf<rec::Gen64>(cdf, var, side, pad);
-}
-
-const unsigned char *DecodedPad64(OpenCDF *cdf, Var *var, CDFstatus *status) {
-  return vars::DecodedPadOf<rec::Gen64>(cdf, var, status);
 }
 
 }  // namespace cdf

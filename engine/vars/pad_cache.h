@@ -48,10 +48,4 @@ bool PadCacheFresh(const OpenCDF *cdf, const Var *var);
 // stands (nothing it depends on was written).
 void PadCacheKeep(const OpenCDF *cdf, Var *var, std::int64_t writesBefore);
 
-// One pad value of the variable for a side, into pad (Var.valueBytes bytes).
-CDFstatus PadValue64(OpenCDF *cdf, Var *var, int side, void *pad);
-// The pad value in the CDF's decoding, kept on the Var (valueBytes bytes); null on
-// failure, with the status in *status.
-const unsigned char *DecodedPad64(OpenCDF *cdf, Var *var, CDFstatus *status);
-
 }  // namespace cdf

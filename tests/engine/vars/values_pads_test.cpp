@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/vars/pad_cache.h"
+#include "engine/vars/pad_cache_impl.h"
 #include "core/memory.h"
 #include "core/types.h"
 #include "engine/vars/lookups.h"
@@ -101,11 +102,11 @@ TEST_F(PadValues, BothSidesOfABigEndianFile) {
   Var *var = nullptr;
   ASSERT_EQ(CDF_OK, InitVar64(cdf, 0, 1, &var));
   unsigned char pad[8];
-  ASSERT_EQ(CDF_OK, PadValue64(cdf, var, PAD_FOR_FILE, pad));
+  ASSERT_EQ(CDF_OK, vars::PadValueOf<rec::Gen64>(cdf, var, PAD_FOR_FILE, pad));
   const unsigned char be[8] = {0x3f, 0xf8, 0, 0, 0, 0, 0, 0};  // struct.pack('>d', 1.5)
   EXPECT_EQ(0, std::memcmp(pad, be, 8));
   double host = 0;
-  ASSERT_EQ(CDF_OK, PadValue64(cdf, var, PAD_FOR_HOST, &host));
+  ASSERT_EQ(CDF_OK, vars::PadValueOf<rec::Gen64>(cdf, var, PAD_FOR_HOST, &host));
   EXPECT_EQ(host, 1.5);
   std::int32_t shape = 0;
   void *buffer = nullptr;
