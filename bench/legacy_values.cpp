@@ -255,7 +255,6 @@ void ReadStoredAndMissing(double *stored, double *missing) {
   cdf::legacy::FlushAllVarStages(o.cdf, nullptr);
   double out = 0;
   for (const std::int32_t parity : {0, 1}) {
-    o.Select();  // the pad lookup leaves no CDF current until the legacy confirm exists
     const auto start = Clock::now();
     for (std::int32_t r = parity; r < 2 * kRuns; r += 2) cdf::legacy::ReadVarValues(o.cdf, o.var, r, 0, 1, &out);
     (parity == 0 ? *stored : *missing) = Seconds(Clock::now() - start);

@@ -181,9 +181,8 @@ class LegacyCdf {
   }
 
  private:
-  // Makes this CDF current again. The fill-value lookup hands the selection back
-  // through the legacy confirm handler, which is not built yet and answers no CDF, so
-  // after a pad lookup no CDF is current.
+  // Makes this CDF current: the fill-value lookup asks for its entries through
+  // CDFlib, which acts on the current CDF, and another test may have left another.
   void Select() const { CDFlib(FN_SELECT, IT_CDF, static_cast<void *>(cdf()), FN_END); }
   void Open(std::int32_t zVars) {
     cdf_ = std::make_unique<TestCdf>(file_->path(), "r+", false);
