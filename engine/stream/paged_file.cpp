@@ -75,7 +75,8 @@ constexpr std::size_t kBufferAlignment = 4096;
 // A scattered piece is read with the bytes from the kSideAlign boundary before it, up
 // to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (4 MiB).
 constexpr std::int64_t kSideAlign = 2048;
-constexpr std::int64_t kSideBlockBytes = 4096;
+constexpr std::int64_t kSideBlockBytes = kScatteredBlockBytes;
+static_assert(kScatteredBlockBytes % kSideAlign == 0 && kPageBytes % kScatteredBlockBytes == 0);
 constexpr std::size_t kMaxSideBlocks = 1024;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
