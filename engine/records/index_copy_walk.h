@@ -13,6 +13,7 @@
 #include "engine/records/index_cache.h"
 #include "engine/records/index_copy.h"
 #include "engine/records/index_io.h"
+#include "engine/stream/paged_file.h"
 
 namespace cdf::rec {
 
@@ -56,7 +57,9 @@ class WindowedReads {
   }
 
  private:
-  static constexpr std::int64_t kWindowBytes = 8192;
+  // One scattered block of the paged file: a window of a page not cached is read on
+  // its own, not with its whole page (see Walk).
+  static constexpr std::int64_t kWindowBytes = kScatteredBlockBytes;
   static constexpr int kWindows = 4;
   struct Window {
     std::int64_t start = 0;
@@ -95,7 +98,7 @@ template <class G>
 class Walk {
  public:
   Walk(const FileCtx<G> &f, IndexCopy &copy, std::size_t room)
-      : f_(f), reads_(std::make_unique<WindowedReads>(f.rc)), copy_(copy), room_(room) {
+      : scattered_(f.file), f_(f), reads_(std::make_unique<WindowedReads>(f.rc)), copy_(copy), room_(room) {
     f_.rc = WindowedReads::Through(reads_.get());
   }
 
@@ -181,6 +184,11 @@ class Walk {
     return true;
   }
 
+  // The walk reads a few bytes of each record an entry points at (its type), mostly
+  // one record to a page: while it runs, a page not cached gives only the block
+  // around such a piece (the paged file's scattered reads), and a page read densely
+  // is still brought in whole.
+  ScatteredReads scattered_;
   FileCtx<G> f_;  // reading through reads_
   std::unique_ptr<WindowedReads> reads_;
   IndexCopy &copy_;

@@ -60,6 +60,40 @@ bool IoWrite(std::FILE *stream, const void *buffer, std::size_t bytes) {
   return std::fwrite(buffer, bytes, 1, stream) == 1;
 }
 
+IoAt IoReadAt(std::FILE *stream, std::int64_t offset, void *buffer, std::size_t bytes) {
+  if (Injected(IoOp::kSeek)) return IoAt::kSeekFailed;
+  if (offset < 0) return IoAt::kSeekFailed;
+  if (Injected(IoOp::kRead)) return IoAt::kMoveFailed;
+  const int fd = fileno(stream);
+  auto *at = static_cast<char *>(buffer);
+  while (bytes > 0) {
+    const ssize_t got = pread(fd, at, bytes, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return IoAt::kMoveFailed;  // an error, or the end of the file first
+    at += got;
+    offset += got;
+    bytes -= static_cast<std::size_t>(got);
+  }
+  return IoAt::kDone;
+}
+
+IoAt IoWriteAt(std::FILE *stream, std::int64_t offset, const void *buffer, std::size_t bytes) {
+  if (Injected(IoOp::kSeek)) return IoAt::kSeekFailed;
+  if (offset < 0) return IoAt::kSeekFailed;
+  if (Injected(IoOp::kWrite)) return IoAt::kMoveFailed;
+  const int fd = fileno(stream);
+  const auto *at = static_cast<const char *>(buffer);
+  while (bytes > 0) {
+    const ssize_t put = pwrite(fd, at, bytes, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return IoAt::kMoveFailed;
+    at += put;
+    offset += put;
+    bytes -= static_cast<std::size_t>(put);
+  }
+  return IoAt::kDone;
+}
+
 bool IoFlush(std::FILE *stream) {
   if (Injected(IoOp::kFlush)) return false;
   return std::fflush(stream) == 0;

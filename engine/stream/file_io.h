@@ -35,6 +35,15 @@ bool IoSeek(std::FILE *stream, std::int64_t offset);
 bool IoRead(std::FILE *stream, void *buffer, std::size_t bytes);
 // Writes exactly bytes at the current position; false on failure.
 bool IoWrite(std::FILE *stream, const void *buffer, std::size_t bytes);
+// What a positioned transfer came to: done, the seek the seam counts failed (nothing
+// moved), or the move itself failed or fell short.
+enum class IoAt { kDone, kSeekFailed, kMoveFailed };
+// Reads exactly bytes at offset (pread on the stream's descriptor), leaving the stream's
+// position as it was; the seam counts it as a seek and then a read, as IoSeek + IoRead.
+// The stream must hold no buffered data (the streams this file opens are unbuffered).
+IoAt IoReadAt(std::FILE *stream, std::int64_t offset, void *buffer, std::size_t bytes);
+// Writes exactly bytes at offset (pwrite), counted as a seek and then a write.
+IoAt IoWriteAt(std::FILE *stream, std::int64_t offset, const void *buffer, std::size_t bytes);
 // Flushes the stdio stream; false on failure.
 bool IoFlush(std::FILE *stream);
 // Makes the file at least length bytes long (the new bytes read as zeros); counted

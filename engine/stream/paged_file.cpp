@@ -75,7 +75,8 @@ constexpr std::size_t kBufferAlignment = 4096;
 // A scattered piece is read with the bytes from the kSideAlign boundary before it, up
 // to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (4 MiB).
 constexpr std::int64_t kSideAlign = 2048;
-constexpr std::int64_t kSideBlockBytes = 4096;
+constexpr std::int64_t kSideBlockBytes = kScatteredBlockBytes;
+static_assert(kScatteredBlockBytes % kSideAlign == 0 && kPageBytes % kScatteredBlockBytes == 0);
 constexpr std::size_t kMaxSideBlocks = 1024;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -264,14 +265,15 @@ std::int64_t PagesCovered(std::size_t bytes) {
   return (static_cast<std::int64_t>(bytes) + kPageBytes - 1) / kPageBytes;
 }
 
-// One disk transfer: a seek to offset and one whole move, tried kTransferTries times;
-// a failed seek ends the attempts. A success adds the pages moved to *counter.
+// One disk transfer at offset, positioned by the call itself (pread/pwrite: the
+// stream's position is not used), tried kTransferTries times; a failed seek ends the
+// attempts. A success adds the pages moved to *counter.
 template <typename Move>
-bool Transfer(PagedFile *file, std::int64_t offset, std::size_t bytes, std::int64_t *counter,
-              Move move) {
+bool Transfer(std::size_t bytes, std::int64_t *counter, Move move) {
   for (int attempt = 0; attempt < kTransferTries; ++attempt) {
-    if (!IoSeek(file->stream, offset)) return false;
-    if (move()) {
+    const IoAt done = move();
+    if (done == IoAt::kSeekFailed) return false;
+    if (done == IoAt::kDone) {
       *counter += PagesCovered(bytes);
       return true;
     }
@@ -283,15 +285,15 @@ bool Transfer(PagedFile *file, std::int64_t offset, std::size_t bytes, std::int6
 bool DiskWrite(PagedFile *file, std::int64_t offset, const void *data, std::size_t bytes) {
   TakeProcessIdOnce();
   if (file->stream == nullptr && (file->isScratch == 0 || !CreateScratchFile(file))) return false;
-  return Transfer(file, offset, bytes, &file->blockWrites,
-                  [&] { return IoWrite(file->stream, data, bytes); });
+  return Transfer(bytes, &file->blockWrites,
+                  [&] { return IoWriteAt(file->stream, offset, data, bytes); });
 }
 
 // Reads bytes at offset (a page boundary); a stream without a file fails without trying.
 bool DiskRead(PagedFile *file, std::int64_t offset, void *data, std::size_t bytes) {
   if (file->stream == nullptr) return false;
-  return Transfer(file, offset, bytes, &file->blockReads,
-                  [&] { return IoRead(file->stream, data, bytes); });
+  return Transfer(bytes, &file->blockReads,
+                  [&] { return IoReadAt(file->stream, offset, data, bytes); });
 }
 
 // Bytes of page n that lie on disk for the family (0 to kPageBytes).

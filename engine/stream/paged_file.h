@@ -118,6 +118,10 @@ struct PagedFile {
   std::unique_ptr<SideBlocks, SideBlocksDeleter> sideBlocks;  // blocks read for scattered pieces, or none
 };
 
+// Largest piece served from a block of its own while a stream is read in scattered
+// pieces (see PagedFile::scatteredReads): a piece within one such aligned block.
+constexpr std::int64_t kScatteredBlockBytes = 4096;
+
 // Marks the stream as read in scattered small pieces for its lifetime (see
 // PagedFile::scatteredReads); the mode and its side blocks end with it.
 class ScatteredReads {

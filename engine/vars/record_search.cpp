@@ -226,6 +226,9 @@ CDFstatus Walk(Search<G> &s, std::int64_t recordBytes, Counts *out) {
   *out = Counts{};
   if (head == 0) return CDF_OK;
   TreeWalk<G> walk{s, maxRec, recordBytes, {}, {}};
+  // The walk reads a few header bytes of every record of the index: a page not cached
+  // gives the block around such a piece, unless the walk reads it densely.
+  ScatteredReads scattered(s.f.file);
   if (CDFstatus t = walk.Chain(head, 1); t != CDF_OK) return t;
   *out = walk.c;
   return CDF_OK;

@@ -98,6 +98,38 @@ TEST_F(FileIoTest, SeamFailsTheNthCallAndTheOnesAfterIt) {
   ASSERT_TRUE(IoClose(f));
 }
 
+// The positioned transfers of the paged file: each counts as a seek and then a read or
+// write, as IoSeek + IoRead/IoWrite did, a failed seek moves nothing, a short read
+// fails, and the stream's own position stays where the sequential calls left it.
+TEST_F(FileIoTest, PositionedTransfersCountAsSeekAndMoveAndKeepThePosition) {
+  bool taken = false;
+  std::FILE *f = IoCreateExclusive((dir_ + "/new").c_str(), &taken);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(IoWriteAt(f, 4, "wxyz", 4), IoAt::kDone);
+  EXPECT_EQ(IoFileSize(f), 8);
+  EXPECT_TRUE(IoSeek(f, 0));
+  EXPECT_TRUE(IoWrite(f, "ab", 2));
+  char buf[8] = {};
+  EXPECT_EQ(IoReadAt(f, 0, buf, 8), IoAt::kDone);
+  EXPECT_EQ(std::string(buf, 8), std::string("ab\0\0wxyz", 8));
+  EXPECT_TRUE(IoWrite(f, "cd", 2)) << "the sequential position is still 2";
+  EXPECT_EQ(IoReadAt(f, 0, buf, 4), IoAt::kDone);
+  EXPECT_EQ(std::string(buf, 4), "abcd");
+  EXPECT_EQ(IoReadAt(f, 6, buf, 3), IoAt::kMoveFailed) << "a short read is a failure";
+  EXPECT_EQ(IoReadAt(f, -1, buf, 1), IoAt::kSeekFailed);
+  EXPECT_EQ(IoCallCount(IoOp::kSeek), 6);
+  EXPECT_EQ(IoCallCount(IoOp::kRead), 3);
+  EXPECT_EQ(IoCallCount(IoOp::kWrite), 3);
+  IoFailNth(IoOp::kSeek, 1);
+  EXPECT_EQ(IoReadAt(f, 0, buf, 1), IoAt::kSeekFailed);
+  EXPECT_EQ(IoCallCount(IoOp::kRead), 3) << "no read after a failed seek";
+  IoFailNth(IoOp::kWrite, 1);
+  EXPECT_EQ(IoWriteAt(f, 0, "q", 1), IoAt::kMoveFailed);
+  EXPECT_EQ(IoReadAt(f, 0, buf, 1), IoAt::kDone);
+  EXPECT_EQ(buf[0], 'a') << "the failed write moved nothing";
+  ASSERT_TRUE(IoClose(f));
+}
+
 // What a rewrite asks of the platform: the target a chain of links leads to, the
 // file's facts, the new file given owner, group and mode, and which sticky
 // directories let another file take a name. The new calls are counted by the seam.
