@@ -345,7 +345,7 @@ namespace {
 
 CDFstatus BringUpToDateSteps(OpenCDF *cdf) {
   PagedFile *file = cdf->workFile;
-  std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicLegacy), static_cast<std::int32_t>(kMagicUncompressed)};
+  std::int32_t prefix[2] = {static_cast<std::int32_t>(MAGIC_LEGACY), static_cast<std::int32_t>(MAGIC_UNCOMPRESSED)};
   if (V_seek(file, 0, 0) != 0 || !Write32s(file, prefix, 2)) return CDF_WRITE_ERROR;
   const bool corrected = CorrectionsPending(cdf);
   if (cdf->fixEofPending) {

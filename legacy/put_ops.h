@@ -147,7 +147,7 @@ struct LegacyPutOps : LegacyGetOps {
   }
   // ---- a new file and a new attribute (engine/ops/create_items_impl.h)
   static constexpr bool kLegacyNames = true;
-  static constexpr std::uint32_t kMagic = kMagicLegacy;
+  static constexpr std::uint32_t kMagic = MAGIC_LEGACY;
   static constexpr std::int32_t kStampVersion = kLegacyStampVersion, kStampRelease = kLegacyStampRelease,
                                 kStampIncrement = kLegacyStampIncrement;
   static int Seek(PagedFile *file, std::int64_t offset) { return V_seek(file, offset, 0); }

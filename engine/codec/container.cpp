@@ -23,11 +23,7 @@ using rec::FieldSpec;
 using rec::Gen32;
 using rec::Gen64;
 
-// The prefix words.
-constexpr std::uint32_t kPlainMark = 0x0000FFFFu;       // second word of a plain file
-constexpr std::uint32_t kCompressedMark = 0xCCCC0001u;  // second word of a container
-constexpr std::int64_t kPrefix = 8;                     // bytes of the two prefix words
-constexpr std::int64_t kCcrAt = kPrefix;                // the CCR follows the prefix
+constexpr std::int64_t kCcrAt = PREFIX_BYTES;  // the CCR follows the prefix
 constexpr int kSeekEnd = 2;
 
 // The paged-file family and the codec entries of one generation.
@@ -36,7 +32,7 @@ struct Family;
 
 template <>
 struct Family<Gen64> {
-  static constexpr std::uint32_t kMagic = 0xCDF30001u;
+  static constexpr std::uint32_t kMagic = MAGIC_CURRENT;
   static constexpr std::int64_t kMaxField = std::numeric_limits<std::int64_t>::max();
   static int Seek(PagedFile *f, std::int64_t at, int whence) { return V_seek64(f, at, whence); }
   static std::int64_t Tell(PagedFile *f) { return V_tell64(f); }
@@ -54,7 +50,7 @@ struct Family<Gen64> {
 
 template <>
 struct Family<Gen32> {
-  static constexpr std::uint32_t kMagic = 0xCDF26002u;
+  static constexpr std::uint32_t kMagic = MAGIC_LEGACY;
   static constexpr std::int64_t kMaxField = std::numeric_limits<std::int32_t>::max();
   static int Seek(PagedFile *f, std::int64_t at, int whence) { return V_seek(f, at, whence); }
   static std::int64_t Tell(PagedFile *f) { return V_tell(f); }
@@ -157,7 +153,7 @@ CDFstatus ReadHeaders(PagedFile *file, typename G::CCR *ccr, typename G::CPR *cp
   const std::int64_t recordSize = ccr->recordSize, cprAt = ccr->cprOffset, uSize = ccr->uSize;
   if (ccr->recordType != RECORD_TYPE_CCR || recordSize < L::kCcrBytes || recordSize > length - kCcrAt)
     return L::kCorrupted;
-  if (uSize < 0 || uSize > L::Fam::kMaxField - kPrefix) return L::kCorrupted;
+  if (uSize < 0 || uSize > L::Fam::kMaxField - PREFIX_BYTES) return L::kCorrupted;
   if (cprAt < kCcrAt + recordSize || cprAt > length - L::kCprHeader) return L::kCorrupted;
   unsigned char cprBytes[L::kCprHeader + 4 * MAX_COMPRESSION_PARMS];
   if (!ReadAt<G>(file, cprAt, cprBytes, L::kCprHeader)) return CDF_READ_ERROR;
@@ -189,12 +185,12 @@ CDFstatus Decompress(PagedFile *compressed, PagedFile *copy) {
   typename G::CPR cpr{};
   if (CDFstatus s = ReadHeaders<G>(compressed, &ccr, &cpr); s != CDF_OK) return s;
   if (ccr.uSize == 0) return EMPTY_COMPRESSED_CDF;
-  unsigned char prefix[kPrefix];
+  unsigned char prefix[PREFIX_BYTES];
   PutWord(prefix, L::Fam::kMagic);
-  PutWord(prefix + 4, kPlainMark);
+  PutWord(prefix + 4, MAGIC_UNCOMPRESSED);
   if (!WriteAt<G>(copy, 0, prefix, sizeof prefix)) return CDF_WRITE_ERROR;
   return L::Fam::Decompress(compressed, L::kImageAt, ccr.recordSize - L::kCcrBytes, ccr.uSize, cpr.compressionType,
-                            cpr.parms, copy, kPrefix);
+                            cpr.parms, copy, PREFIX_BYTES);
 }
 
 // The end of the plain image in copy: its GDR's end of file, checked against the copy.
@@ -209,11 +205,11 @@ CDFstatus ImageEnd(PagedFile *copy, std::int64_t *eof) {
   if (!ReadAt<G>(copy, kCdrOffset + gdrField->offset, bytes, gdrField->width)) return CDF_READ_ERROR;
   const FieldSpec gdrAt{0, 0, gdrField->width, 0, false};
   const std::int64_t gdr = GetField(bytes, gdrAt);
-  if (gdr < kPrefix || gdr > length - eofField->offset - eofField->width) return L::kCorrupted;
+  if (gdr < PREFIX_BYTES || gdr > length - eofField->offset - eofField->width) return L::kCorrupted;
   if (!ReadAt<G>(copy, gdr + eofField->offset, bytes, eofField->width)) return CDF_READ_ERROR;
   const FieldSpec eofAt{0, 0, eofField->width, 0, false};
   *eof = GetField(bytes, eofAt);
-  if (*eof < kPrefix || *eof > length) return L::kCorrupted;
+  if (*eof < PREFIX_BYTES || *eof > length) return L::kCorrupted;
   return CDF_OK;
 }
 
@@ -221,16 +217,16 @@ template <class G>
 CDFstatus Write(PagedFile *copy, PagedFile *destination, const typename G::CPR *cpr, bool empty) {
   using L = Layout<G>;
   if (cpr->numParms < 0 || cpr->numParms > MAX_COMPRESSION_PARMS) return TOO_MANY_PARMS;
-  unsigned char prefix[kPrefix];
+  unsigned char prefix[PREFIX_BYTES];
   PutWord(prefix, L::Fam::kMagic);
-  PutWord(prefix + 4, kCompressedMark);
+  PutWord(prefix + 4, MAGIC_COMPRESSED);
   if (!WriteAt<G>(destination, 0, prefix, sizeof prefix)) return CDF_WRITE_ERROR;
   std::int64_t imageBytes = 0, uSize = 0;
   if (!empty) {
     std::int64_t eof = 0;
     if (CDFstatus s = ImageEnd<G>(copy, &eof); s != CDF_OK) return s;
-    uSize = eof - kPrefix;
-    if (CDFstatus s = L::Fam::Compress(copy, kPrefix, uSize, cpr->compressionType, cpr->parms, destination,
+    uSize = eof - PREFIX_BYTES;
+    if (CDFstatus s = L::Fam::Compress(copy, PREFIX_BYTES, uSize, cpr->compressionType, cpr->parms, destination,
                                        L::kImageAt, &imageBytes);
         s != CDF_OK)
       return s;

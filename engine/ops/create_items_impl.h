@@ -46,7 +46,7 @@ struct FileCreate {
 
   // The prefix, the CDR and the GDR of the new file, in that order.
   static CDFstatus WriteHeaders(OpenCDF *cdf, PagedFile *stream, long numDims, const long *dimSizes) {
-    std::int32_t prefix[2] = {static_cast<std::int32_t>(Ops::kMagic), static_cast<std::int32_t>(kMagicUncompressed)};
+    std::int32_t prefix[2] = {static_cast<std::int32_t>(Ops::kMagic), static_cast<std::int32_t>(MAGIC_UNCOMPRESSED)};
     if (Ops::SetCache(stream, kSingleFileCachePages) != 0) return BAD_CACHE_SIZE;
     if (Ops::Seek(stream, 0) != 0 || !Ops::Write32s(stream, prefix, 2)) return CDF_WRITE_ERROR;
     typename Gen::CDR cdr{};

@@ -25,13 +25,6 @@ namespace cdf {
 namespace get {
 namespace {
 
-// The first words of the file prefixes.
-constexpr std::uint32_t kMagicV3 = 0xCDF30001u;        // current generation
-constexpr std::uint32_t kMagicV2_6 = 0xCDF26002u;      // legacy generation, 2.6 and later
-constexpr std::uint32_t kMagicOldV2 = 0x0000FFFFu;     // legacy files before 2.6
-constexpr std::uint32_t kMagicV1 = 0x0F000000u;        // first-generation files
-constexpr std::uint32_t kMagicCompressed = 0xCCCC0001u;  // second word: whole-file compressed
-constexpr std::uint32_t kMagicPlain = 0x0000FFFFu;       // second word: not compressed
 constexpr std::size_t kMaxPathChars = CDF_PATHNAME_LEN;  // longest path the inquiry takes
 
 // ---------------------------------------------------------------- unopened file
@@ -63,7 +56,7 @@ CDFstatus CompressedFacts(PagedFile *file, ReadFn readCcr, ReadFn readCpr, bool 
   for (std::int32_t i = 0; i < cpr.numParms; ++i) parms[i] = cpr.parms[i];
   if ((legacy ? V_seek(file, 0, 2) : V_seek64(file, 0, 2)) != 0) return CDF_READ_ERROR;
   *compressedSize = legacy ? V_tell(file) : V_tell64(file);
-  *uncompressedSize = static_cast<std::int64_t>(ccr.uSize) + kPrefixBytes;
+  *uncompressedSize = static_cast<std::int64_t>(ccr.uSize) + PREFIX_BYTES;
   return CDF_OK;
 }
 
@@ -102,11 +95,11 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
   const auto second = static_cast<std::uint32_t>(words[1]);
   std::int64_t cSize = 0, uSize = 0;
   CDFstatus s = CDF_OK;
-  if (first == kMagicV3) {
-    if (second == kMagicCompressed)
+  if (first == MAGIC_CURRENT) {
+    if (second == MAGIC_COMPRESSED)
       s = CompressedFacts<CCRRecord64, CPRRecord64>(probe.file, &ReadCCR64, &ReadCPR64, false, type, parms, &cSize,
                                                    &uSize);
-    else if (second == kMagicPlain)
+    else if (second == MAGIC_UNCOMPRESSED)
       s = PlainFacts(probe.file, false, type, &cSize, &uSize);
     else
       s = NOT_A_CDF;
@@ -119,17 +112,17 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
     std::uint32_t lw[2] = {0, 0};
     if (V_seek(probe.file, 0, 0) != 0 || !legacy.Read32(probe.file, &lw[0]) || !legacy.Read32(probe.file, &lw[1]))
       return CDF_READ_ERROR;
-    if (lw[0] == kMagicV2_6) {
-      if (lw[1] == kMagicCompressed)
+    if (lw[0] == MAGIC_LEGACY) {
+      if (lw[1] == MAGIC_COMPRESSED)
         s = CompressedFacts<CCRrecord32, CPRrecord32>(probe.file, legacy.ReadCCR, legacy.ReadCPR, true, type, parms,
                                                      &cSize, &uSize);
-      else if (lw[1] == kMagicPlain)
+      else if (lw[1] == MAGIC_UNCOMPRESSED)
         s = PlainFacts(probe.file, true, type, &cSize, &uSize);
       else
         s = NOT_A_CDF;  // as the current generation answers an unknown second word
-    } else if (lw[0] == kMagicOldV2) {
+    } else if (lw[0] == MAGIC_PRE26) {
       s = PlainFacts(probe.file, true, type, &cSize, &uSize);
-    } else if (lw[0] == kMagicV1) {
+    } else if (lw[0] == MAGIC_V1) {
       s = ILLEGAL_ON_V1_CDF;
     } else {
       s = NOT_A_CDF_OR_NOT_SUPPORTED;

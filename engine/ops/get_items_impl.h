@@ -30,7 +30,7 @@ constexpr long kLibIncrement = 2;
 constexpr char kLibSubIncrement = '0';
 
 constexpr std::int64_t kCcrOffset = 8;    // the CCR follows the prefix
-constexpr std::int64_t kPrefixBytes = 8;  // the two prefix words
+constexpr std::int64_t PREFIX_BYTES = 8;  // the two prefix words
 
 inline bool IsGlobal(std::int32_t scope) { return scope == GLOBAL_SCOPE || scope == GLOBAL_SCOPE_ASSUMED; }
 inline bool IsVariable(std::int32_t scope) { return scope == VARIABLE_SCOPE || scope == VARIABLE_SCOPE_ASSUMED; }
@@ -378,11 +378,11 @@ struct FileItems {
       // Sizes read from the file are taken as unsigned: a damaged size gives a large
       // percentage, never a negative one.
       using U = std::make_unsigned_t<typename G::Offset>;
-      const double compressed = static_cast<double>(kPrefixBytes) +
+      const double compressed = static_cast<double>(PREFIX_BYTES) +
                                 static_cast<double>(static_cast<U>(ccr.recordSize)) +
                                 static_cast<double>(static_cast<U>(cpr.recordSize));
       const double uncompressed =
-          static_cast<double>(static_cast<std::uint64_t>(static_cast<U>(ccr.uSize)) + kPrefixBytes);
+          static_cast<double>(static_cast<std::uint64_t>(static_cast<U>(ccr.uSize)) + PREFIX_BYTES);
       const double exact = compressed * 100.0 / uncompressed + 0.5;
       // A CCR whose sizes give no 64-bit percentage is damaged.
       if (!(exact < 9223372036854775808.0)) return G::kCorrupted;

@@ -9,6 +9,7 @@
 
 #include "cdf.h"
 #include "core/status.h"
+#include "engine/records/record_format.h"
 #include "library_version.h"
 
 namespace cdf {
@@ -22,13 +23,6 @@ constexpr int kCdfFileName = 1;    // the CDF file: ".cdf"
 constexpr int kRvarFileName = 3;   // an rVariable's file: ".v" and the number
 constexpr int kZvarFileName = 4;   // a zVariable's file: ".z" and the number
 
-// The prefix words of a current-generation file.
-constexpr std::uint32_t kMagicCurrent = 0xCDF30001u;
-constexpr std::uint32_t kMagicLegacy = 0xCDF26002u;
-constexpr std::uint32_t kMagicPre26 = 0x0000FFFFu;
-constexpr std::uint32_t kMagicUncompressed = 0x0000FFFFu;
-constexpr std::uint32_t kMagicCompressed = 0xCCCC0001u;
-constexpr std::int64_t kPrefixBytes = 8;
 
 // Pages a file's cache has while its header is read at open.
 constexpr std::int32_t kHeaderCachePages = 4;

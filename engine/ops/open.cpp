@@ -66,11 +66,11 @@ CDFstatus ProbeGeneration(const char *path, int *isCurrent) {
     case 0: *isCurrent = 1; return CDF_OK;
     default: break;
   }
-  if (word == kMagicCurrent) {
+  if (word == MAGIC_CURRENT) {
     *isCurrent = 1;
     return CDF_OK;
   }
-  if (word == kMagicLegacy || word == kMagicPre26) {
+  if (word == MAGIC_LEGACY || word == MAGIC_PRE26) {
     *isCurrent = 0;
     return CDF_OK;
   }
@@ -229,8 +229,8 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
     return CDF_READ_ERROR;
   }
   const auto second = static_cast<std::uint32_t>(prefix[1]);
-  const bool compressed = second == kMagicCompressed;
-  if (!compressed && second != kMagicUncompressed) {
+  const bool compressed = second == MAGIC_COMPRESSED;
+  if (!compressed && second != MAGIC_UNCOMPRESSED) {
     V_close64(stream, nullptr, nullptr);
     return NOT_A_CDF;
   }

@@ -46,9 +46,9 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
     V_close(stream, nullptr, nullptr);
     return CDF_READ_ERROR;
   }
-  const bool pre26 = first == kMagicPre26;
-  const bool compressed = !pre26 && second == kMagicCompressed;
-  if (!pre26 && !compressed && second != kMagicUncompressed) {
+  const bool pre26 = first == MAGIC_PRE26;
+  const bool compressed = !pre26 && second == MAGIC_COMPRESSED;
+  if (!pre26 && !compressed && second != MAGIC_UNCOMPRESSED) {
     V_close(stream, nullptr, nullptr);
     return NOT_A_CDF;
   }

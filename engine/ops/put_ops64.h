@@ -121,7 +121,7 @@ struct Ops64 : get::Ops64 {
 
   // ---- a new file and a new attribute (engine/ops/create_items_impl.h)
   static constexpr bool kLegacyNames = false;
-  static constexpr std::uint32_t kMagic = kMagicCurrent;
+  static constexpr std::uint32_t kMagic = MAGIC_CURRENT;
   static constexpr std::int32_t kStampVersion = kLibVersion, kStampRelease = kLibRelease,
                                 kStampIncrement = kLibIncrement;
   static int Seek(PagedFile *file, std::int64_t offset) { return V_seek64(file, offset, 0); }

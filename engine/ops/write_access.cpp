@@ -93,7 +93,7 @@ int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
   if (reopenOnly) return 1;
   if (!compressed && V_setcache64(cdf->workFile, cdf->workFileCache) != 0)
     return AbortWith(cdf, BAD_CACHE_SIZE, status);
-  std::int32_t prefix[2] = {static_cast<std::int32_t>(kMagicCurrent), static_cast<std::int32_t>(kMagicUncompressed)};
+  std::int32_t prefix[2] = {static_cast<std::int32_t>(MAGIC_CURRENT), static_cast<std::int32_t>(MAGIC_UNCOMPRESSED)};
   if (V_seek64(cdf->workFile, 0, 0) != 0 || !Write32s_64(cdf->workFile, prefix, 2))
     return AbortWith(cdf, CDF_WRITE_ERROR, status);
   // The corrections of files written by old versions concern legacy-generation files

@@ -1,11 +1,21 @@
-// The vocabulary of the internal records of both file generations: record types,
-// field selectors, flag bits and the fixed sizes that the layouts derive from.
+// The vocabulary of the internal records of both file generations: the prefix words,
+// record types, field selectors, flag bits and the fixed sizes that the layouts
+// derive from.
 //
 // Selectors and types are long constants: the record readers and writers take them
 // through "...", where every argument is one 64-bit word.
 #pragma once
 
 #include <cstdint>
+
+// ---- the prefix: the two 32-bit words before a file's first record ----
+constexpr std::uint32_t MAGIC_CURRENT = 0xCDF30001u;       // first word of a current-generation file
+constexpr std::uint32_t MAGIC_LEGACY = 0xCDF26002u;        // first word of a legacy file of 2.6 or later
+constexpr std::uint32_t MAGIC_PRE26 = 0x0000FFFFu;         // first word of a legacy file before 2.6
+constexpr std::uint32_t MAGIC_V1 = 0x0F000000u;            // first word of a first-generation file
+constexpr std::uint32_t MAGIC_UNCOMPRESSED = 0x0000FFFFu;  // second word: the records follow
+constexpr std::uint32_t MAGIC_COMPRESSED = 0xCCCC0001u;    // second word: a whole-file container follows
+constexpr std::int64_t PREFIX_BYTES = 8;                   // bytes of the two words
 
 // ---- record types (`InternalRecordType`): the type field of every record ----
 constexpr std::int32_t RECORD_TYPE_CDR = 1;
