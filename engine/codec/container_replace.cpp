@@ -23,14 +23,44 @@ std::string DirectoryOf(const std::string &target) {
 
 int Flush(PagedFile *file, bool legacy) { return legacy ? V_flush(file) : V_flush64(file); }
 
+// Closes a stream, keeping its file.
+void Close(PagedFile *file, bool legacy) { legacy ? V_close(file, nullptr, nullptr) : V_close64(file, nullptr, nullptr); }
+
+// Closes a stream without writing what it holds.
 void CloseUnwritten(PagedFile *file, bool legacy) {
   V_clear(file);
-  legacy ? V_close(file, nullptr, nullptr) : V_close64(file, nullptr, nullptr);
+  Close(file, legacy);
 }
 
-// Closes a stream whose bytes are all written, keeping its file.
-void CloseKept(PagedFile *file, bool legacy) {
-  legacy ? V_close(file, nullptr, nullptr) : V_close64(file, nullptr, nullptr);
+// Lets fill and then seal (may be empty) write the file, writes it out and syncs it;
+// the first failing step's status (fill's and seal's own as they give them).
+CDFstatus WriteOut(const ReplaceRequest &request, PagedFile *file, bool inPlace, const FileFiller &fill,
+                   const FileFiller &seal) {
+  if (CDFstatus s = fill(file, inPlace); s != CDF_OK) return s;
+  if (Flush(file, request.legacyFamily) != 0) return request.writeFailure;
+  if (seal) {
+    if (CDFstatus s = seal(file, inPlace); s != CDF_OK) return s;
+  }
+  return IoSyncFile(file->stream) ? CDF_OK : request.writeFailure;
+}
+
+// Makes a new file from *name (a template ending in "XXXXXX", which receives the name)
+// and opens it as a paged file of the family, the name still leading to the file just
+// made; null when a step fails (nothing is left behind).
+PagedFile *MakeAndOpen(std::string *name, bool legacy) {
+  std::FILE *made = IoMakeReplacement(name->data());
+  if (made == nullptr) return nullptr;
+  IoFileFacts created;
+  const bool known = IoFactsOfStream(made, &created);
+  IoClose(made);
+  PagedFile *file = known ? (legacy ? V_open(name->c_str(), "r+") : V_open64(name->c_str(), "r+")) : nullptr;
+  IoFileFacts opened;
+  if (file == nullptr || !IoFactsOfStream(file->stream, &opened) || !opened.SameFile(created)) {
+    if (file != nullptr) CloseUnwritten(file, legacy);
+    IoRemove(name->c_str());
+    return nullptr;
+  }
+  return file;
 }
 
 // Where a rewrite goes: the file the name leads to, what it is, and whether it must be
@@ -61,17 +91,10 @@ CDFstatus PlanRewrite(const ReplaceRequest &request, Plan *plan) {
 // step fails (nothing is left behind).
 PagedFile *CreateBeside(const ReplaceRequest &request, const Plan &plan, std::string *pending) {
   std::string name = plan.target + kPendingSuffix;
-  std::FILE *made = IoMakeReplacement(name.data());
-  if (made == nullptr) return nullptr;
-  IoFileFacts created;
-  const bool known = IoFactsOfStream(made, &created);
-  IoClose(made);
-  // Reopened by name as a paged file; the name must still lead to the file just made.
-  PagedFile *file = known ? (request.legacyFamily ? V_open(name.c_str(), "r+") : V_open64(name.c_str(), "r+")) : nullptr;
-  IoFileFacts opened;
-  if (file == nullptr || !IoFactsOfStream(file->stream, &opened) || !opened.SameFile(created) ||
-      !IoGiveOwnerAndMode(file->stream, plan.facts)) {
-    if (file != nullptr) CloseUnwritten(file, request.legacyFamily);
+  PagedFile *file = MakeAndOpen(&name, request.legacyFamily);
+  if (file == nullptr) return nullptr;
+  if (!IoGiveOwnerAndMode(file->stream, plan.facts)) {
+    CloseUnwritten(file, request.legacyFamily);
     IoRemove(name.c_str());
     return nullptr;
   }
@@ -110,27 +133,16 @@ bool CopyBytes(PagedFile *from, PagedFile *to, bool legacy) {
 // staging directory; null (nothing left behind) when any step fails, with *failure set
 // when fill or seal failed (those failures are the rewrite's own).
 PagedFile *StageImage(const ReplaceRequest &request, const Plan &plan, const FileFiller &fill,
-                      const FileFiller &seal, std::string *staged, CDFstatus *failure) {
+                      const FileFiller &seal, CDFstatus *failure) {
   const std::size_t slash = plan.target.find_last_of('/');
   std::string name = request.stagingDirectory + "/" + plan.target.substr(slash + 1) + kPendingSuffix;
-  std::FILE *made = IoMakeReplacement(name.data());
-  if (made == nullptr) return nullptr;
-  IoClose(made);
-  PagedFile *file = request.legacyFamily ? V_open(name.c_str(), "r+") : V_open64(name.c_str(), "r+");
-  if (file == nullptr) {
-    IoRemove(name.c_str());
-    return nullptr;
-  }
-  CDFstatus s = fill(file, false);
-  if (s == CDF_OK && Flush(file, request.legacyFamily) != 0) s = request.writeFailure;
-  if (s == CDF_OK && seal) s = seal(file, false);
-  if (s == CDF_OK && !IoSyncFile(file->stream)) s = request.writeFailure;
-  if (s != CDF_OK) {
+  PagedFile *file = MakeAndOpen(&name, request.legacyFamily);
+  if (file == nullptr) return nullptr;
+  if (CDFstatus s = WriteOut(request, file, false, fill, seal); s != CDF_OK) {
     V_delete64(file, nullptr);
     *failure = s;
     return nullptr;
   }
-  *staged = name;
   return file;
 }
 
@@ -139,16 +151,15 @@ CDFstatus WriteInPlace(const ReplaceRequest &request, const Plan &plan, const Fi
                        const FileFiller &seal, PagedFile **replacement) {
   PagedFile *file = request.current;
   if (request.wholeImage && !request.stagingDirectory.empty()) {
-    std::string staged;
     CDFstatus failure = CDF_OK;
-    PagedFile *image = StageImage(request, plan, fill, seal, &staged, &failure);
+    PagedFile *image = StageImage(request, plan, fill, seal, &failure);
     if (failure != CDF_OK) return failure;  // the file is untouched
     if (image != nullptr) {
       const bool copied = CopyBytes(image, file, request.legacyFamily) && Flush(file, request.legacyFamily) == 0 &&
                           IoSyncFile(file->stream);
       if (!copied) {
         // The file is incomplete: the staged image stays where it is, complete.
-        CloseKept(image, request.legacyFamily);
+        Close(image, request.legacyFamily);
         return request.writeFailure;
       }
       V_delete64(image, nullptr);
@@ -158,12 +169,7 @@ CDFstatus WriteInPlace(const ReplaceRequest &request, const Plan &plan, const Fi
     // No staging file can be made: the image is written into the file directly.
   }
   if (request.wholeImage && V_empty(file) != 0) return request.writeFailure;
-  if (CDFstatus s = fill(file, true); s != CDF_OK) return s;
-  if (Flush(file, request.legacyFamily) != 0) return request.writeFailure;
-  if (seal) {
-    if (CDFstatus s = seal(file, true); s != CDF_OK) return s;
-  }
-  if (!IoSyncFile(file->stream)) return request.writeFailure;
+  if (CDFstatus s = WriteOut(request, file, true, fill, seal); s != CDF_OK) return s;
   *replacement = file;
   return CDF_OK;
 }
@@ -187,12 +193,7 @@ CDFstatus ReplaceFile(const ReplaceRequest &request, const FileFiller &fill, con
     V_delete64(file, nullptr);  // removes the pending name
     return failure;
   };
-  if (CDFstatus s = fill(file, false); s != CDF_OK) return discard(s);
-  if (Flush(file, request.legacyFamily) != 0) return discard(request.writeFailure);
-  if (seal) {
-    if (CDFstatus s = seal(file, false); s != CDF_OK) return discard(s);
-  }
-  if (!IoSyncFile(file->stream)) return discard(request.writeFailure);
+  if (CDFstatus s = WriteOut(request, file, false, fill, seal); s != CDF_OK) return discard(s);
   if (!IoRename(pending.c_str(), plan.target.c_str())) return discard(request.renameFailure);
   file->path = request.path;
   *replacement = file;
