@@ -14,43 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/stream/file_io.h"
+#include "engine/stream/paged_file_fixture.h"
 
 namespace cdf {
 namespace {
 
-constexpr std::int64_t P = kPageBytes;
-
-// Bytes that are nowhere zero and differ from page to page.
-std::vector<unsigned char> Pattern(std::int64_t bytes, unsigned seed) {
-  std::vector<unsigned char> out(static_cast<std::size_t>(bytes));
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<unsigned char>((i * 7 + seed * 13 + i / 4099) % 251 + 1);
-  return out;
-}
-
-class PagePoolTest : public ::testing::Test {
+class PagePoolTest : public PagedFileTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pagepool.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    IoClearFailures();
-    SetPageBudgetForTesting(0);
-  }
-  void TearDown() override {
-    IoClearFailures();
-    SetPageBudgetForTesting(0);
-    EXPECT_EQ(PagesInUse(), 0);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-  }
-  std::string Path(const std::string &leaf) const { return dir_ + "/" + leaf; }
-  static std::vector<unsigned char> FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  static void WriteFile(const std::string &path, const std::vector<unsigned char> &bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
   // Leaves `pages` pages in the pool, every byte of them non-zero: a scratch stream
   // fills them through its cache and is deleted.
   void PoolDirtyPages(std::int64_t pages) {
@@ -63,7 +33,6 @@ class PagePoolTest : public ::testing::Test {
     ASSERT_EQ(V_delete64(s, nullptr), 0);
     ASSERT_GE(PagesPooled(), pages);
   }
-  std::string dir_;
 };
 
 // A page the pool hands out held another stream's bytes: wherever the file gives it
