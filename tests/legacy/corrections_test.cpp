@@ -26,6 +26,8 @@
 #include "tests/legacy/old_file_fixture.h"
 #include "tests/support/cdflib_call.h"
 
+#include "support/immutable_flag.h"
+
 namespace cdf::test {
 namespace {
 
@@ -261,14 +263,7 @@ TEST_F(LegacyCorrections, DeleteOfAnRVariableAfterTheCorrections) {
 // whom they do not bind, the immutable flag. False when neither can be had.
 bool MakeUnwritable(const char *path, bool on) {
   if (geteuid() != 0) return chmod(path, on ? 0444 : 0644) == 0;
-  const int fd = open(path, O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
+  return SetImmutableFlag(path, on);
 }
 
 // A file that cannot be opened for writing stays read-only and untouched.

@@ -27,6 +27,8 @@
 #include "tests/engine/ops/container_fixture.h"
 #include "tests/legacy/old_file_fixture.h"
 
+#include "support/immutable_flag.h"
+
 namespace cdf::test {
 namespace {
 
@@ -71,16 +73,7 @@ void PrintTo(const Case &c, std::ostream *out) { *out << c.what; }
 
 // Sets or clears the immutable flag of a directory (which stops even the superuser
 // from making, removing or renaming names in it); false when the file system refuses.
-bool SetImmutable(const std::string &path, bool on) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  close(fd);
-  return done;
-}
+bool SetImmutable(const std::string &path, bool on) { return SetImmutableFlag(path.c_str(), on); }
 
 // True when a new name can be made in dir by this process now.
 bool CanCreateIn(const std::string &dir) {
