@@ -25,8 +25,7 @@
 #include "tests/engine/records/record_fixture.h"
 #include "tests/legacy/old_file_fixture.h"
 #include "tests/support/cdflib_call.h"
-
-#include "support/immutable_flag.h"
+#include "tests/support/immutable_flag.h"
 
 namespace cdf::test {
 namespace {

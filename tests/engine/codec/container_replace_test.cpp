@@ -26,8 +26,7 @@
 #include "engine/stream/file_io.h"
 #include "tests/engine/ops/container_fixture.h"
 #include "tests/legacy/old_file_fixture.h"
-
-#include "support/immutable_flag.h"
+#include "tests/support/immutable_flag.h"
 
 namespace cdf::test {
 namespace {
