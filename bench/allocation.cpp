@@ -22,14 +22,14 @@
 
 #include "one_zvar_file.h"
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/allocation.h"
 #include "engine/records/free_space.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/record_search.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 
 namespace {
 

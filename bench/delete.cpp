@@ -22,13 +22,13 @@
 
 #include "one_zvar_file.h"
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/free_space.h"
 #include "engine/records/record_deletion.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdarg>
 
-#include "engine/ops/cdflib.h"
-#include "engine/ops/test_seams.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/ops/dispatch/test_seams.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "bench/bench_support.h"
 #include "cdf.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/write_access.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "bench_support.h"
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "module_support.h"
 #include "zem_harness.h"
 

@@ -28,7 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "module_support.h"
 #include "zem_harness.h"
 

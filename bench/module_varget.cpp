@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "module_support.h"
 #include "zem_harness.h"
 

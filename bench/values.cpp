@@ -49,9 +49,9 @@
 #include "engine/records/records64.h"
 #include "engine/records/free_space.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/values.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 #include "engine/vars/var_setup.h"
 
 namespace {

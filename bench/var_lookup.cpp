@@ -19,7 +19,7 @@
 #include "engine/records/record_engine.h"
 #include "engine/records/record_entry.h"
 #include "engine/vars/lookups.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace {
 

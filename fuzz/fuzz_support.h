@@ -10,7 +10,7 @@
 
 #include "cdf.h"
 #include "core/status.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace cdf::fuzz {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/records/record_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 #include "fuzz/fuzz_support.h"
 
 namespace cdf::fuzz {

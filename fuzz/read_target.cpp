@@ -17,7 +17,7 @@
 
 #include "core/strings.h"
 #include "fuzz/fuzz_support.h"
-#include "support/walk_items.h"
+#include "tests/support/walk_items.h"
 
 namespace cdf::fuzz {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "engine/integrity/checksum.h"
 #include "engine/records/record_format.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/records.h"
 
 namespace cdf {

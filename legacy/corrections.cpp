@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/status.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/record_images.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 #include "legacy/free_space.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"

@@ -2,13 +2,13 @@
 // GDR of 60 + 4n bytes) made current in backward-compatibility mode, rVariables and
 // zVariables (VDRs of 128 + 4n or 132 + 8n bytes and a pad of the older default) and
 // attributes (116-byte ADRs appended at the chain's tail): the shared creates of
-// engine/ops/create_items_impl.h and engine/ops/create_var_impl.h over the legacy
+// engine/ops/create/create_items_impl.h and engine/ops/create/create_var_impl.h over the legacy
 // description (legacy/put_ops.h).
 #include "legacy/create.h"
 
-#include "engine/ops/create_items_impl.h"
-#include "engine/ops/create_var_impl.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/create/create_items_impl.h"
+#include "engine/ops/create/create_var_impl.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "legacy/put_ops.h"
 
 namespace cdf {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

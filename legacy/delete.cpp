@@ -1,13 +1,13 @@
 // FN_DELETE of the legacy generation: the whole CDF here; the current variable,
 // attribute and entry and a record range through the items both generations share
-// (engine/ops/delete_items.h) over the legacy routines.
+// (engine/ops/delete/delete_items.h) over the legacy routines.
 #include "legacy/delete.h"
 
 #include "core/status.h"
-#include "engine/ops/delete_items.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/delete/delete_items.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/free_space.h"
 #include "legacy/lifecycle.h"
 #include "legacy/record_deletion.h"

@@ -1,7 +1,7 @@
 // FN_DELETE of the legacy generation.
 #pragma once
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

@@ -1,14 +1,14 @@
 // The legacy generation's FN_GET handler. The items on the library, the file,
-// attributes and entries are the shared ones (engine/ops/get_items_impl.h) over the
+// attributes and entries are the shared ones (engine/ops/get/get_items_impl.h) over the
 // legacy records; what differs is gathered in LegacyGetOps: no leap-second date, no
 // 8-byte integer or TT2000 or EPOCH16 data type, and the rEntry check of the g/rEntry
 // string count. The variable facts are the shared ones too, over the legacy lookups
 // and index searches; the blocking factor is reported as stored.
 #include "legacy/get.h"
 
-#include "engine/ops/get_items_impl.h"
-#include "engine/ops/get_var_impl.h"
-#include "engine/ops/get_values_impl.h"
+#include "engine/ops/get/get_items_impl.h"
+#include "engine/ops/get/get_var_impl.h"
+#include "engine/ops/get/get_values_impl.h"
 #include "legacy/get_ops.h"
 #include "legacy/hyper.h"
 #include "legacy/legacy_engine.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

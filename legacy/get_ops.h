@@ -1,5 +1,5 @@
 // The legacy generation's description for the shared get items
-// (engine/ops/get_items_impl.h, get_var_impl.h, get_values_impl.h): its record
+// (engine/ops/get/get_items_impl.h, get_var_impl.h, get_values_impl.h): its record
 // readers, the offsets it keeps, its lookups and index searches over 32-bit offsets,
 // and the items it answers in its own way (no leap-second date; the rEntry check of
 // the g/rEntry string count).
@@ -10,8 +10,8 @@
 
 #include "cdf.h"
 #include "engine/records/generation.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 #include "legacy/hyper.h"
 #include "legacy/legacy_engine.h"
 #include "legacy/record_search.h"

@@ -2,10 +2,10 @@
 // header says: handlers UNSUPPORTED_OPERATION (no argument read) for the items their
 // function code serves and a hand-back for the others, readers and services
 // UNSUPPORTED_OPERATION, the 0/1 functions 0. The whole-file container is the
-// engine's (engine/codec/container.h), over the legacy layout.
+// engine's (engine/container/container.h), over the legacy layout.
 #include "legacy/legacy_engine.h"
 
-#include "engine/codec/container.h"
+#include "engine/container/container.h"
 #include "legacy/checksum.h"
 #include "legacy/corrections.h"
 #include "legacy/create.h"

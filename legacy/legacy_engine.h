@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/record_images.h"
 
 namespace cdf {
@@ -21,7 +21,7 @@ struct Var;        // a variable's state in an open CDF
 
 // The legacy generation's entry points.
 struct LegacyEntryPoints {
-  // ---- Dispatcher handlers (protocol of engine/ops/cdflib.h) ----
+  // ---- Dispatcher handlers (protocol of engine/ops/dispatch/cdflib.h) ----
   Handler CDFcre;   // FN_CREATE: legacy files in backward mode, items of a legacy CDF
   Handler CDFdel;   // FN_DELETE
   Handler CDFclo;   // FN_CLOSE

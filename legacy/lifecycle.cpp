@@ -4,10 +4,10 @@
 #include "legacy/lifecycle.h"
 
 #include "core/status.h"
-#include "engine/ops/abort_access.h"
-#include "engine/ops/close_steps.h"
-#include "engine/ops/container_ops.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/close/abort_access.h"
+#include "engine/ops/close/close_steps.h"
+#include "engine/ops/open/container_ops.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "legacy/var_rules.h"  // before the shared bodies: the legacy rules
 #include "engine/vars/shared_var_impl.h"

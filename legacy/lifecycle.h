@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

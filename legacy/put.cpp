@@ -1,9 +1,9 @@
 // The legacy generation's FN_PUT handler: the shared put handler
-// (engine/ops/put_items_impl.h) over the legacy description, whose differences are
+// (engine/ops/put/put_items_impl.h) over the legacy description, whose differences are
 // gathered in legacy/put_ops.h.
 #include "legacy/put.h"
 
-#include "engine/ops/put_items_impl.h"
+#include "engine/ops/put/put_items_impl.h"
 #include "legacy/put_ops.h"
 
 namespace cdf {

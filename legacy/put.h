@@ -1,7 +1,7 @@
 // The legacy generation's FN_PUT handler.
 #pragma once
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

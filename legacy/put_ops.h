@@ -1,5 +1,5 @@
 // The legacy generation's description for the shared create and put items
-// (engine/ops/create_var_impl.h, engine/ops/put_*_impl.h). Where a legacy file is put
+// (engine/ops/create/create_var_impl.h, engine/ops/put_*_impl.h). Where a legacy file is put
 // otherwise than a current one, the difference is here:
 // - data type, count and scope words count by their low 32 bits;
 // - 8-byte integers, EPOCH16 and TT2000 are refused; default pads are those of files
@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "engine/ops/cdflib.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/allocation.h"
 #include "engine/stream/paged_file.h"
 #include "legacy/create.h"
@@ -145,7 +145,7 @@ struct LegacyPutOps : LegacyGetOps {
   static CDFstatus AfterValueWrite(OpenCDF *cdf, Var *var) {
     return var->kind == VAR_KIND_COMPRESSED ? legacy::FlushStage(cdf, var) : CDF_OK;
   }
-  // ---- a new file and a new attribute (engine/ops/create_items_impl.h)
+  // ---- a new file and a new attribute (engine/ops/create/create_items_impl.h)
   static constexpr bool kLegacyNames = true;
   static constexpr std::uint32_t kMagic = MAGIC_LEGACY;
   static constexpr std::int32_t kStampVersion = kLegacyStampVersion, kStampRelease = kLegacyStampRelease,

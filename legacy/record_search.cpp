@@ -4,7 +4,7 @@
 #include "engine/records/generation.h"
 #include "engine/vars/dim_parms.h"
 #include "engine/vars/record_search.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 
 namespace cdf {
 

@@ -1,11 +1,11 @@
 // FN_SELECT and FN_CONFIRM of the legacy generation: the engine's select and confirm
-// handlers (engine/ops/select_items.h, confirm_items.h) over the legacy lookups,
+// handlers (engine/ops/select/select_items.h, confirm_items.h) over the legacy lookups,
 // records and paged-file family. Offsets travel widened to 64 bits there and come
 // back through the legacy 32-bit lookups here.
 #include "legacy/records_select.h"
 
-#include "engine/ops/confirm_items.h"
-#include "engine/ops/select_items.h"
+#include "engine/ops/select/confirm_items.h"
+#include "engine/ops/select/select_items.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"

@@ -1,8 +1,8 @@
 // The legacy generation's FN_SELECT and FN_CONFIRM handlers (protocol of
-// engine/ops/cdflib.h), reached through the legacy entry table.
+// engine/ops/dispatch/cdflib.h), reached through the legacy entry table.
 #pragma once
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf {
 

@@ -20,12 +20,12 @@
 #include <string>
 
 #include "core/status.h"
-#include "engine/codec/container_replace.h"
-#include "engine/ops/blocking_factors.h"
-#include "engine/ops/lifecycle.h"
-#include "engine/ops/lifecycle_pending.h"
+#include "engine/container/container_replace.h"
+#include "engine/ops/put/blocking_factors.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/ops/dispatch/lifecycle_pending.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/corrections.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"

@@ -9,7 +9,7 @@
 #include "engine/records/record_format.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/legacy_engine.h"
 
 namespace cdf {

@@ -4,7 +4,7 @@
 #include "engine/integrity/validation_walk.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/types.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 
 namespace cdf::rec {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/records/generation.h"
 #include "engine/records/record_engine.h"
 #include "engine/records/record_entry.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf::rec {
 

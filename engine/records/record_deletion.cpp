@@ -17,7 +17,7 @@
 #include "engine/vars/record_search.h"
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 #include "legacy/legacy_engine.h"
 
 namespace cdf::rec {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/big_endian.h"
 
 namespace cdf::rec {

@@ -8,7 +8,7 @@
 
 #include "engine/records/record_engine.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf::rec {
 

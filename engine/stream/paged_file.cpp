@@ -27,8 +27,8 @@
 #include "engine/integrity/checksum.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file_internal.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/scratch_directory.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/scratch_directory.h"
 
 namespace cdf {
 

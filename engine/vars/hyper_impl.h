@@ -23,9 +23,9 @@
 #include "cdf.h"
 #include "core/memory.h"
 #include "core/status.h"
-#include "engine/ops/lifecycle.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 
 namespace cdf::vars {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "engine/ops/abort_access.h"
+#include "engine/ops/close/abort_access.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/var_setup_impl.h"
 

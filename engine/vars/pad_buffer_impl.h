@@ -11,7 +11,7 @@
 #include "engine/vars/pad_cache.h"
 #include "engine/vars/pad_cache_impl.h"
 #include "engine/vars/pads.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 
 namespace cdf::vars {
 

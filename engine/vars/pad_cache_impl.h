@@ -7,7 +7,7 @@
 #include "core/convert.h"
 #include "core/status.h"
 #include "core/types.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pad_cache.h"
 #include "engine/vars/pads.h"

@@ -8,10 +8,10 @@
 #include "core/convert.h"
 #include "core/memory.h"
 #include "core/types.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/pad_buffer_impl.h"
 #include "engine/vars/pad_cache.h"
 

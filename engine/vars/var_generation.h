@@ -11,8 +11,8 @@
 #include "engine/records/generation.h"
 #include "engine/records/record_entry.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 
 namespace cdf::vars {
 

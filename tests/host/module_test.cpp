@@ -2,7 +2,7 @@
 // entry point registers its routines, and the harness calls them by name.
 #include <gtest/gtest.h>
 
-#include "host/testmod/testmod.h"
+#include "tests/host/testmod/testmod.h"
 #include "zem.h"
 #include "zem_harness.h"
 #include "zem_test.h"

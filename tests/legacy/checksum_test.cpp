@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/integrity/integrity_fixture.h"
+#include "tests/engine/integrity/integrity_fixture.h"
 
 namespace {
 

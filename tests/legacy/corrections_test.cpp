@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/stream/file_io.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/write_access.h"
 #include "tests/engine/ops/container_fixture.h"
 #include "tests/engine/records/record_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "tests/legacy/backward_file_fixture.h"
 
 namespace cdf::test {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "tests/engine/records/record_fixture.h"
 #include "tests/support/cdflib_call.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "tests/legacy/backward_file_fixture.h"
 
 namespace cdf::test {

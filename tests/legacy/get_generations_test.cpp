@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "tests/support/cdflib_call.h"
 
 namespace cdf::test {

@@ -15,7 +15,7 @@
 
 #include "tests/legacy/legacy_attr_fixture.h"
 #include "tests/legacy/legacy_values_fixture.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/record_format.h"
 #include "tests/support/cdflib_call.h"
 

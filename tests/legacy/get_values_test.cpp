@@ -9,7 +9,7 @@
 #include <numeric>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "tests/legacy/legacy_values_fixture.h"
 #include "tests/support/cdflib_call.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/vars/hyper.h"
 #include "engine/vars/values.h"
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 #include "legacy/hyper.h"
 
 namespace cdf::test {

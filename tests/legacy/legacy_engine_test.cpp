@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "engine/ops/cdflib.h"
-#include "engine/ops/test_seams.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/ops/dispatch/test_seams.h"
 #include "legacy/legacy_engine.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace {
 

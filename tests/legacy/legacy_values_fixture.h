@@ -16,8 +16,8 @@
 
 #include "core/memory.h"
 #include "engine/vars/lookups.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 #include "legacy/lifecycle.h"
 #include "legacy/values.h"
 #include "legacy/vars.h"

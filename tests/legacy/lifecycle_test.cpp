@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "legacy/write_access.h"
 #include "tests/legacy/legacy_values_fixture.h"
 #include "tests/support/cdflib_call.h"

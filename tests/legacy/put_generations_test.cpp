@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/strings.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "tests/support/cdflib_call.h"
 
 namespace cdf::test {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "engine/ops/cdflib.h"
-#include "engine/vars/open_cdf.h"
-#include "engine/vars/var.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/state/open_cdf.h"
+#include "engine/state/var.h"
 #include "tests/legacy/backward_file_fixture.h"
 #include "tests/legacy/legacy_values_fixture.h"
 

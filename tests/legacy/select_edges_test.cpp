@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/state/open_cdf.h"
 #include "tests/legacy/legacy_attr_fixture.h"
 #include "tests/legacy/legacy_values_fixture.h"
 #include "tests/support/cdflib_call.h"

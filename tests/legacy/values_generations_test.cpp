@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 #include "tests/legacy/legacy_values_fixture.h"
 
 namespace cdf::test {

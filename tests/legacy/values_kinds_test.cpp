@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/vars/values_impl.h"
 #include "tests/legacy/legacy_values_fixture.h"
 #include "tests/support/cdflib_call.h"

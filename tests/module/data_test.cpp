@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 
 namespace cdfzem_test {
 namespace {

@@ -3,7 +3,7 @@
 // handles end the command with message 0.
 #include <string>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 
 namespace cdfzem_test {
 namespace {

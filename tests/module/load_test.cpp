@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 
 namespace cdfzem_test {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "zem.h"
 #include "zem_harness.h"
 #include "zem_test.h"

@@ -7,9 +7,9 @@
 
 #include "cdf.h"
 #include "spine.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "tables.h"
-#include "module/unit_fixture.h"
+#include "tests/module/unit_fixture.h"
 #include "zem_harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 
 namespace cdfzem_test {
 namespace {

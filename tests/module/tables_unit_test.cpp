@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keywords.h"
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 #include "spine.h"
 #include "tables.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <vector>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 
 namespace cdfzem_test {
 namespace {

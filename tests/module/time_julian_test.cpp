@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "module/module_fixture.h"
-#include "support/leap_table_rows.h"
+#include "tests/module/module_fixture.h"
+#include "tests/support/leap_table_rows.h"
 
 namespace cdfzem_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "module/module_fixture.h"
+#include "tests/module/module_fixture.h"
 #include "time_support.h"
 
 namespace cdfzem_test {

@@ -12,7 +12,7 @@
 #include "spine.h"
 #include "tables.h"
 #include "type_map.h"
-#include "module/unit_fixture.h"
+#include "tests/module/unit_fixture.h"
 #include "zem_harness.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module/vars_attrs_fixture.h"
+#include "tests/module/vars_attrs_fixture.h"
 
 namespace cdfzem_test {
 namespace {

@@ -1,9 +1,9 @@
 # Runs scripts/gen_items.py --check on a copy of the files it reads and writes: the
 # copy as committed must pass, and each of these changes must fail it: one argument
-# count in engine/ops/item_table.inc, one line of docs/items.md, one argument more in
-# engine/ops/items.txt, and an item name that include/cdf.h does not define.
+# count in engine/ops/dispatch/item_table.inc, one line of docs/items.md, one argument more in
+# engine/ops/dispatch/items.txt, and an item name that include/cdf.h does not define.
 #   cmake -DSRC=<source tree> -DWORK=<scratch directory> -P gen_items_stale.cmake
-set(files scripts/gen_items.py engine/ops/items.txt engine/ops/item_table.inc docs/items.md include/cdf.h)
+set(files scripts/gen_items.py engine/ops/dispatch/items.txt engine/ops/dispatch/item_table.inc docs/items.md include/cdf.h)
 
 function(fresh_copy)
   file(REMOVE_RECURSE "${WORK}")
@@ -43,7 +43,7 @@ fresh_copy()
 run_check(TRUE "as committed")
 
 # IT_CDF takes 4 words under FN_CREATE.
-edit(engine/ops/item_table.inc "CDF_ITEM_ROW(1, \"IT_CDF\", 4," "CDF_ITEM_ROW(1, \"IT_CDF\", 5,")
+edit(engine/ops/dispatch/item_table.inc "CDF_ITEM_ROW(1, \"IT_CDF\", 4," "CDF_ITEM_ROW(1, \"IT_CDF\", 5,")
 run_check(FALSE "a changed argument count in the table")
 
 fresh_copy()
@@ -51,10 +51,10 @@ edit(docs/items.md "### `IT_CDF_ENCODING` (3)" "### `IT_CDF_ENCODING` (4)")
 run_check(FALSE "a changed line of the reference")
 
 fresh_copy()
-edit(engine/ops/items.txt "arg out | long * | encoding | an encoding code (`NETWORK_ENCODING` ...)"
+edit(engine/ops/dispatch/items.txt "arg out | long * | encoding | an encoding code (`NETWORK_ENCODING` ...)"
      "arg out | long * | encoding | an encoding code\narg out | long * | extra | one more")
 run_check(FALSE "an argument added to the data file without regenerating")
 
 fresh_copy()
-edit(engine/ops/items.txt "item 3 IT_CDF_ENCODING" "item 3 IT_CDF_ENCODINGS")
+edit(engine/ops/dispatch/items.txt "item 3 IT_CDF_ENCODING" "item 3 IT_CDF_ENCODINGS")
 run_check(FALSE "an item name the header does not define")

@@ -1,5 +1,5 @@
 // Stand-in CDFlib handlers that record what they are given.
-#include "support/recording_handlers.h"
+#include "tests/support/recording_handlers.h"
 
 namespace cdf::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 
 namespace cdf::test {
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "support/time_call.h"
+#include "tests/support/time_call.h"
 
 TEST(LeapSecondsFirstUse, LastDayIsDerivedByTheFirstBreakdown) {
   unsetenv("CDF_LEAPSECONDSTABLE");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/leap_table_rows.h"
-#include "support/time_call.h"
+#include "tests/support/leap_table_rows.h"
+#include "tests/support/time_call.h"
 #include "time/leap_seconds.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "support/time_call.h"
+#include "tests/support/time_call.h"
 #include "time/tt2000_convert.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "support/time_call.h"
+#include "tests/support/time_call.h"
 #include "time/tt2000.h"
 
 namespace {

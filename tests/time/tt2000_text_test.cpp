@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cdf.h"
-#include "support/time_call.h"
+#include "tests/support/time_call.h"
 #include "time/tt2000_text.h"
 
 namespace {

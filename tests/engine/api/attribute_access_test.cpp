@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "cdf.h"
 #include "core/memory.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace {
 

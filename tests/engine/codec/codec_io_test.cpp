@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec_fixture.h"
+#include "tests/engine/codec/codec_fixture.h"
 
 namespace cdf::codectest {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec_fixture.h"
+#include "tests/engine/codec/codec_fixture.h"
 #include "engine/codec/codecs.h"
 
 namespace cdf::codectest {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/integrity/checksum.h"
-#include "engine/integrity/integrity_fixture.h"
+#include "tests/engine/integrity/integrity_fixture.h"
 #include "engine/stream/file_io.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf::test {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/integrity/integrity_fixture.h"
+#include "tests/engine/integrity/integrity_fixture.h"
 #include "engine/integrity/validation_report.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/integrity/integrity_fixture.h"
+#include "tests/engine/integrity/integrity_fixture.h"
 #include "engine/integrity/validation.h"
 #include "engine/records/records64.h"
 

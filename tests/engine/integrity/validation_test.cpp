@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "engine/integrity/validation.h"
-#include "engine/integrity/integrity_fixture.h"
+#include "tests/engine/integrity/integrity_fixture.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "cdf.h"
-#include "lifecycle_fixture.h"
-#include "support/cdflib_call.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
+#include "tests/support/cdflib_call.h"
 
 namespace cdf::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cdf.h"
-#include "support/cdflib_call.h"
-#include "support/scratch_dir.h"
+#include "tests/support/cdflib_call.h"
+#include "tests/support/scratch_dir.h"
 
 namespace cdf::test {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "../records/record_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
-#include "engine/ops/ops_pending.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/ops/dispatch/ops_pending.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "support/cdflib_call.h"
+#include "tests/support/cdflib_call.h"
 
 namespace cdf::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 
 namespace cdf::test {
 

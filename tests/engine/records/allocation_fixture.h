@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "cdf.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/allocation.h"
 #include "engine/records/free_space.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/record_search.h"
-#include "engine/vars/var.h"
+#include "engine/state/var.h"
 #include "legacy/free_space.h"
 #include "legacy/record_index.h"
 #include "legacy/record_search.h"

@@ -9,7 +9,7 @@
 #include "engine/records/metadata_cache.h"
 #include "engine/records/records64.h"
 #include "legacy/records.h"
-#include "record_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 
 namespace cdf::test {
 

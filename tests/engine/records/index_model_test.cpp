@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/status.h"
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 
 namespace cdf::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "generations.h"
+#include "tests/engine/records/generations.h"
 
 namespace cdf::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/cdflib_call.h"
-#include "support/scratch_dir.h"
+#include "tests/support/cdflib_call.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

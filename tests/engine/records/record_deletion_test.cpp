@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "allocation_fixture.h"
+#include "tests/engine/records/allocation_fixture.h"
 #include "engine/records/record_deletion.h"
 #include "legacy/record_deletion.h"
 

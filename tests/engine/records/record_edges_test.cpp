@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "generations.h"
+#include "tests/engine/records/generations.h"
 
 namespace cdf::test {
 namespace {

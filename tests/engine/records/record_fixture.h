@@ -20,7 +20,7 @@
 
 #include "cdf.h"
 #include "engine/stream/paged_file.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf::test {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "../ops/lifecycle_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
 #include "core/status.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"

@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "../ops/lifecycle_fixture.h"
-#include "../records/record_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 #include "core/status.h"
 #include "core/strings.h"
-#include "engine/ops/lifecycle.h"
+#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/record_format.h"
-#include "support/walk_items.h"
+#include "tests/support/walk_items.h"
 
 namespace cdf::test {
 namespace {

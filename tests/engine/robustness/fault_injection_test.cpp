@@ -34,7 +34,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "../ops/lifecycle_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
 #include "core/memory.h"
 #include "core/status.h"
 #include "engine/stream/file_io.h"

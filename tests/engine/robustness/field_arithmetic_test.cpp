@@ -14,8 +14,8 @@
 #include <fstream>
 #include <vector>
 
-#include "../ops/lifecycle_fixture.h"
-#include "../records/record_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 
 namespace cdf::test {
 namespace {

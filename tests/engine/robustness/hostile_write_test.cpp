@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "../ops/lifecycle_fixture.h"
-#include "../records/record_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 #include "core/status.h"
-#include "engine/vars/live_records.h"
+#include "engine/state/live_records.h"
 
 namespace cdf::test {
 namespace {

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/stream/file_io.h"
-#include "engine/stream/paged_file_fixture.h"
+#include "tests/engine/stream/paged_file_fixture.h"
 
 namespace cdf {
 namespace {

@@ -16,9 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/stream/file_io.h"
-#include "engine/stream/paged_file_fixture.h"
+#include "tests/engine/stream/paged_file_fixture.h"
 #include "engine/stream/paged_file_internal.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 
 namespace cdf {
 namespace {

@@ -6,7 +6,7 @@
 // moves; an rVariable is created; entry 0 is then selected in calls of its own.
 #include <cstdint>
 
-#include "engine/ops/lifecycle_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
 
 namespace cdf::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 
 namespace cdf::test {
 

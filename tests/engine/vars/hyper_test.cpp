@@ -11,7 +11,7 @@
 
 #include "core/memory.h"
 #include "engine/stream/file_io.h"
-#include "engine/vars/hyper_fixture.h"
+#include "tests/engine/vars/hyper_fixture.h"
 
 namespace cdf::test {
 namespace {

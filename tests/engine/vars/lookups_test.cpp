@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "engine/ops/cdflib.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/vars/var_setup.h"
-#include "var_fixture.h"
+#include "tests/engine/vars/var_fixture.h"
 
 namespace cdf::test {
 namespace {

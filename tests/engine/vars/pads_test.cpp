@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "../ops/lifecycle_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
 #include "core/memory.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/pads.h"
 
 namespace cdf::test {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 
-#include "engine/ops/abort_access.h"
-#include "engine/ops/cdflib.h"
+#include "engine/ops/close/abort_access.h"
+#include "engine/ops/dispatch/cdflib.h"
 #include "engine/vars/var_setup.h"
-#include "var_fixture.h"
+#include "tests/engine/vars/var_fixture.h"
 
 namespace cdf::test {
 namespace {

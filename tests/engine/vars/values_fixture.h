@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "cdf.h"
-#include "engine/ops/lifecycle_fixture.h"
+#include "tests/engine/ops/lifecycle_fixture.h"
 #include "engine/records/records64.h"
 #include "engine/records/free_space.h"
-#include "engine/vars/open_cdf.h"
+#include "engine/state/open_cdf.h"
 #include "engine/vars/values.h"
-#include "engine/vars/var.h"
-#include "support/cdflib_call.h"
+#include "engine/state/var.h"
+#include "tests/support/cdflib_call.h"
 
 namespace cdf::test {
 

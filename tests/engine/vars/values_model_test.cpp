@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 
 namespace cdf::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/vars/lookups.h"
 #include "engine/vars/pads.h"
 #include "engine/vars/var_setup.h"
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 
 namespace cdf::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/cdflib_call.h"
-#include "support/scratch_dir.h"
+#include "tests/support/cdflib_call.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

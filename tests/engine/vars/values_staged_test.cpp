@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/vars/record_search.h"
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 #include "engine/vars/values_impl.h"
 #include "engine/vars/var_setup.h"
 

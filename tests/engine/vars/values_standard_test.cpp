@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/stream/file_io.h"
-#include "engine/vars/values_fixture.h"
+#include "tests/engine/vars/values_fixture.h"
 #include "engine/vars/var_setup.h"
 
 namespace cdf::test {

@@ -17,7 +17,7 @@
 #include "engine/records/record_engine.h"
 #include "engine/records/record_entry.h"
 #include "engine/records/records64.h"
-#include "engine/records/record_fixture.h"
+#include "tests/engine/records/record_fixture.h"
 #include "engine/vars/lookups.h"
 
 namespace cdf::test {

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/ops/build_file_path.h"
+#include "engine/ops/create/build_file_path.h"
 #include "engine/vars/dim_parms.h"
 #include "engine/vars/lookups.h"
-#include "var_fixture.h"
+#include "tests/engine/vars/var_fixture.h"
 
 namespace cdf::test {
 namespace {

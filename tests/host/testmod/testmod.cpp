@@ -4,7 +4,7 @@
 // the host operations alone, the way a real module does.
 #include <cstring>
 
-#include "testmod.h"
+#include "tests/host/testmod/testmod.h"
 #include "zem.h"
 
 #define TM_EXPORT extern "C" __attribute__((visibility("default")))

@@ -1,0 +1,63 @@
+// FN_SAVE: writes everything of the current CDF to its files and keeps it open (no
+// MD5 digest is added; only close adds it).
+#include "core/status.h"
+#include "engine/ops/dispatch/cdflib.h"
+#include "engine/ops/open/container_ops.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/ops/dispatch/lifecycle_pending.h"
+#include "engine/stream/paged_file.h"
+#include "engine/state/open_cdf.h"
+#include "legacy/legacy_engine.h"
+
+namespace cdf {
+
+CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
+  if (cursor->item != IT_CDF) return ForeignItem(cursor);
+  OpenCDF *cdf = cur->cdf;
+  if (cdf == nullptr) return NO_CDF_SELECTED;
+  if (cdf->magic != OPENCDF_MAGIC_VALID) {
+    KillAbortedCDF(cdf, &cur->cdf);
+    return CDF_OK;
+  }
+  if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
+  // A legacy file is updated and taken down by its own generation's routines.
+  const bool legacy = LegacyIsCurrent(cur);
+  auto takeDown = [&](CDFstatus failure) {
+    if (legacy) LegacyEngine().AbortAccess(cdf, 0, 0);
+    else AbortAccess64(cdf, 0, 0);
+    KillAbortedCDF(cdf, &cur->cdf);
+    return failure;
+  };
+  const CDFstatus updated = legacy ? LegacyEngine().UpdateDotCDF(cdf) : UpdateDotCDF64(cdf);
+  if (IsError(updated)) return takeDown(updated);
+  if (cdf->uncompressedCopy != nullptr) {
+    bool keepOpen = false;
+    const CDFstatus saved = SaveCompressedFiles(cdf, &keepOpen);
+    if (saved == CDF_OK) return updated;
+    return keepOpen ? saved : takeDown(saved);
+  }
+  // Cached pages that cannot be written leave the CDF open; a failing flush of the
+  // file itself takes it down.
+  // Each generation's streams are flushed through their own family.
+  const auto flushCache = legacy ? FlushCache : FlushCache64;
+  const auto flush = legacy ? V_flush : V_flush64;
+  if (flushCache(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
+  if (flush(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
+  if (!cdf->singleFile) {
+    for (int z = 0; z <= 1; ++z) {
+      Var **table = z ? cdf->zVarTable : cdf->rVarTable;
+      const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
+      for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
+        if (table[n] == nullptr || table[n]->varFile == nullptr) continue;
+        if (flush(table[n]->varFile) != 0) {
+          if (legacy) LegacyEngine().AbortAccess(cdf, 1, 0);
+          else AbortAccess64(cdf, 1, 0);
+          return VAR_WRITE_ERROR;
+        }
+      }
+    }
+  }
+  return updated;
+}
+
+}  // namespace cdf

@@ -1,0 +1,20 @@
+// The variable items of the current-generation get handler that report facts: the
+// dimensions and record counts, the description of the current variable, its pad
+// value, compression and sparseness, and the statistics of its record index. The value
+// items are in get_values.cpp, the hyper items in hyper_items.cpp.
+#include "core/convert.h"
+#include "core/status.h"
+#include "core/strings.h"
+#include "core/types.h"
+#include "engine/ops/get/get_internal.h"
+#include "engine/ops/get/get_ops64.h"
+#include "engine/ops/get/get_var_impl.h"
+#include "engine/ops/get/hyper_items.h"
+#include "engine/ops/dispatch/ops_pending.h"
+#include "engine/records/records64.h"
+
+namespace cdf::get {
+
+CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) { return VarItems<Ops64>::Item(cdf, item, w); }
+
+}  // namespace cdf::get

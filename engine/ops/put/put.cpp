@@ -1,0 +1,13 @@
+// The current-generation FN_PUT handler: the shared handler of
+// engine/ops/put/put_items_impl.h over the current description.
+#include "engine/ops/put/put_internal.h"
+#include "engine/ops/put/put_items_impl.h"
+#include "engine/ops/put/put_ops64.h"
+
+namespace cdf {
+
+CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<put::Ops64>::Put2(cursor, cur); }
+
+CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<put::Ops64>::Put1(cursor, cur); }
+
+}  // namespace cdf
