@@ -8,7 +8,11 @@
 #include "engine/ops/close/abort_access.h"
 #include "engine/ops/get/get_internal.h"
 #include "engine/ops/get/hyper_items.h"
-#include "engine/ops/dispatch/ops_pending.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/records/free_space.h"
+#include "engine/vars/dim_parms.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/record_search.h"
 #include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/state/open_cdf.h"
@@ -33,12 +37,12 @@ struct Ops64 {
   static std::int64_t CurAttr(const OpenCDF *cdf) { return cdf->curAttrAdr64; }
   static std::int64_t CurGrEntry(const OpenCDF *cdf) { return cdf->curGrEntryAedr64; }
   static std::int64_t CurZEntry(const OpenCDF *cdf) { return cdf->curZEntryAedr64; }
-  static CDFstatus CheckEntryOp(OpenCDF *cdf, std::int32_t kind) { return pending::CheckEntryOp64(cdf, kind); }
+  static CDFstatus CheckEntryOp(OpenCDF *cdf, std::int32_t kind) { return CheckEntryOp64(cdf, kind); }
   static CDFstatus FindAttrByName(OpenCDF *cdf, const char *name, std::int64_t *adr) {
-    return pending::FindAttrByName64(cdf, name, adr);
+    return FindAttrByName64(cdf, name, adr);
   }
   static CDFstatus FindVarByNumber(OpenCDF *cdf, std::int32_t n, int zVar, std::int64_t *vdr) {
-    return pending::FindVarByNumber64(cdf, n, zVar, vdr);
+    return FindVarByNumber64(cdf, n, zVar, vdr);
   }
   static void Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
   // The string count of a g/rEntry is asked of any entry, of any attribute.
@@ -58,35 +62,35 @@ struct Ops64 {
   static std::int64_t StageBlock(const Var *var) { return var->stageBlockOffset64; }
   static constexpr auto ReadSPR = &ReadSPR64;
   static CDFstatus FindVarByName(OpenCDF *cdf, const char *name, std::int64_t *vdr, int *isZ) {
-    return pending::FindVarByName64(cdf, name, vdr, isZ);
+    return FindVarByName64(cdf, name, vdr, isZ);
   }
   static CDFstatus VariableType(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *kind) {
-    return pending::VariableType64(cdf, vdr, z, kind);
+    return VariableType64(cdf, vdr, z, kind);
   }
   static CDFstatus LastRecord(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *record) {
-    return pending::LastRecord64(cdf, vdr, z, record);
+    return LastRecord64(cdf, vdr, z, record);
   }
   static CDFstatus CalcDimParms(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *n, std::int32_t *sizes,
                                 std::int32_t *varys) {
-    return pending::CalcDimParms64(cdf, vdr, z, n, sizes, varys);
+    return CalcDimParms64(cdf, vdr, z, n, sizes, varys);
   }
   static CDFstatus IndexingStatistics(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t *vxrs,
                                       std::int32_t *entries, std::int32_t *alloc, std::int32_t *written,
                                       std::int32_t *levels) {
-    return pending::IndexingStatistics64(cdf, vdr, z, vxrs, entries, alloc, written, levels);
+    return IndexingStatistics64(cdf, vdr, z, vxrs, entries, alloc, written, levels);
   }
   static CDFstatus CalcCompressionPct(OpenCDF *cdf, std::int64_t vdr, int z, std::int64_t *percent) {
-    return pending::CalcCompressionPct64(cdf, vdr, z, percent);
+    return CalcCompressionPct64(cdf, vdr, z, percent);
   }
-  static CDFstatus FlushStage(OpenCDF *cdf, Var *var) { return pending::FlushStage64(cdf, var); }
+  static CDFstatus FlushStage(OpenCDF *cdf, Var *var) { return FlushStage64(cdf, var); }
   static CDFstatus NextRecord(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t record, std::int32_t *next,
                               std::int32_t *found) {
-    return pending::NextRecord64(cdf, vdr, z, record, next, found);
+    return NextRecord64(cdf, vdr, z, record, next, found);
   }
   // The last record of the index entry holding record.
   static CDFstatus RecordRun(OpenCDF *cdf, std::int64_t vdr, int z, std::int32_t record, std::int32_t *last,
                              std::int32_t *found) {
-    return pending::SearchForRecord64(cdf, vdr, z, record, nullptr, last, nullptr, found);
+    return SearchForRecord64(cdf, vdr, z, record, nullptr, last, nullptr, found);
   }
   // Files before 3.5 have the older default pads.
   static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older) {

@@ -10,7 +10,14 @@
 #include "engine/ops/get/get_ops64.h"
 #include "engine/ops/get/get_var_impl.h"
 #include "engine/ops/get/hyper_items.h"
-#include "engine/ops/dispatch/ops_pending.h"
+#include "engine/ops/close/abort_access.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/records/free_space.h"
+#include "engine/vars/dim_parms.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/record_search.h"
+#include "engine/vars/values.h"
+#include "engine/vars/var_setup.h"
 #include "engine/records/records64.h"
 
 namespace cdf::get {

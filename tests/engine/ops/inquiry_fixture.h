@@ -13,7 +13,14 @@
 #include "tests/engine/records/record_fixture.h"
 #include "cdf.h"
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/ops_pending.h"
+#include "engine/ops/close/abort_access.h"
+#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/records/free_space.h"
+#include "engine/vars/dim_parms.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/record_search.h"
+#include "engine/vars/values.h"
+#include "engine/vars/var_setup.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "tests/support/cdflib_call.h"
@@ -68,17 +75,17 @@ class InquiryFile {
   // Makes the attribute at adr current and looks the current entries up again in it.
   void SelectAttr(std::int64_t adr) {
     cdf()->curAttrAdr64 = adr;
-    ASSERT_EQ(pending::SetCURgrEntry64(cdf(), 0, cdf()->curGrEntryNum), CDF_OK);
-    ASSERT_EQ(pending::SetCURzEntry64(cdf(), 0, cdf()->curZEntryNum), CDF_OK);
+    ASSERT_EQ(SetCURgrEntry64(cdf(), 0, cdf()->curGrEntryNum), CDF_OK);
+    ASSERT_EQ(SetCURzEntry64(cdf(), 0, cdf()->curZEntryNum), CDF_OK);
   }
-  void SelectGrEntry(std::int32_t n) { ASSERT_EQ(pending::SetCURgrEntry64(cdf(), 0, n), CDF_OK); }
-  void SelectZEntry(std::int32_t n) { ASSERT_EQ(pending::SetCURzEntry64(cdf(), 0, n), CDF_OK); }
+  void SelectGrEntry(std::int32_t n) { ASSERT_EQ(SetCURgrEntry64(cdf(), 0, n), CDF_OK); }
+  void SelectZEntry(std::int32_t n) { ASSERT_EQ(SetCURzEntry64(cdf(), 0, n), CDF_OK); }
   void SelectZVar(std::int32_t n, std::int64_t vdr) { cdf()->curZvarNum = n, cdf()->curZvarVdr64 = vdr; }
   void SelectRVar(std::int32_t n, std::int64_t vdr) { cdf()->curRvarNum = n, cdf()->curRvarVdr64 = vdr; }
   // Appends a new attribute (no entries) at the end of the file and of the ADR chain.
   std::int64_t AddAttr(const char *name, std::int32_t scope) {
     std::int64_t at = 0;
-    EXPECT_EQ(pending::AllocateIR64(cdf(), kAdrBytes, &at), CDF_OK);
+    EXPECT_EQ(AllocateIR64(cdf(), kAdrBytes, &at), CDF_OK);
     std::int32_t numAttrs = 0;
     std::int64_t head = 0;
     EXPECT_EQ(ReadGDR64(cdf()->workFile, kGdrAt, SEL_GDR_NUM_ATTRS, &numAttrs, SEL_GDR_ADR_HEAD, &head, SEL_END),
