@@ -2,7 +2,6 @@
 #include "core/paths.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/strings.h"
+#include "engine/stream/file_io.h"
 
 namespace {
 
@@ -132,8 +132,7 @@ void ExpandPath(const char *path, char *out) { ExpandPathChecked(path, out); }
 bool IsReg(const char *path) {
   char expanded[kPathMax + 1];
   if (!ExpandPathChecked(path, expanded)) return false;
-  struct stat info;
-  return stat(expanded, &info) == 0 && S_ISREG(info.st_mode);
+  return cdf::IoIsRegularFile(expanded);
 }
 
 bool AppendToDir(char *dir, std::size_t dirSize, const char *name) {
@@ -178,7 +177,7 @@ CDFstatus FindCDF(const char *path, int *noAppend, int *upperCase, int *versionS
   return NO_SUCH_CDF;
 }
 
-bool CDFdeleteFile(const char *path) { return std::remove(path) == 0; }
+bool CDFdeleteFile(const char *path) { return cdf::IoRemovePath(path); }
 
 bool PriorTo(const char *text, long version, long release, long increment) {
   int a = 0, b = 0, c = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/stream/file_io.h"
 #include "time/calendar.h"
 #include "time/tt2000.h"
 
@@ -94,7 +95,7 @@ int RowDate(const LeapSecondEntry &row) { return DateNumber(row.year, row.month,
 
 // Closes a FILE when it goes out of scope.
 struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
+  void operator()(std::FILE *f) const { IoClose(f); }
 };
 
 // Reads one long as "%ld" does (leading white space, sign, decimal digits); false when no
@@ -140,7 +141,7 @@ bool ParseRow(const char *piece, LeapSecondEntry *row) {
 // Reads the table file. False when it cannot be opened, a data piece does not make a
 // row, the rows are not in ascending date order, or there is no data row at all.
 bool ReadTableFile(const char *name, std::vector<LeapSecondEntry> *out) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "r"));
+  std::unique_ptr<std::FILE, FileCloser> file(IoOpenText(name));
   if (!file) return false;
   std::vector<LeapSecondEntry> rows;
   char piece[kPieceChars + 1];

@@ -39,6 +39,8 @@ std::FILE *IoOpen(const char *path, const char *mode) {
   return stream;
 }
 
+std::FILE *IoOpenText(const char *path) { return std::fopen(path, "r"); }
+
 std::int64_t IoFileSize(std::FILE *stream) {
   struct stat st;
   if (fstat(fileno(stream), &st) != 0) return -1;
@@ -111,6 +113,13 @@ bool IoExtend(std::FILE *stream, std::int64_t length) {
 bool IoClose(std::FILE *stream) { return std::fclose(stream) == 0; }
 
 bool IoRemove(const char *path) { return unlink(path) == 0; }
+
+bool IoRemovePath(const char *path) { return std::remove(path) == 0; }
+
+bool IoIsRegularFile(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool IoRename(const char *from, const char *to) {
   if (Injected(IoOp::kRename)) return false;

@@ -1,6 +1,8 @@
-// The platform file calls behind the paged file and the rewrite of a whole file, with
+// Every platform file call of the library (the paged file, the rewrite of a whole
+// file, the search for and deletion of a CDF's files, the leap-second table), with
 // the test seam that makes the Nth read, write, seek, flush, rename, sync, creation of
-// a replacement or giving it owner and mode fail.
+// a replacement or giving it owner and mode fail. It depends on the platform alone,
+// so the lowest layers may call it too.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,9 @@ struct IoFileFacts {
 
 // Opens path with a stdio mode, unbuffered (the page cache is the buffer); null on failure.
 std::FILE *IoOpen(const char *path, const char *mode);
+// Opens path ("r") for reading text a line at a time, with stdio's own buffering;
+// null on failure.
+std::FILE *IoOpenText(const char *path);
 // The file's size in bytes, or -1.
 std::int64_t IoFileSize(std::FILE *stream);
 // Positions the stream at offset from the start; false on failure.
@@ -53,6 +58,11 @@ bool IoExtend(std::FILE *stream, std::int64_t length);
 bool IoClose(std::FILE *stream);
 // Removes the file named by path; false on failure.
 bool IoRemove(const char *path);
+// Removes what path names as std::remove does (a file, or an empty directory); false
+// on failure.
+bool IoRemovePath(const char *path);
+// True when path (links followed) names an existing regular file.
+bool IoIsRegularFile(const char *path);
 // Renames from over to (atomically replacing it); false on failure.
 bool IoRename(const char *from, const char *to);
 // Writes the stream's file to stable storage (fsync); false on failure.

@@ -1,8 +1,6 @@
 // Write access to an opened CDF, bringing its variables up to date before its files
 // are closed or saved, its leap-second date, and the count of open files that keeps
 // the leap-second table frozen.
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "core/memory.h"
@@ -19,6 +17,7 @@
 #include "engine/vars/values.h"
 #include "engine/vars/var_setup.h"
 #include "engine/records/records64.h"
+#include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
 
@@ -29,19 +28,13 @@ namespace {
 // reached the same file.
 struct FileIdentity {
   bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity &o) const { return known && o.known && device == o.device && inode == o.inode; }
+  IoFileFacts facts;
+  bool operator==(const FileIdentity &o) const { return known && o.known && facts.SameFile(o.facts); }
 };
 
 FileIdentity IdentityOf(const PagedFile *file) {
   FileIdentity id;
-  struct stat st;
-  if (file != nullptr && file->stream != nullptr && fstat(fileno(file->stream), &st) == 0) {
-    id.known = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-  }
+  id.known = file != nullptr && IoFactsOfStream(file->stream, &id.facts);
   return id;
 }
 
