@@ -1,5 +1,5 @@
 // The MD5 checksum of legacy-generation files: the bodies behind CDFVerifyChecksum
-// and CDFAddChecksum for CDFs with 32-bit offsets, and the documented digest routines.
+// and CDFAddChecksum for CDFs with 32-bit offsets, and the digest routines on a stream.
 #pragma once
 
 #include <cstdint>

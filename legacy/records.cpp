@@ -1,4 +1,4 @@
-// The legacy generation's documented record readers and writers: thin entry points
+// The legacy generation's record readers and writers (ReadCDR, WriteVDR, ...): thin entry points
 // into the shared record engine with the Gen32 layout and the legacy paged-file family.
 #include "legacy/records.h"
 

@@ -39,7 +39,7 @@ const EntryItems &ItemsFor(int kind, bool global) {
   return global ? cdf::api::kGEntryItems : cdf::api::kREntryItems;
 }
 
-// Steps 1 and 2 of every kind-checked entry function: the attribute selected, its
+// What every kind-checked entry function does first: the attribute selected, its
 // scope checked against the kind. Returns false with *status set when the function ends.
 bool Prepare(CDFid id, KindRule rule, int kind, long attrNum, const EntryItems **items, CDFstatus *status) {
   long scope = 0;

@@ -19,7 +19,7 @@ struct VarShape {
   long dimSizes[CDF_MAX_DIMS] = {0};
 };
 
-// Step 1 of the whole-variable functions: the dimension count, then the sizes, in two
+// What the whole-variable functions do first: the dimension count, then the sizes, in two
 // calls (zVariables: with the variable selected).
 CDFstatus GetShape(CDFid id, int zFlag, long varNum, VarShape *shape);
 // One call: the variable selected with records first..first+count-1 and every value of

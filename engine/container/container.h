@@ -19,7 +19,7 @@ namespace cdf {
 struct OpenCDF;
 struct PagedFile;
 
-// ---- the entries named by the format's documents ----
+// ---- the whole-file entry points: decompress, write the container, copy ----
 
 // Fills the scratch copy with the plain file that the compressed file holds.
 CDFstatus DecompressCDF64(PagedFile *compressed, PagedFile *copy);

@@ -92,7 +92,7 @@ class Walker {
     ValidationProgress(record, offset, in_.debug);
   }
 
-  // ---- step 1: the scan ----
+  // ---- first, the scan of every record in file order ----
 
   CDFstatus Scan() {
     // Every validation starts from nothing: no copies or counters of an earlier file.
@@ -225,7 +225,7 @@ class Walker {
     return CDF_OK;
   }
 
-  // ---- step 2: attributes ----
+  // ---- then the attribute chains ----
 
   CDFstatus Attributes() {
     if (gdr_.numAttrs != numAttrs_)
@@ -330,7 +330,7 @@ class Walker {
     return CDF_OK;
   }
 
-  // ---- step 3: variables ----
+  // ---- last, the variable chains ----
 
   CDFstatus Variables() {
     if (gdr_.numRvars != rVars_)

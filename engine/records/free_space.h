@@ -1,7 +1,7 @@
 // Free space of a single file of either generation: records are taken first fit from
 // the GDR's chain of free records (runs of adjacent ones counting as one hole) or at
 // the end of used space, given back into the chain in offset order, and resized in
-// place or by moving. The current generation's documented names are below; the
+// place or by moving. The current generation's entry points are below; the
 // legacy ones (legacy/free_space.h) enter the same code with the Gen32 description.
 #pragma once
 

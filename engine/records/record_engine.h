@@ -1,6 +1,6 @@
 // The record engine: moves the fields of one internal record, named by a list of
 // selectors, between a file and the caller's storage, for either generation. The
-// documented readers and writers (ReadVDR64, ReadVDR, ...) are thin entry points
+// readers and writers by record kind (ReadVDR64, ReadVDR, ...) are thin entry points
 // into Move<G>(); C++ callers can use the typed selector lists below, whose
 // pointer widths are checked at compile time.
 #pragma once

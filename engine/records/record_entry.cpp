@@ -1,4 +1,4 @@
-// The front of the record engine for the documented entry points of both
+// The front of the record engine for the record readers and writers of both
 // generations.
 #include "engine/records/record_entry.h"
 

@@ -1,4 +1,4 @@
-// What the documented record readers and writers of both generations share: the
+// What the record readers and writers (ReadVDR64, ReadVDR, ...) of both generations share: the
 // paged-file family each generation uses, the re-entrant read-only confirm, the
 // parsing of a "..." selector list, and the word and record-header operations.
 #pragma once

@@ -1,5 +1,6 @@
-// The current generation's documented record readers and writers: thin entry points
-// into the record engine with the Gen64 layout and the V_...64 paged-file family.
+// The current generation's record readers and writers (ReadCDR64, WriteVDR64, ...):
+// thin entry points into the record engine with the Gen64 layout and the V_...64
+// paged-file family.
 #include "engine/records/records64.h"
 
 #include <cstdarg>

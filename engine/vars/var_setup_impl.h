@@ -1,6 +1,6 @@
 // Variable set-up written once for both file generations: G is rec::Gen64 or
 // rec::Gen32, and VarRules<G> carries the few rules in which they differ. Each
-// generation's documented names (var_setup.h for the current one) instantiate these.
+// generation's entry points (var_setup.h for the current one) instantiate these.
 //
 // Every count and size read from a descriptor is checked before it sizes anything:
 // dimension counts (0 to 10), sizes and element counts (at least 1), and the products

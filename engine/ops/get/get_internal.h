@@ -32,7 +32,8 @@ CDFstatus EntryRule(OpenCDF *cdf, std::int32_t kind, bool checkKind, std::int64_
 bool EpochRuleApplies(std::int32_t dataType);
 // The items on variables (get_var.cpp); w holds the item's argument words.
 CDFstatus VariableItem(OpenCDF *cdf, long item, long *w);
-// The value items 28/56, 42/66 and 44/68 (get_values.cpp).
+// The value items IT_RVARS_RECORD_DATA / IT_ZVARS_RECORD_DATA, IT_RVAR_VALUE / IT_ZVAR_VALUE
+// and IT_RVAR_SEQ_VALUE / IT_ZVAR_SEQ_VALUE (get_values.cpp).
 CDFstatus ValueItem(OpenCDF *cdf, long item, long *w);
 
 }  // namespace cdf::get

@@ -165,9 +165,9 @@ struct FileItems {
     return CDF_OK;
   }
 
-  // Items 11 and 12: the attributes of one scope class, walked with the read-only
-  // cache's current-attribute index moved and put back, so that a following item on
-  // the current attribute is served that attribute, not the last one walked.
+  // IT_CDF_NUM_GATTRS and IT_CDF_NUM_VATTRS: the attributes of one scope class, walked with
+  // the read-only cache's current-attribute index moved and put back, so that a following
+  // item on the current attribute is served that attribute, not the last one walked.
   static CDFstatus CountAttrs(OpenCDF *cdf, bool global, long *out) {
     *out = 0;
     std::int32_t numAttrs = 0;
@@ -198,7 +198,8 @@ struct FileItems {
     return CDF_OK;
   }
 
-  // Items 89 to 94.
+  // IT_ATTR_MAX_GENTRY .. IT_ATTR_NUM_ZENTRIES (the largest entry number and the entry
+  // count of each kind).
   static CDFstatus EntryCounts(OpenCDF *cdf, long item, long *out) {
     if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
     std::int32_t scope = 0;
@@ -270,8 +271,9 @@ struct FileItems {
     return CDF_OK;
   }
 
-  // Items 160 and 161. The count is taken from the text itself, not from the stored
-  // string count: a count larger than the text holds would repeat the last string.
+  // IT_GRENTRY_STRINGS and IT_ZENTRY_STRINGS. The count is taken from the text itself, not
+  // from the stored string count: a count larger than the text holds would repeat the last
+  // string.
   static CDFstatus EntryStrings(OpenCDF *cdf, long item, long *count, char ***strings) {
     const bool zItem = item == IT_ZENTRY_STRINGS;
     if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
@@ -291,9 +293,9 @@ struct FileItems {
     return CDF_OK;
   }
 
-  // Items 162 and 163: the number of strings the text holds (1 for an entry that is not
-  // text, as for a stored count below 2). Which entry-kind checks they make is the
-  // generation's rule.
+  // IT_GRENTRY_NUM_STRINGS and IT_ZENTRY_NUM_STRINGS: the number of strings the text holds
+  // (1 for an entry that is not text, as for a stored count below 2). Which entry-kind
+  // checks they make is the generation's rule.
   static CDFstatus EntryNumStrings(OpenCDF *cdf, long item, long *out) {
     const bool zItem = item == IT_ZENTRY_NUM_STRINGS;
     if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
@@ -354,7 +356,7 @@ struct FileItems {
     }
   }
 
-  // Item 130: the whole-file compression, its percentage from the generation's own
+  // IT_CDF_COMPRESSION: the whole-file compression, its percentage from the generation's own
   // CCR and CPR sizes.
   static CDFstatus WholeFileCompression(OpenCDF *cdf, long *type, long *parms, long *pct) {
     if (!cdf->singleFile || cdf->uncompressedCopy == nullptr) {

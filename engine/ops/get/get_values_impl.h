@@ -83,7 +83,8 @@ struct ValueItems {
     return merged;
   }
 
-  // Items 28 and 56: the list is checked whole before any value is read.
+  // IT_RVARS_RECORD_DATA and IT_ZVARS_RECORD_DATA: the list is checked whole before any
+  // value is read.
   static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers, unsigned char *buffer) {
     using values_items::ListedRecord;
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
@@ -103,7 +104,7 @@ struct ValueItems {
     return CDF_OK;
   }
 
-  // Items 42/66 and 44/68.
+  // IT_RVAR_VALUE / IT_ZVAR_VALUE and IT_RVAR_SEQ_VALUE / IT_ZVAR_SEQ_VALUE.
   static CDFstatus OneValue(OpenCDF *cdf, bool zItem, bool sequential, void *buffer) {
     Var *var = nullptr;
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;
@@ -129,7 +130,8 @@ struct ValueItems {
     return merged;
   }
 
-  // Items 40 and 64: the selection is checked against the variable before anything is read.
+  // IT_RVAR_HYPERDATA and IT_ZVAR_HYPERDATA: the selection is checked against the variable
+  // before anything is read.
   static CDFstatus HyperData(OpenCDF *cdf, bool zItem, void *buffer) {
     Var *var = nullptr;
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;

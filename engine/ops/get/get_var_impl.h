@@ -102,7 +102,7 @@ struct VarItems {
     return s == CDF_OK ? s : Abort(cdf, s);
   }
 
-  // Items 55: the highest record over the zVariables (and the rVariables in zMode 1, 2).
+  // IT_ZVARS_MAX_REC: the highest record over the zVariables (and the rVariables in zMode 1, 2).
   static CDFstatus ZVarsMaxRec(OpenCDF *cdf, long *out) {
     std::int32_t best = cdf->zMode != 0 ? cdf->rVarsMaxRec : -1;
     typename G::Offset at = 0;  // read at the generation's width
@@ -119,7 +119,7 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 41 and 65.
+  // IT_RVAR_NUMBER and IT_ZVAR_NUMBER.
   static CDFstatus VarNumber(OpenCDF *cdf, bool zItem, const char *name, long *out) {
     if (cdf->zMode != 0 && !zItem) return ILLEGAL_IN_zMODE;
     std::int64_t vdr = 0;
@@ -138,8 +138,9 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 49 and 73. Without a pad of its own the variable's default pad fills every
-  // element of one value (a character variable of n elements gets n pad characters).
+  // IT_RVAR_PAD_VALUE and IT_ZVAR_PAD_VALUE. Without a pad of its own the variable's
+  // default pad fills every element of one value (a character variable of n elements gets n
+  // pad characters).
   static CDFstatus PadValue(OpenCDF *cdf, const CurrentVar &v, void *out) {
     std::int32_t flags = 0, dataType = 0, numElems = 0;
     CDFstatus s = Ops::ReadVDR(cdf, cdf->workFile, v.vdr, v.realZ, SEL_VDR_FLAGS, &flags, SEL_VDR_DATA_TYPE, &dataType,
@@ -167,7 +168,7 @@ struct VarItems {
     return s;
   }
 
-  // Items 131/137 and 133/139.
+  // IT_ZVAR_COMPRESSION / IT_RVAR_COMPRESSION and IT_ZVAR_SPARSE_ARRAYS / IT_RVAR_SPARSE_ARRAYS.
   static CDFstatus CompressionOrSparseness(OpenCDF *cdf, const CurrentVar &v, bool compression, long *type, long *parms,
                                     long *pct) {
     std::int32_t flags = 0;
@@ -204,7 +205,8 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 52/76, 53/77, 147/148.
+  // IT_RVAR_NUM_INDEX_RECORDS / IT_ZVAR_NUM_INDEX_RECORDS, IT_RVAR_NUM_INDEX_ENTRIES /
+  // IT_ZVAR_NUM_INDEX_ENTRIES, IT_ZVAR_NUM_INDEX_LEVELS / IT_RVAR_NUM_INDEX_LEVELS.
   static CDFstatus IndexCounts(OpenCDF *cdf, const CurrentVar &v, long item, long *out) {
     if (!cdf->singleFile) {
       if (out) *out = 0;
@@ -221,7 +223,8 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 135/141 (written) and 136/142 (allocated).
+  // IT_ZVAR_NUM_RECS_WRITTEN / IT_RVAR_NUM_RECS_WRITTEN and IT_ZVAR_NUM_RECS_ALLOC /
+  // IT_RVAR_NUM_RECS_ALLOC.
   static CDFstatus RecordCounts(OpenCDF *cdf, const CurrentVar &v, bool written, long *out) {
     std::int32_t maxRec = -1, kind = 0;
     if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
@@ -244,7 +247,7 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 47 and 71.
+  // IT_RVAR_MAX_ALLOC_REC and IT_ZVAR_MAX_ALLOC_REC.
   static CDFstatus MaxAllocRec(OpenCDF *cdf, const CurrentVar &v, long *out) {
     std::int32_t maxRec = -1, kind = 0;
     if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
@@ -261,7 +264,8 @@ struct VarItems {
     return CDF_OK;
   }
 
-  // Items 143/145 and 144/146.
+  // IT_RVAR_NEXT_ALLOC_REC / IT_ZVAR_NEXT_ALLOC_REC and IT_RVAR_ALLOC_RUN_LAST /
+  // IT_ZVAR_ALLOC_RUN_LAST.
   static CDFstatus AllocatedRun(OpenCDF *cdf, const CurrentVar &v, bool next, long recordWord, long *out) {
     const auto record = static_cast<std::int32_t>(recordWord);
     if (record < 0) return BAD_REC_NUM;

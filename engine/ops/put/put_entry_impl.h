@@ -185,7 +185,7 @@ struct EntryItems : Frame<Ops> {
     return ReadWholeAdr(cdf, adr);
   }
 
-  // Item 86. A variable-scope attribute that has zEntries cannot become global: a global
+  // IT_ATTR_SCOPE. A variable-scope attribute that has zEntries cannot become global: a global
   // attribute holds gEntries only.
   static CDFstatus PutScope(OpenCDF *cdf, long value) {
     const long word = Ops::CountWord(value);
@@ -206,7 +206,7 @@ struct EntryItems : Frame<Ops> {
     return CDF_OK;
   }
 
-  // Item 87.
+  // IT_ATTR_NAME.
   static CDFstatus PutName(OpenCDF *cdf, const char *given) {
     CDFstatus merged = CDF_OK;
     if (given == nullptr) return BAD_ATTR_NAME;
@@ -230,7 +230,7 @@ struct EntryItems : Frame<Ops> {
     return merged;
   }
 
-  // Items 100, 107, 114.
+  // IT_GENTRY_DATA_SPEC, IT_RENTRY_DATA_SPEC, IT_ZENTRY_DATA_SPEC.
   static CDFstatus PutDataSpec(OpenCDF *cdf, std::int32_t kind, long typeWord, long countWord) {
     const bool zKind = kind == kZEntry;
     if (EntryNumber(cdf, zKind) == -1) return NO_ENTRY_SELECTED;
@@ -254,7 +254,7 @@ struct EntryItems : Frame<Ops> {
     return CDF_OK;
   }
 
-  // Items 101, 108, 115.
+  // IT_GENTRY_DATA, IT_RENTRY_DATA, IT_ZENTRY_DATA.
   static CDFstatus PutData(OpenCDF *cdf, std::int32_t kind, long typeWord, long count, const void *value) {
     const bool zKind = kind == kZEntry;
     if (EntryNumber(cdf, zKind) == -1) return NO_ENTRY_SELECTED;
@@ -286,9 +286,10 @@ struct EntryItems : Frame<Ops> {
     return merged;
   }
 
-  // Items 160 and 161. The entry kind is checked as for the other entry items: a global
-  // attribute takes gEntries only, a variable-scope one rEntries (not in zMode 1, 2)
-  // and zEntries. The joined text is allocated with a check and released on every path.
+  // IT_GRENTRY_STRINGS and IT_ZENTRY_STRINGS. The entry kind is checked as for the other
+  // entry items: a global attribute takes gEntries only, a variable-scope one rEntries (not
+  // in zMode 1, 2) and zEntries. The joined text is allocated with a check and released on
+  // every path.
   static CDFstatus PutStrings(OpenCDF *cdf, bool zItem, long n, const char *const *strings) {
     if (EntryNumber(cdf, zItem) == -1) return NO_ENTRY_SELECTED;
     if (n < 1 || strings == nullptr) return BAD_NUM_STRINGS;

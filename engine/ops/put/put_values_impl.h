@@ -43,7 +43,8 @@ struct ValueWrites : get::ValueItems<Ops> {
     return merged;
   }
 
-  // Items 28 and 56: the list is checked whole before any value is written.
+  // IT_RVARS_RECORD_DATA and IT_ZVARS_RECORD_DATA: the list is checked whole before any
+  // value is written.
   static CDFstatus RecordData(OpenCDF *cdf, bool zItem, long count, const long *numbers,
                               const unsigned char *buffer) {
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
@@ -65,7 +66,7 @@ struct ValueWrites : get::ValueItems<Ops> {
                                   });
   }
 
-  // Items 42/66 and 44/68.
+  // IT_RVAR_VALUE / IT_ZVAR_VALUE and IT_RVAR_SEQ_VALUE / IT_ZVAR_SEQ_VALUE.
   static CDFstatus OneValue(OpenCDF *cdf, bool zItem, bool sequential, const void *buffer) {
     Var *var = nullptr;
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;
@@ -97,8 +98,8 @@ struct ValueWrites : get::ValueItems<Ops> {
     return merged;
   }
 
-  // Items 40 and 64: the selection is checked against the variable before anything
-  // is written.
+  // IT_RVAR_HYPERDATA and IT_ZVAR_HYPERDATA: the selection is checked against the variable
+  // before anything is written.
   static CDFstatus HyperData(OpenCDF *cdf, bool zItem, const void *buffer) {
     Var *var = nullptr;
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;

@@ -191,7 +191,7 @@ struct VarDefItems : Frame<Ops> {
 
   // ---------------------------------------------------------------- definition items
 
-  // Items 36/58.
+  // IT_RVAR_NAME / IT_ZVAR_NAME.
   static CDFstatus PutName(OpenCDF *cdf, bool zItem, const char *name) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -232,7 +232,7 @@ struct VarDefItems : Frame<Ops> {
     return ReadWholeVdr(cdf, t, image);
   }
 
-  // Items 39/63.
+  // IT_RVAR_REC_VARY / IT_ZVAR_REC_VARY.
   static CDFstatus PutRecVary(OpenCDF *cdf, bool zItem, bool varies) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -262,7 +262,7 @@ struct VarDefItems : Frame<Ops> {
     return true;
   }
 
-  // Items 40/64.
+  // IT_RVAR_DIM_VARYS / IT_ZVAR_DIM_VARYS.
   static CDFstatus PutDimVarys(OpenCDF *cdf, bool zItem, const long *varys) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -287,7 +287,7 @@ struct VarDefItems : Frame<Ops> {
 
   static bool IsCharacterType(std::int32_t type) { return type == CDF_CHAR || type == CDF_UCHAR; }
 
-  // Items 48/72.
+  // IT_RVAR_DATA_SPEC / IT_ZVAR_DATA_SPEC.
   static CDFstatus PutDataSpec(OpenCDF *cdf, bool zItem, std::int32_t type, std::int32_t count) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -380,7 +380,7 @@ struct VarDefItems : Frame<Ops> {
     return points == t.vdr ? CDF_OK : Gen::kCorrupted;
   }
 
-  // Items 49/73.
+  // IT_RVAR_PAD_VALUE / IT_ZVAR_PAD_VALUE.
   static CDFstatus PutPadValue(OpenCDF *cdf, bool zItem, const void *value) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, true, &t); s != CDF_OK) return s;
@@ -446,7 +446,7 @@ struct VarDefItems : Frame<Ops> {
     }
   }
 
-  // Items 51/75.
+  // IT_RVAR_BLOCKING_FACTOR / IT_ZVAR_BLOCKING_FACTOR.
   static CDFstatus PutBlockingFactor(OpenCDF *cdf, bool zItem, std::int32_t factor) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, true, &t); s != CDF_OK) return s;
@@ -484,7 +484,7 @@ struct VarDefItems : Frame<Ops> {
 
   // ---------------------------------------------------------------- record items
 
-  // Items 50/74: records 0 .. n-1 written with pads.
+  // IT_RVAR_INITIAL_RECS / IT_ZVAR_INITIAL_RECS: records 0 .. n-1 written with pads.
   static CDFstatus PutInitialRecords(OpenCDF *cdf, bool zItem, long count) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, true, &t); s != CDF_OK) return s;
@@ -542,7 +542,8 @@ struct VarDefItems : Frame<Ops> {
     return merged;
   }
 
-  // Items 123/124 and 140/134: records first .. last allocated.
+  // IT_RVAR_ALLOC_RECS / IT_ZVAR_ALLOC_RECS and IT_RVAR_ALLOC_BLOCK / IT_ZVAR_ALLOC_BLOCK:
+  // records first .. last allocated.
   static CDFstatus PutAllocation(OpenCDF *cdf, bool zItem, long first, long last) {
     Target t;
     if (cdf->zMode != 0 && !zItem) return ILLEGAL_IN_zMODE;
@@ -601,7 +602,7 @@ struct VarDefItems : Frame<Ops> {
     return Ops::WasteIR(cdf, offset, size);
   }
 
-  // Items 137/131.
+  // IT_RVAR_COMPRESSION / IT_ZVAR_COMPRESSION.
   static CDFstatus PutCompression(OpenCDF *cdf, bool zItem, long type, const long *parmWords) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -659,7 +660,7 @@ struct VarDefItems : Frame<Ops> {
     return merged;
   }
 
-  // Items 138/132.
+  // IT_RVAR_SPARSE_RECORDS / IT_ZVAR_SPARSE_RECORDS.
   static CDFstatus PutSparseRecords(OpenCDF *cdf, bool zItem, std::int32_t mode) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
@@ -684,7 +685,8 @@ struct VarDefItems : Frame<Ops> {
     return CDF_OK;
   }
 
-  // Items 139/133: sparse arrays are never written; only "none" is accepted.
+  // IT_RVAR_SPARSE_ARRAYS / IT_ZVAR_SPARSE_ARRAYS: sparse arrays are never written; only
+  // "none" is accepted.
   static CDFstatus PutSparseArrays(OpenCDF *cdf, bool zItem, long type) {
     Target t;
     if (CDFstatus s = VariableRule(cdf, zItem, false, &t); s != CDF_OK) return s;
