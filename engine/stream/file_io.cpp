@@ -243,6 +243,21 @@ bool IoDirWritable(const char *dir) {
   return access(dir != nullptr && dir[0] != '\0' ? dir : ".", W_OK) == 0;
 }
 
+IoHead IoReadHead(const char *path, void *buffer, std::size_t bytes) {
+  std::FILE *f = std::fopen(path, "rb");
+  if (f == nullptr) return IoHead::kOpenFailed;
+  IoHead result = IoHead::kOpenFailed;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size == 0)
+      result = IoHead::kEmpty;
+    else if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0)
+      result = std::fread(buffer, 1, bytes, f) == bytes ? IoHead::kRead : IoHead::kReadFailed;
+  }
+  std::fclose(f);
+  return result;
+}
+
 std::int32_t IoProcessId() { return static_cast<std::int32_t>(getpid()); }
 
 std::int64_t IoPhysicalMemory() {

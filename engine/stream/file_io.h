@@ -98,6 +98,12 @@ bool IoMayReplaceEntry(const IoFileFacts &dir, const IoFileFacts &file);
 bool IoTruncate(std::FILE *stream);
 // True when the directory (or the current one for null) is writable.
 bool IoDirWritable(const char *dir);
+// What a look at the first bytes of a file came to: read, the file is empty, it could
+// not be opened (or its end or start not reached), or it holds fewer bytes than asked.
+enum class IoHead { kRead, kEmpty, kOpenFailed, kReadFailed };
+// Reads the first bytes of the file at path into buffer through a buffered stream of
+// its own, closed again on every path. Not counted by the test seam.
+IoHead IoReadHead(const char *path, void *buffer, std::size_t bytes);
 // The process id.
 std::int32_t IoProcessId();
 // Bytes of physical memory, or 0 when unknown.
