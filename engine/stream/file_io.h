@@ -1,6 +1,7 @@
-// The platform file calls behind the paged file and the rewrite of a whole file, with
-// the test seam that makes the Nth read, write, seek, flush, rename, sync, creation of
-// a replacement or giving it owner and mode fail.
+// The platform file calls behind the paged file and the rewrite of a whole file. Each
+// call is counted by the test seam (core/testing.h), which can make the Nth read,
+// write, seek, flush, rename, sync, creation of a replacement or giving it owner and
+// mode fail.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +10,6 @@
 #include <string>
 
 namespace cdf {
-
-// The kinds of call the seam counts (kCreate: IoMakeReplacement; kOwn: IoGiveOwnerAndMode).
-enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5, kCreate = 6, kOwn = 7 };
 
 // What a rewrite needs to know of a file: which file it is, its links, owner, group
 // and permission bits.
@@ -92,15 +90,5 @@ bool IoDirWritable(const char *dir);
 std::int32_t IoProcessId();
 // Bytes of physical memory, or 0 when unknown.
 std::int64_t IoPhysicalMemory();
-
-// ---- test seam ----
-
-// From now, the nth call (1 = the next one) of op fails, and so do the times - 1
-// calls after it. Replaces an earlier plan for op.
-void IoFailNth(IoOp op, long nth, long times = 1);
-// Removes every planned failure and resets the call counts.
-void IoClearFailures();
-// Calls of op since the last IoClearFailures.
-long IoCallCount(IoOp op);
 
 }  // namespace cdf
