@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdarg>
 
+#include "core/testing.h"
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/test_seams.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ double Time(long n, Call call) {
 }
 
 void BM_CDFlibOneItem(benchmark::State &state) {
-  cdf::DispatchTable().current[FN_GET - FN_CREATE] = Serve;
+  cdf::testing::DispatchTable().current[FN_GET - FN_CREATE] = Serve;
   long out = 0;
   for (auto _ : state) benchmark::DoNotOptimize(CDFlib(FN_GET, IT_CDF_ENCODING, &out, FN_END));
   // The ratio, from both measured back to back over the same number of calls.

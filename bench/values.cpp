@@ -46,6 +46,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cdf.h"
+#include "core/testing.h"
 #include "engine/records/records64.h"
 #include "engine/records/free_space.h"
 #include "engine/stream/paged_file.h"
@@ -253,7 +254,7 @@ BENCHMARK(BM_Records)
 // A variable four times the page budget written and read back in 1 MiB records.
 void BM_MemoryOfALargeVariable(benchmark::State &state) {
   constexpr std::int64_t kBudgetPages = 256;  // 32 MiB
-  cdf::SetPageBudgetForTesting(kBudgetPages);
+  cdf::testing::SetPageBudget(kBudgetPages);
   const std::int64_t records = 4 * kBudgetPages * cdf::kPageBytes >> 20;
   std::vector<double> buffer(1 << 17, 1.25);
   const long nums[1] = {0};
@@ -272,7 +273,7 @@ void BM_MemoryOfALargeVariable(benchmark::State &state) {
     growth = RssKiB() - before;
     Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
   }
-  cdf::SetPageBudgetForTesting(0);
+  cdf::testing::SetPageBudget(0);
   state.counters["rss_growth_MiB"] = growth / 1024.0;
   state.counters["page_limit_MiB"] = static_cast<double>(kBudgetPages * cdf::kPageBytes) / (1 << 20);
   state.counters["variable_MiB"] = static_cast<double>(records);
@@ -772,8 +773,8 @@ void BM_LargeVariablePeakMemory(benchmark::State &state) {
     // Pages that earlier CDFs left in the process's page pool would serve the read
     // without growing the resident set: the pool is emptied first (a budget of one page
     // trims it) and the heap handed back, so the growth shows every page the read takes.
-    cdf::SetPageBudgetForTesting(1);
-    cdf::SetPageBudgetForTesting(0);
+    cdf::testing::SetPageBudget(1);
+    cdf::testing::SetPageBudget(0);
     malloc_trim(0);
     const long before = RssKiB();
     measured = ResetPeak();

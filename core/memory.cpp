@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "core/testing.h"
+
 namespace {
 
 // The size the tests make fail (0: none).
@@ -24,7 +26,7 @@ bool PlannedFailure() {
 
 }  // namespace
 
-void cdf::testing::FailAllocationsOf(std::size_t bytes) { failingSize = bytes; }
+void cdf::testing::FailMemoryOfSize(std::size_t bytes) { failingSize = bytes; }
 
 void *cdf_AllocateMemory(std::size_t size, MemoryFailCallback) {
   if (size == 0 || size == failingSize || PlannedFailure()) return nullptr;
@@ -59,16 +61,16 @@ int cdf_FreeMemoryX(void *memory) {
 
 void ShowMemoryAllocCounts() {}
 
-void MemoryFailNth(long nth, long times) {
+void cdf::testing::FailMemoryNth(long nth, long times) {
   allocations.store(0, std::memory_order_relaxed);
   failCount.store(times, std::memory_order_relaxed);
   failFrom.store(nth, std::memory_order_relaxed);
 }
 
-void MemoryClearFailures() {
+void cdf::testing::ClearMemoryFailures() {
   failFrom.store(0, std::memory_order_relaxed);
   failCount.store(0, std::memory_order_relaxed);
   allocations.store(0, std::memory_order_relaxed);
 }
 
-long MemoryAllocationCount() { return allocations.load(std::memory_order_relaxed); }
+long cdf::testing::MemoryAllocationCount() { return allocations.load(std::memory_order_relaxed); }

@@ -2,6 +2,7 @@
 //
 // Allocation failures show only as a null result; callers report BAD_MALLOC. The
 // optional callback receives a message text; the library itself always passes none.
+// The test seam (core/testing.h) can make chosen allocations fail.
 #pragma once
 
 #include <cstddef>
@@ -25,19 +26,3 @@ int cdf_FreeMemory(void *memory, MemoryFailCallback callback = nullptr);
 int cdf_FreeMemoryX(void *memory);
 // Kept for callers of the allocation counters; does nothing.
 void ShowMemoryAllocCounts();
-
-// ---- test seam ----
-
-// From now, the nth allocation through the wrappers (1 = the next one) fails, and so
-// do the times - 1 allocations after it. Replaces an earlier plan.
-void MemoryFailNth(long nth, long times = 1);
-// Removes the planned failures and resets the count.
-void MemoryClearFailures();
-// Allocations through the wrappers since the last MemoryClearFailures.
-long MemoryAllocationCount();
-
-namespace cdf::testing {
-// Makes every cdf_AllocateMemory of exactly `bytes` bytes fail, as an exhausted heap
-// would (0: none fails). Only tests call it.
-void FailAllocationsOf(std::size_t bytes);
-}  // namespace cdf::testing

@@ -1,8 +1,8 @@
 // The codecs' allocator: the memory wrappers, counted, with a planned failure.
 #include "engine/codec/codec_memory.h"
 
-
 #include "core/memory.h"
+#include "core/testing.h"
 
 namespace cdf::codec {
 namespace {
@@ -36,10 +36,10 @@ void *ZlibAllocate(void *, unsigned items, unsigned size) {
 
 void ZlibRelease(void *, void *memory) { Release(memory); }
 
-void FailAllocationNthForTesting(long nth) { g_failIn = nth > 0 ? nth : 0; }
-
-long LiveAllocationsForTesting() { return g_live; }
-
-long AllocationsMadeForTesting() { return g_made; }
-
 }  // namespace cdf::codec
+
+void cdf::testing::FailCodecMemoryNth(long nth) { codec::g_failIn = nth > 0 ? nth : 0; }
+
+long cdf::testing::CodecLiveAllocationCount() { return codec::g_live; }
+
+long cdf::testing::CodecAllocationCount() { return codec::g_made; }

@@ -1,5 +1,6 @@
 // The working memory of the codecs: every buffer and table a codec holds comes from
-// here, so that tests can make the nth allocation fail and see that none is left.
+// here, so that tests can make the nth allocation fail and see that none is left
+// (core/testing.h).
 #pragma once
 
 #include <cstddef>
@@ -28,14 +29,5 @@ class Buffer {
  private:
   unsigned char *data_;
 };
-
-// ---- test seam ----
-
-// From now, the nth allocation (1 = the next one) fails; 0 removes the plan.
-void FailAllocationNthForTesting(long nth);
-// Allocations made and not yet released.
-long LiveAllocationsForTesting();
-// Allocations made since the process started.
-long AllocationsMadeForTesting();
 
 }  // namespace cdf::codec

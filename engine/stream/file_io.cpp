@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/testing.h"
+
 namespace cdf {
 namespace {
+
+using testing::IoOp;
 
 constexpr int kOps = 8;
 constexpr mode_t kPrivateFileMode = 0600;
@@ -267,16 +271,16 @@ std::int64_t IoPhysicalMemory() {
   return static_cast<std::int64_t>(pages) * pageSize;
 }
 
-void IoFailNth(IoOp op, long nth, long times) {
+void testing::FailIoNth(IoOp op, long nth, long times) {
   IoPlan &plan = g_plans[static_cast<int>(op)];
   plan.failFrom = plan.calls + (nth < 1 ? 1 : nth);
   plan.failTimes = times < 0 ? 0 : times;
 }
 
-void IoClearFailures() {
+void testing::ClearIoFailures() {
   for (IoPlan &plan : g_plans) plan = IoPlan{};
 }
 
-long IoCallCount(IoOp op) { return g_plans[static_cast<int>(op)].calls; }
+long testing::IoCallCount(IoOp op) { return g_plans[static_cast<int>(op)].calls; }
 
 }  // namespace cdf

@@ -1,8 +1,8 @@
 // Every platform file call of the library (the paged file, the rewrite of a whole
-// file, the search for and deletion of a CDF's files, the leap-second table), with
-// the test seam that makes the Nth read, write, seek, flush, rename, sync, creation of
-// a replacement or giving it owner and mode fail. It depends on the platform alone,
-// so the lowest layers may call it too.
+// file, the search for and deletion of a CDF's files, the leap-second table). Each
+// call is counted by the test seam (core/testing.h), which can make the Nth read,
+// write, seek, flush, rename, sync, creation of a replacement or giving it owner and
+// mode fail. It depends on the platform alone, so the lowest layers may call it too.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +11,6 @@
 #include <string>
 
 namespace cdf {
-
-// The kinds of call the seam counts (kCreate: IoMakeReplacement; kOwn: IoGiveOwnerAndMode).
-enum class IoOp { kRead = 0, kWrite = 1, kSeek = 2, kFlush = 3, kRename = 4, kSync = 5, kCreate = 6, kOwn = 7 };
 
 // What a rewrite needs to know of a file: which file it is, its links, owner, group
 // and permission bits.
@@ -108,15 +105,5 @@ IoHead IoReadHead(const char *path, void *buffer, std::size_t bytes);
 std::int32_t IoProcessId();
 // Bytes of physical memory, or 0 when unknown.
 std::int64_t IoPhysicalMemory();
-
-// ---- test seam ----
-
-// From now, the nth call (1 = the next one) of op fails, and so do the times - 1
-// calls after it. Replaces an earlier plan for op.
-void IoFailNth(IoOp op, long nth, long times = 1);
-// Removes every planned failure and resets the call counts.
-void IoClearFailures();
-// Calls of op since the last IoClearFailures.
-long IoCallCount(IoOp op);
 
 }  // namespace cdf

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/testing.h"
 #include "engine/integrity/checksum.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file_internal.h"
@@ -85,7 +86,7 @@ constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits
 
 std::int32_t g_pid = -1;           // cached process id, -1 until taken
 std::uint64_t g_random = 0x9E3779B97F4A7C15ull;  // state of the private generator
-std::int64_t g_budgetOverride = 0; // > 0: set by the test hook
+std::int64_t g_budgetOverride = 0; // > 0: set by the test seam
 std::int64_t g_pagesInUse = 0;     // pages held by all streams
 
 // Seeds the private generator (splitmix64) that draws fallback scratch names.
@@ -903,7 +904,7 @@ void SetMyPID(std::int32_t pid) { g_pid = pid; }
 std::int64_t PageBudget() { return g_budgetOverride > 0 ? g_budgetOverride : DerivedBudget(); }
 std::int64_t PagesInUse() { return g_pagesInUse; }
 std::int64_t PagesPooled() { return g_pagesPooled; }
-void SetPageBudgetForTesting(std::int64_t pages) {
+void testing::SetPageBudget(std::int64_t pages) {
   g_budgetOverride = pages > 0 ? pages : 0;
   TrimPool();
 }

@@ -205,15 +205,14 @@ int V_delete64(PagedFile *file, PagedFileStats *stats);
 std::int32_t GetMyPID();
 void SetMyPID(std::int32_t pid);
 
-// Pages that all streams together may hold: derived from physical memory. A stream
-// at the budget takes page buffers as it does at its own limit.
+// Pages that all streams together may hold: derived from physical memory (unless the
+// test seam sets it). A stream at the budget takes page buffers as it does at its own
+// limit.
 std::int64_t PageBudget();
 // Pages held by all streams now.
 std::int64_t PagesInUse();
 // Pages that streams released and that are kept for the next stream that takes one;
 // with PagesInUse() never above PageBudget() once the budget is reached.
 std::int64_t PagesPooled();
-// Test hook: sets the budget (pages > 0), or restores the derived one (pages <= 0).
-void SetPageBudgetForTesting(std::int64_t pages);
 
 }  // namespace cdf

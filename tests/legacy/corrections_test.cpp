@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 #include "engine/state/open_cdf.h"
 #include "legacy/write_access.h"
@@ -82,7 +83,7 @@ class LegacyCorrections : public ::testing::Test {
  protected:
   void SetUp() override { CDFsetValidate(0); }
   void TearDown() override {
-    IoClearFailures();
+    testing::ClearIoFailures();
     CDFsetValidate(0);
   }
 };
@@ -346,19 +347,19 @@ TEST_F(LegacyCorrections, CdrOf304BytesFreesNothing) {
 TEST_F(LegacyCorrections, FailuresLeaveTheFileAsItWas) {
   constexpr long kEveryCallAfter = 1L << 20;
   const std::vector<unsigned char> before = OldFile(0, true);
-  for (IoOp op : {IoOp::kWrite, IoOp::kFlush, IoOp::kSync, IoOp::kRename}) {
+  for (testing::IoOp op : {testing::IoOp::kWrite, testing::IoOp::kFlush, testing::IoOp::kSync, testing::IoOp::kRename}) {
     int refused = 0;
     for (long nth = 1;; ++nth) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(op) << " #" << nth);
+      SCOPED_TRACE(::testing::Message() << static_cast<int>(op) << " #" << nth);
       TempFile file(before);
       CDFstatus status = CDF_OK;
       OpenCDF *cdf = Open(file, &status);
       ASSERT_EQ(CDF_OK, status);
-      IoClearFailures();
-      IoFailNth(op, nth, kEveryCallAfter);  // the paged file retries a transfer
+      testing::ClearIoFailures();
+      testing::FailIoNth(op, nth, kEveryCallAfter);  // the paged file retries a transfer
       const int writable = WriteAccess(cdf, 0, &status);
-      const bool hit = IoCallCount(op) >= nth;
-      IoClearFailures();
+      const bool hit = testing::IoCallCount(op) >= nth;
+      testing::ClearIoFailures();
       if (writable) {
         ExpectValues(cdf);
         EXPECT_EQ(CDF_OK, Close(cdf));

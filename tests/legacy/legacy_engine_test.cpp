@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/test_seams.h"
+#include "core/testing.h"
 #include "legacy/legacy_engine.h"
 #include "tests/support/cdflib_call.h"
 

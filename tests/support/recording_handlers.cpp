@@ -1,4 +1,5 @@
 // Stand-in CDFlib handlers that record what they are given.
+#include "core/testing.h"
 #include "tests/support/recording_handlers.h"
 
 namespace cdf::test {
@@ -31,7 +32,7 @@ Recorder &TheRecorder() {
 void InstallRecordingHandlers() {
   TheRecorder() = Recorder{};
   const HandlerTable defaults = DefaultDispatchTable();
-  HandlerTable &table = DispatchTable();
+  HandlerTable &table = testing::DispatchTable();
   for (int slot = 0; slot < kFunctionCount; ++slot) {
     const bool shared = defaults.current[slot] == defaults.legacy[slot];
     table.current[slot] = RecordCurrent;

@@ -2,7 +2,7 @@
 // records an explicit choice, so the environment read at the first create cannot
 // override it.
 #include "cdf.h"
-#include "engine/ops/dispatch/test_seams.h"
+#include "core/testing.h"
 
 namespace {
 

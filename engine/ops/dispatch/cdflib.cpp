@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "engine/ops/close/abort_access.h"
 #include "core/status.h"
-#include "engine/ops/dispatch/test_seams.h"
+#include "core/testing.h"
 #include "legacy/legacy_engine.h"
 
 namespace cdf {
@@ -22,9 +22,15 @@ bool second = false;
 
 constexpr int Slot(long function) { return static_cast<int>(function - FN_CREATE); }
 
+// The table CDFlib dispatches through: the default one, unless a test replaced slots.
+HandlerTable &LiveTable() {
+  static HandlerTable table = DefaultDispatchTable();
+  return table;
+}
+
 // The handler for the item just read under cursor->function.
 Handler ChooseHandler(const ArgCursor &cursor) {
-  const HandlerTable &table = DispatchTable();
+  const HandlerTable &table = LiveTable();
   const int slot = Slot(cursor.function);
   if (cursor.function == FN_CREATE) {
     if (!second) {
@@ -88,19 +94,14 @@ HandlerTable DefaultDispatchTable() {
   };
 }
 
-HandlerTable &DispatchTable() {
-  static HandlerTable table = DefaultDispatchTable();
-  return table;
-}
-
 namespace testing {
 
-// Brings the dispatcher's process-wide state back to its start (tests only): no CDF
-// current, no status selected, the environment not yet read, the default handlers.
+HandlerTable &DispatchTable() { return LiveTable(); }
+
 void ResetDispatcherState() {
   Cur = CurrentState{};
   second = false;
-  DispatchTable() = DefaultDispatchTable();
+  LiveTable() = DefaultDispatchTable();
   ResetBackwardSwitches();
 }
 

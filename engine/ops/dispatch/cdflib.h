@@ -72,10 +72,9 @@ struct HandlerTable {
   Handler legacy[kFunctionCount];   // a legacy-generation CDF current
 };
 
-// The table CDFlib dispatches through. Tests may replace slots (and restore them with
-// DefaultDispatchTable).
-HandlerTable &DispatchTable();
-// The table as the library builds it: the handlers above and the legacy engine's.
+// The table as the library builds it, and CDFlib dispatches through: the handlers
+// above and the legacy engine's. (Tests replace slots of the live table through the
+// test seam DispatchTable, core/testing.h.)
 HandlerTable DefaultDispatchTable();
 
 // True when the current CDF, if any, is of the legacy generation: its items go to the

@@ -1,6 +1,8 @@
 // The test seam of the initial-records put item.
 #include "engine/ops/put/put_var_defs.h"
 
+#include "core/testing.h"
+
 namespace cdf {
 namespace {
 

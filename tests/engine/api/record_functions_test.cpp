@@ -14,6 +14,7 @@
 
 #include "cdf.h"
 #include "core/memory.h"
+#include "core/testing.h"
 #include "tests/support/cdflib_call.h"
 
 namespace {
@@ -260,9 +261,9 @@ TEST_F(RecordFunctions, InsertionWithLimitedMemoryWritesTheSameFile) {
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(i);
     ASSERT_EQ(CDFputVarAllRecordsByVarID(id, 1, z, 10, values.data()), CDF_OK);
     std::vector<int> fresh(kValues, -1);
-    if (limited) cdf::testing::FailAllocationsOf(7 * kValues * 4);
+    if (limited) cdf::testing::FailMemoryOfSize(7 * kValues * 4);
     const CDFstatus s = CDFinsertVarRecordsByVarID(id, 1, z, 3, 1, fresh.data());
-    cdf::testing::FailAllocationsOf(0);
+    cdf::testing::FailMemoryOfSize(0);
     ASSERT_EQ(s, CDF_OK);
     ASSERT_EQ(CallCDFlib(FN_SELECT, IT_CDF, id, FN_CLOSE, IT_CDF, FN_END), CDF_OK);
     files.push_back(FileBytes(paths_.back()));

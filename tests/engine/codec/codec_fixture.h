@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing.h"
 #include "engine/codec/codec.h"
 #include "engine/codec/codec_memory.h"
 #include "engine/integrity/md5.h"
@@ -157,10 +158,10 @@ class TempDirTest : public ::testing::Test {
     char tmpl[] = "/tmp/codectest.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    IoClearFailures();
+    testing::ClearIoFailures();
   }
   void TearDown() override {
-    IoClearFailures();
+    testing::ClearIoFailures();
     std::string cmd = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
   }

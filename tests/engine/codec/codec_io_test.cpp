@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing.h"
 #include "tests/engine/codec/codec_fixture.h"
 
 namespace cdf::codectest {
@@ -91,16 +92,16 @@ class IoFailureTest : public TempDirTest {
 
 struct FailCase {
   bool compress;
-  IoOp op;
+  testing::IoOp op;
   CDFstatus rleHuff;  // status of the run-length and Huffman codecs
   CDFstatus gzip;
 };
 
 const FailCase kFailures[] = {
-    {true, IoOp::kRead, kReadFail, VAR_READ_ERROR},
-    {true, IoOp::kWrite, kWriteFail, VAR_WRITE_ERROR},
-    {false, IoOp::kRead, kReadFail, ZLIB_DECOMPRESSION_ERROR},
-    {false, IoOp::kWrite, kWriteFail, ZLIB_DECOMPRESSION_ERROR},
+    {true, testing::IoOp::kRead, kReadFail, VAR_READ_ERROR},
+    {true, testing::IoOp::kWrite, kWriteFail, VAR_WRITE_ERROR},
+    {false, testing::IoOp::kRead, kReadFail, ZLIB_DECOMPRESSION_ERROR},
+    {false, testing::IoOp::kWrite, kWriteFail, ZLIB_DECOMPRESSION_ERROR},
 };
 
 TEST_F(IoFailureTest, FailedReadsAndWritesGiveTheirStatuses) {
@@ -116,7 +117,7 @@ TEST_F(IoFailureTest, FailedReadsAndWritesGiveTheirStatuses) {
       PagedFile *dst = OnDisk("dst", {});
       ASSERT_NE(src, nullptr);
       ASSERT_NE(dst, nullptr);
-      IoFailNth(c.op, 1, 1000);
+      testing::FailIoNth(c.op, 1, 1000);
       std::int64_t size = 0;
       status = c.compress
                    ? Compress64(src, 0, static_cast<std::int64_t>(input.size()), kReadFail, t,
@@ -124,7 +125,7 @@ TEST_F(IoFailureTest, FailedReadsAndWritesGiveTheirStatuses) {
                    : Decompress64(src, 0, static_cast<std::int64_t>(packed.size()),
                                   static_cast<std::int64_t>(input.size()), kReadFail, t, parms,
                                   dst, 0, kWriteFail);
-      IoClearFailures();
+      testing::ClearIoFailures();
       EXPECT_EQ(status, type == COMPRESSION_GZIP ? c.gzip : c.rleHuff)
           << type << (c.compress ? " compress " : " expand ") << static_cast<int>(c.op);
       V_delete64(src, nullptr);
@@ -145,19 +146,19 @@ TEST(MemoryTest, AllocationFailuresLeaveNothingAllocated) {
       int failures = 0;
       for (long nth = 1;; ++nth) {
         ASSERT_LT(nth, 20);
-        ASSERT_EQ(codec::LiveAllocationsForTesting(), 0);
+        ASSERT_EQ(testing::CodecLiveAllocationCount(), 0);
         Stream src(StreamWith(expand != 0 ? packed : input)), dst(StreamWith({}));
         std::int32_t parms[1] = {ParmOf(type)};
         std::int64_t size = 0;
-        codec::FailAllocationNthForTesting(nth);
+        testing::FailCodecMemoryNth(nth);
         status = expand != 0
                      ? Decompress64(src.f, 0, static_cast<std::int64_t>(packed.size()), 5000,
                                     kReadFail, static_cast<std::int32_t>(type), parms, dst.f, 0,
                                     kWriteFail)
                      : Compress64(src.f, 0, 5000, kReadFail, static_cast<std::int32_t>(type),
                                   parms, dst.f, 0, &size, kWriteFail);
-        codec::FailAllocationNthForTesting(0);
-        EXPECT_EQ(codec::LiveAllocationsForTesting(), 0) << type << " nth " << nth;
+        testing::FailCodecMemoryNth(0);
+        EXPECT_EQ(testing::CodecLiveAllocationCount(), 0) << type << " nth " << nth;
         if (status == CDF_OK) break;
         ++failures;
         // zlib's own allocations fail as zlib errors.
@@ -176,19 +177,19 @@ TEST(MemoryTest, FixedMemory) {
     std::vector<long> counts;
     for (std::size_t n : {std::size_t{200000}, std::size_t{4} << 20}) {
       Bytes input = LcgBytes(n, 7);
-      long before = codec::AllocationsMadeForTesting();
+      long before = testing::CodecAllocationCount();
       CDFstatus status = 0;
       Bytes packed = Pack(type, ParmOf(type), input, &status);
       ASSERT_EQ(status, CDF_OK);
-      long packing = codec::AllocationsMadeForTesting() - before;
+      long packing = testing::CodecAllocationCount() - before;
       Unpack(type, ParmOf(type), packed, static_cast<std::int64_t>(n), &status);
       ASSERT_EQ(status, CDF_OK);
       counts.push_back(packing);
-      counts.push_back(codec::AllocationsMadeForTesting() - before - packing);
+      counts.push_back(testing::CodecAllocationCount() - before - packing);
     }
     EXPECT_EQ(counts[0], counts[2]) << type;
     EXPECT_EQ(counts[1], counts[3]) << type;
-    EXPECT_EQ(codec::LiveAllocationsForTesting(), 0);
+    EXPECT_EQ(testing::CodecLiveAllocationCount(), 0);
   }
 }
 

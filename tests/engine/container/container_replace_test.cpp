@@ -23,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 #include "tests/engine/ops/container_fixture.h"
 #include "tests/legacy/old_file_fixture.h"
@@ -102,7 +103,7 @@ class RewriteNamedFile : public ContainerTest {
     std::filesystem::create_directory(links_);
   }
   void TearDown() override {
-    IoClearFailures();
+    testing::ClearIoFailures();
     Unlock();
     CDFsetValidate(VALIDATE_MODE_ON);
     ContainerTest::TearDown();
@@ -154,9 +155,9 @@ class RewriteNamedFile : public ContainerTest {
     if (c.where == Where::kNoNewName) {
       bool seam = false;
       Lock(&seam);
-      if (seam) IoFailNth(IoOp::kCreate, 1, kEveryLaterCall);
+      if (seam) testing::FailIoNth(testing::IoOp::kCreate, 1, kEveryLaterCall);
     }
-    if (c.where == Where::kOwnerRefused) IoFailNth(IoOp::kOwn, 1, kEveryLaterCall);
+    if (c.where == Where::kOwnerRefused) testing::FailIoNth(testing::IoOp::kOwn, 1, kEveryLaterCall);
   }
 
   // What must hold after the rewrite besides the content: the link is still the same
@@ -219,7 +220,7 @@ class RewriteNamedFile : public ContainerTest {
       EXPECT_EQ(CDF_OK, PutEntry(3));
     }
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
-    IoClearFailures();
+    testing::ClearIoFailures();
     Unlock();
     if (rewrite == Rewrite::kCorrection) {
       std::vector<unsigned char> expected = CorrectedFile(4, false);
@@ -276,7 +277,7 @@ TEST_F(RewriteNamedFile, OldFileInALockedDirectoryIsWritten) {
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_RVAR_VALUE, &back, FN_END));
   EXPECT_EQ(kNewValue, back);
   EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
-  IoClearFailures();
+  testing::ClearIoFailures();
   Unlock();
   std::vector<unsigned char> expected = CorrectedFile(4, false);
   PutBigEndian(expected, kVvr + 16, 4, kNewValueHigh);
@@ -337,10 +338,10 @@ TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLoseNothing) {
   const Case c{"hard link", Where::kHardLink, false};
   int keptImages = 0;
   for (const Rewrite rewrite : {Rewrite::kCorrection, Rewrite::kCompressed}) {
-    for (const IoOp op : {IoOp::kWrite, IoOp::kFlush, IoOp::kSync}) {
+    for (const testing::IoOp op : {testing::IoOp::kWrite, testing::IoOp::kFlush, testing::IoOp::kSync}) {
       int refused = 0;
       for (long nth = 1;; ++nth) {
-        SCOPED_TRACE(testing::Message() << (rewrite == Rewrite::kCorrection ? "correction " : "compressed ")
+        SCOPED_TRACE(::testing::Message() << (rewrite == Rewrite::kCorrection ? "correction " : "compressed ")
                                         << static_cast<int>(op) << " #" << nth);
         ASSERT_LT(nth, 200) << "the failures never ran out";
         const Bytes_t old = rewrite == Rewrite::kCorrection ? OldFile(4, false) : Pack(MakePlain("plain"));
@@ -349,16 +350,16 @@ TEST_F(RewriteNamedFile, FailuresInPlaceAreErrorsAndLoseNothing) {
         Prepare(c, old);
         CDFid id = nullptr;
         ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, (data_ + "/target").c_str(), &id, FN_END));
-        IoClearFailures();
-        IoFailNth(op, nth, kEveryLaterCall);
+        testing::ClearIoFailures();
+        testing::FailIoNth(op, nth, kEveryLaterCall);
         double value = kNewValue;
         CDFstatus status = rewrite == Rewrite::kCorrection
                                ? CallCDFlib(FN_SELECT, IT_RVAR, 0L, IT_RVARS_REC_NUMBER, 1L, FN_PUT, IT_RVAR_VALUE,
                                             &value, FN_END)
                                : PutEntry(3);
         if (status == CDF_OK) status = CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
-        const bool hit = IoCallCount(op) >= nth;
-        IoClearFailures();
+        const bool hit = testing::IoCallCount(op) >= nth;
+        testing::ClearIoFailures();
         if (status == CDF_OK) {
           EXPECT_EQ(Bytes(target_), Bytes(links_ + "/other.cdf"));
           if (rewrite == Rewrite::kCorrection) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/integrity/checksum.h"
 #include "tests/engine/integrity/integrity_fixture.h"
 #include "engine/stream/file_io.h"
@@ -57,9 +58,9 @@ std::vector<unsigned char> WithDigest(std::vector<unsigned char> bytes, const ch
   return bytes;
 }
 
-class Checksum64 : public testing::Test {
+class Checksum64 : public ::testing::Test {
  protected:
-  void TearDown() override { cdf::IoClearFailures(); }
+  void TearDown() override { cdf::testing::ClearIoFailures(); }
   ScratchDir dir_;
 };
 
@@ -129,18 +130,18 @@ TEST_F(Checksum64, AddFailsWithoutWritingWhenTheDigestCannotBeComputed) {
 TEST_F(Checksum64, FailedWriteOrFlushOfTheDigestIsAFailure) {
   const std::string path = dir_.Write("j.cdf", Plain());
   OpenedCdf opened(path, true, "rb+");
-  cdf::IoFailNth(cdf::IoOp::kWrite, 1, 5);
+  cdf::testing::FailIoNth(cdf::testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(CDFAddChecksum(opened.cdf()), 0);
   EXPECT_EQ(opened.file()->error, 0);
-  cdf::IoClearFailures();
-  cdf::IoFailNth(cdf::IoOp::kFlush, 1, 5);
+  cdf::testing::ClearIoFailures();
+  cdf::testing::FailIoNth(cdf::testing::IoOp::kFlush, 1, 5);
   EXPECT_EQ(CDFAddChecksum(opened.cdf()), 0);
   EXPECT_EQ(opened.file()->error, 1);  // a failed flush marks the stream
 }
 
 TEST_F(Checksum64, FailedHeaderReadReturnsTheReadersStatus) {
   OpenedCdf opened(dir_.Write("k.cdf", WithDigest(Plain(), kPlainDigest)), true);
-  cdf::IoFailNth(cdf::IoOp::kRead, 1, 100);
+  cdf::testing::FailIoNth(cdf::testing::IoOp::kRead, 1, 100);
   EXPECT_EQ(CDFVerifyChecksum(opened.cdf()), CDF_READ_ERROR);
   EXPECT_EQ(CDFAddChecksum(opened.cdf()), 0);
 }

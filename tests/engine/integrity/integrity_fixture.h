@@ -142,10 +142,10 @@ class OpenedCdf {
 // What fn printed to standard output.
 inline std::string CapturedStdout(const std::function<void()> &fn) {
   std::fflush(stdout);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   fn();
   std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+  return ::testing::internal::GetCapturedStdout();
 }
 
 // The lines of a text, without their newlines.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing.h"
 #include "tests/engine/ops/lifecycle_fixture.h"
 #include "core/status.h"
 #include "engine/stream/file_io.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr CDFstatus kLastWarningStatus = -2000;
 bool Failed(CDFstatus s) { return s < kLastWarningStatus; }
 
-constexpr IoOp kOps[] = {IoOp::kRead, IoOp::kWrite, IoOp::kSeek, IoOp::kFlush, IoOp::kRename, IoOp::kSync};
+constexpr testing::IoOp kOps[] = {testing::IoOp::kRead, testing::IoOp::kWrite, testing::IoOp::kSeek, testing::IoOp::kFlush, testing::IoOp::kRename, testing::IoOp::kSync};
 constexpr const char *kOpNames[] = {"read", "write", "seek", "flush", "rename", "sync"};
 
 class CompressedFaults : public LifecycleTest {
@@ -42,7 +43,7 @@ class CompressedFaults : public LifecycleTest {
     bystander_ = Bytes(Path("bystander.cdf"));
   }
   void TearDown() override {
-    IoClearFailures();
+    testing::ClearIoFailures();
     unsetenv("CDF_TMP");
     LifecycleTest::TearDown();
   }
@@ -160,26 +161,26 @@ class CompressedFaults : public LifecycleTest {
   // Fails each call of each kind in turn over run, checking after each.
   template <class Run, class After>
   void EveryFailure(Run run, After after) {
-    IoClearFailures();
+    testing::ClearIoFailures();
     run();
     ASSERT_FALSE(Failed(last_)) << "the run fails without a fault: " << last_;
     long counts[6];
-    for (int o = 0; o < 6; ++o) counts[o] = IoCallCount(kOps[o]);
+    for (int o = 0; o < 6; ++o) counts[o] = testing::IoCallCount(kOps[o]);
     std::fprintf(stderr, "calls: %ld reads, %ld writes, %ld seeks, %ld flushes, %ld renames, %ld syncs\n", counts[0],
                  counts[1], counts[2], counts[3], counts[4], counts[5]);
     EXPECT_GT(counts[0] + counts[1], 0);
     for (int o = 0; o < 6; ++o) {
       for (long n = 1; n <= counts[o]; ++n) {
         context_ = std::string(kOpNames[o]) + " " + std::to_string(n) + " of " + std::to_string(counts[o]);
-        IoClearFailures();
+        testing::ClearIoFailures();
         // The paged file tries a transfer kTransferTries times: the Nth fails in every try.
-        IoFailNth(kOps[o], n, kTransferTries);
+        testing::FailIoNth(kOps[o], n, kTransferTries);
         run();
         // (the last sync is the directory's after the rename, made as well as the file
         // system allows: the new file is in place, and its failure is no error)
-        const bool bestEffort = kOps[o] == IoOp::kSync && n == counts[o];
-        const bool fired = IoCallCount(kOps[o]) >= n && !bestEffort;
-        IoClearFailures();
+        const bool bestEffort = kOps[o] == testing::IoOp::kSync && n == counts[o];
+        const bool fired = testing::IoCallCount(kOps[o]) >= n && !bestEffort;
+        testing::ClearIoFailures();
         CheckAfterRun(fired);
         after();
         if (HasFailure()) return;  // the first failing run is the one to look at

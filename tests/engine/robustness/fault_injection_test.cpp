@@ -34,6 +34,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "core/testing.h"
 #include "tests/engine/ops/lifecycle_fixture.h"
 #include "core/memory.h"
 #include "core/status.h"
@@ -224,13 +225,13 @@ class FaultInjection : public LifecycleTest {
 };
 
 TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
-  IoClearFailures();
+  testing::ClearIoFailures();
   WriteRun();
   for (CDFstatus s : statuses_) ASSERT_GE(s, kLastWarningStatus);
-  const IoOp ops[] = {IoOp::kRead, IoOp::kWrite, IoOp::kSeek, IoOp::kFlush};
+  const testing::IoOp ops[] = {testing::IoOp::kRead, testing::IoOp::kWrite, testing::IoOp::kSeek, testing::IoOp::kFlush};
   const char *names[] = {"read", "write", "seek", "flush"};
   long counts[4];
-  for (int o = 0; o < 4; ++o) counts[o] = IoCallCount(ops[o]);
+  for (int o = 0; o < 4; ++o) counts[o] = testing::IoCallCount(ops[o]);
   EXPECT_GT(counts[0], 0);
   EXPECT_GT(counts[1], 0);
   ::testing::Test::RecordProperty("seeks", static_cast<int>(counts[2]));
@@ -240,12 +241,12 @@ TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
   for (int o = 0; o < 4; ++o) {
     for (long n = 1; n <= counts[o]; ++n) {
       context_ = std::string(names[o]) + " " + std::to_string(n) + " of " + std::to_string(counts[o]);
-      IoClearFailures();
+      testing::ClearIoFailures();
       // The paged file tries a transfer kTransferTries times: the Nth fails in every try.
-      IoFailNth(ops[o], n, kTransferTries);
+      testing::FailIoNth(ops[o], n, kTransferTries);
       WriteRun();
-      const bool fired = IoCallCount(ops[o]) >= n;
-      IoClearFailures();
+      const bool fired = testing::IoCallCount(ops[o]) >= n;
+      testing::ClearIoFailures();
       CheckAfterRun(fired);
       if (HasFailure()) return;  // the first failing run is the one to look at
     }
@@ -255,21 +256,21 @@ TEST_F(FaultInjection, FailingFileCallsGiveErrorsAndDeadFiles) {
 }
 
 TEST_F(FaultInjection, FailingAllocationsGiveErrors) {
-  MemoryClearFailures();
+  testing::ClearMemoryFailures();
   newCalls = 0, newFailAt = 0;
   fault_ = Fault::kNew;  // counts operator new without failing
   WriteRun();
   for (CDFstatus s : statuses_) ASSERT_GE(s, kLastWarningStatus);
-  const long wrapperCount = MemoryAllocationCount(), newCount = newCalls;
+  const long wrapperCount = testing::MemoryAllocationCount(), newCount = newCalls;
   EXPECT_GT(wrapperCount, 0);
   EXPECT_GT(newCount, 0);
   fault_ = Fault::kWrapper;
   for (long n = 1; n <= wrapperCount; ++n) {
     context_ = "wrapper allocation " + std::to_string(n) + " of " + std::to_string(wrapperCount);
-    MemoryFailNth(n);
+    testing::FailMemoryNth(n);
     WriteRun();
-    const bool fired = MemoryAllocationCount() >= n;
-    MemoryClearFailures();
+    const bool fired = testing::MemoryAllocationCount() >= n;
+    testing::ClearMemoryFailures();
     CheckAfterRun(fired);
     if (HasFailure()) return;
   }
@@ -288,9 +289,9 @@ TEST_F(FaultInjection, FailingAllocationsGiveErrors) {
 }
 
 TEST_F(FaultInjection, ProcessDyingMidRunLeavesClosedFilesAndAnOpenableFile) {
-  IoClearFailures();
+  testing::ClearIoFailures();
   WriteRun();
-  const long writes = IoCallCount(IoOp::kWrite);
+  const long writes = testing::IoCallCount(testing::IoOp::kWrite);
   ASSERT_GT(writes, 0);
   for (long n = 1; n <= writes; ++n) {
     context_ = "death at write " + std::to_string(n) + " of " + std::to_string(writes);
@@ -299,8 +300,8 @@ TEST_F(FaultInjection, ProcessDyingMidRunLeavesClosedFilesAndAnOpenableFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      IoClearFailures();
-      IoFailNth(IoOp::kWrite, n, 1L << 40);
+      testing::ClearIoFailures();
+      testing::FailIoNth(testing::IoOp::kWrite, n, 1L << 40);
       WriteRun();
       _exit(0);  // no close, no exit handlers: what a killed process leaves
     }

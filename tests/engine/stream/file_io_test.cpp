@@ -1,5 +1,6 @@
 // The platform calls behind the paged file: exclusive creation of scratch names and
 // the failure seam, and the calls a rewrite of a whole file makes.
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 
 #include <sys/stat.h>
@@ -19,10 +20,10 @@ class FileIoTest : public ::testing::Test {
     char tmpl[] = "/tmp/fileio.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    IoClearFailures();
+    testing::ClearIoFailures();
   }
   void TearDown() override {
-    IoClearFailures();
+    testing::ClearIoFailures();
     for (const char *leaf : {"/new", "/old", "/link", "/target", "/mycdftmp.XXXXXX"}) unlink((dir_ + leaf).c_str());
     rmdir(dir_.c_str());
   }
@@ -76,15 +77,15 @@ TEST_F(FileIoTest, SeamFailsTheNthCallAndTheOnesAfterIt) {
   bool taken = false;
   std::FILE *f = IoCreateExclusive(name.c_str(), &taken);
   ASSERT_NE(f, nullptr);
-  IoFailNth(IoOp::kWrite, 2, 2);  // calls 2 and 3 fail
+  testing::FailIoNth(testing::IoOp::kWrite, 2, 2);  // calls 2 and 3 fail
   EXPECT_TRUE(IoWrite(f, "a", 1));
   EXPECT_FALSE(IoWrite(f, "b", 1));
   EXPECT_FALSE(IoWrite(f, "c", 1));
   EXPECT_TRUE(IoWrite(f, "d", 1));
-  EXPECT_EQ(IoCallCount(IoOp::kWrite), 4);
-  EXPECT_EQ(IoCallCount(IoOp::kRead), 0);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kWrite), 4);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 0);
   EXPECT_EQ(IoFileSize(f), 2);
-  IoFailNth(IoOp::kSeek, 1);
+  testing::FailIoNth(testing::IoOp::kSeek, 1);
   EXPECT_FALSE(IoSeek(f, 0));
   EXPECT_TRUE(IoSeek(f, 0));
   char buf[2];
@@ -93,8 +94,8 @@ TEST_F(FileIoTest, SeamFailsTheNthCallAndTheOnesAfterIt) {
   EXPECT_FALSE(IoRead(f, buf, 1)) << "a short read is a failure";
   EXPECT_TRUE(IoExtend(f, 100));
   EXPECT_EQ(IoFileSize(f), 100);
-  IoClearFailures();
-  EXPECT_EQ(IoCallCount(IoOp::kWrite), 0);
+  testing::ClearIoFailures();
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kWrite), 0);
   ASSERT_TRUE(IoClose(f));
 }
 
@@ -117,13 +118,13 @@ TEST_F(FileIoTest, PositionedTransfersCountAsSeekAndMoveAndKeepThePosition) {
   EXPECT_EQ(std::string(buf, 4), "abcd");
   EXPECT_EQ(IoReadAt(f, 6, buf, 3), IoAt::kMoveFailed) << "a short read is a failure";
   EXPECT_EQ(IoReadAt(f, -1, buf, 1), IoAt::kSeekFailed);
-  EXPECT_EQ(IoCallCount(IoOp::kSeek), 6);
-  EXPECT_EQ(IoCallCount(IoOp::kRead), 3);
-  EXPECT_EQ(IoCallCount(IoOp::kWrite), 3);
-  IoFailNth(IoOp::kSeek, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kSeek), 6);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 3);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kWrite), 3);
+  testing::FailIoNth(testing::IoOp::kSeek, 1);
   EXPECT_EQ(IoReadAt(f, 0, buf, 1), IoAt::kSeekFailed);
-  EXPECT_EQ(IoCallCount(IoOp::kRead), 3) << "no read after a failed seek";
-  IoFailNth(IoOp::kWrite, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 3) << "no read after a failed seek";
+  testing::FailIoNth(testing::IoOp::kWrite, 1);
   EXPECT_EQ(IoWriteAt(f, 0, "q", 1), IoAt::kMoveFailed);
   EXPECT_EQ(IoReadAt(f, 0, buf, 1), IoAt::kDone);
   EXPECT_EQ(buf[0], 'a') << "the failed write moved nothing";
@@ -161,13 +162,13 @@ TEST_F(FileIoTest, RewriteCallsResolveGiveAndAreCounted) {
   EXPECT_EQ(given.owner, facts.owner);
   EXPECT_EQ(given.group, facts.group);
   EXPECT_FALSE(given.SameFile(facts));
-  EXPECT_EQ(IoCallCount(IoOp::kCreate), 1);
-  EXPECT_EQ(IoCallCount(IoOp::kOwn), 1);
-  IoFailNth(IoOp::kOwn, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kCreate), 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kOwn), 1);
+  testing::FailIoNth(testing::IoOp::kOwn, 1);
   EXPECT_FALSE(IoGiveOwnerAndMode(f, wanted));
   ASSERT_TRUE(IoClose(f));
   EXPECT_TRUE(IoRemove(name.c_str()));
-  IoFailNth(IoOp::kCreate, 1);
+  testing::FailIoNth(testing::IoOp::kCreate, 1);
   EXPECT_EQ(IoMakeReplacement(name.data()), nullptr);
 
   // Sticky directories: only the superuser and the owners of the file or of the

@@ -1,5 +1,6 @@
 // The page pool shared by the streams of a process, and the scattered reads of the
 // whole-file validation: neither may change a byte that a stream reads or writes.
+#include "core/testing.h"
 #include "engine/stream/paged_file.h"
 
 #include <unistd.h>
@@ -107,7 +108,7 @@ TEST_F(PagePoolTest, TransfersStartingAndEndingInsidePagesKeepEveryByte) {
 // Pages in use and pooled together never pass the page budget; a lower budget trims
 // the pool at once.
 TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
-  SetPageBudgetForTesting(6);
+  testing::SetPageBudget(6);
   PagedFile *s = V_scratch(dir_.c_str(), nullptr);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(V_setcache64(s, 1000), 0);
@@ -120,7 +121,7 @@ TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
   EXPECT_EQ(PagesPooled(), 4) << "released pages are kept while the budget has room";
   ASSERT_EQ(V_delete64(s, nullptr), 0);
   EXPECT_EQ(PagesPooled(), 6);
-  SetPageBudgetForTesting(3);
+  testing::SetPageBudget(3);
   EXPECT_EQ(PagesPooled(), 3);
   // A second stream takes its pages from the pool.
   PagedFile *f = V_open64(Path("b").c_str(), "w+");
@@ -200,14 +201,14 @@ TEST_F(PagePoolTest, AFailedScatteredReadSetsTheErrorFlag) {
   ASSERT_NE(f, nullptr);
   {
     ScatteredReads scattered(f);
-    IoClearFailures();
-    IoFailNth(IoOp::kRead, 1, 5);
+    testing::ClearIoFailures();
+    testing::FailIoNth(testing::IoOp::kRead, 1, 5);
     unsigned char got[8];
     ASSERT_EQ(V_seek64(f, 2 * P + 9, 0), 0);
     EXPECT_EQ(V_read64(got, 1, 8, f), 0u);
     EXPECT_EQ(f->error, 1);
-    EXPECT_EQ(IoCallCount(IoOp::kRead), 5) << "tried five times, then no page-in after it";
-    IoClearFailures();
+    EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 5) << "tried five times, then no page-in after it";
+    testing::ClearIoFailures();
   }
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
 }

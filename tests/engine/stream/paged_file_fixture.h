@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 
@@ -33,12 +34,12 @@ class PagedFileTest : public ::testing::Test {
     char tmpl[] = "/tmp/pagedfile.XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    IoClearFailures();
-    SetPageBudgetForTesting(0);
+    testing::ClearIoFailures();
+    testing::SetPageBudget(0);
   }
   void TearDown() override {
-    IoClearFailures();
-    SetPageBudgetForTesting(0);
+    testing::ClearIoFailures();
+    testing::SetPageBudget(0);
     EXPECT_EQ(PagesInUse(), 0) << "a stream was left open or pages were miscounted";
     for (const std::string &name : Entries()) unlink((dir_ + "/" + name).c_str());
     rmdir(dir_.c_str());

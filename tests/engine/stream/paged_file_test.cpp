@@ -1,5 +1,6 @@
 // The paged file: page arithmetic, the LRU cache and its statistics, scratch streams,
 // the five-try transfers with the sticky error flag, and the budget of pages.
+#include "core/testing.h"
 #include "engine/stream/paged_file.h"
 
 #include <dirent.h>
@@ -275,7 +276,7 @@ TEST_F(PagedFileTest, WholeUncachedPagesBypassTheCache) {
   ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
   EXPECT_EQ(back, data);
   EXPECT_EQ(f->blockReads, 9) << "counted per page";
-  EXPECT_EQ(IoCallCount(IoOp::kRead), 2) << "the eight whole pages move in one transfer";
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 2) << "the eight whole pages move in one transfer";
   EXPECT_EQ(f->pageIns, 1) << "only the final part page is cached";
   EXPECT_EQ(f->numPages, 1);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
@@ -384,32 +385,32 @@ TEST_F(PagedFileTest, TransfersAreTriedFiveTimes) {
   std::vector<unsigned char> data = Pattern(2 * P);
   WriteFile(Path("a"), data);
   struct Case {
-    IoOp op;
+    testing::IoOp op;
     long failures;
     bool ok;
   };
-  for (Case c : {Case{IoOp::kRead, 4, true}, Case{IoOp::kRead, 5, false}, Case{IoOp::kSeek, 1, false}}) {
+  for (Case c : {Case{testing::IoOp::kRead, 4, true}, Case{testing::IoOp::kRead, 5, false}, Case{testing::IoOp::kSeek, 1, false}}) {
     SCOPED_TRACE(static_cast<int>(c.op) * 10 + c.failures);
     PagedFile *f = V_open64(Path("a").c_str(), "r");
     ASSERT_NE(f, nullptr);
-    IoClearFailures();
-    IoFailNth(c.op, 1, c.failures);
+    testing::ClearIoFailures();
+    testing::FailIoNth(c.op, 1, c.failures);
     unsigned char buf[10];
     EXPECT_EQ(V_read64(buf, 1, 10, f), c.ok ? 10u : 0u);
     EXPECT_EQ(f->error, c.ok ? 0 : 1);
-    if (c.op == IoOp::kSeek) {
-      EXPECT_EQ(IoCallCount(IoOp::kRead), 0) << "a failed seek stops the attempts";
+    if (c.op == testing::IoOp::kSeek) {
+      EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 0) << "a failed seek stops the attempts";
     }
     if (!c.ok) {
       // Sticky: every later operation but the reporting ones refuses the stream.
-      IoClearFailures();
+      testing::ClearIoFailures();
       EXPECT_EQ(V_read64(buf, 1, 10, f), 0u);
       EXPECT_EQ(V_seek64(f, 0, 0), -1);
       EXPECT_EQ(V_tell64(f), -1);
       EXPECT_EQ(V_setcache64(f, 3), -1);
       EXPECT_EQ(V_flush64(f), -1);
       EXPECT_EQ(V_error(f), 1);
-      EXPECT_EQ(IoCallCount(IoOp::kRead), 0);
+      EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 0);
     }
     EXPECT_EQ(V_close64(f, nullptr, nullptr), 0) << "a stream in error is still closed";
   }
@@ -424,14 +425,14 @@ TEST_F(PagedFileTest, FailedWritesKeepWhatWasSaved) {
   ASSERT_EQ(V_flush64(f), 0);
   ASSERT_EQ(V_seek64(f, 0, 0), 0);
   ASSERT_EQ(V_write64(second.data(), 1, 10, f), 10u);
-  IoFailNth(IoOp::kWrite, 1, 5);
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(V_flush64(f), -1);
   EXPECT_EQ(f->error, 1);
   // The page is still dirty; the save helper may retry without setting a flag.
-  IoClearFailures();
-  IoFailNth(IoOp::kWrite, 1, 5);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(FlushCache64(f, f->mruPage), 0);
-  IoClearFailures();
+  testing::ClearIoFailures();
   std::vector<unsigned char> disk = FileBytes(Path("a"));
   ASSERT_EQ(disk.size(), 10u);
   EXPECT_EQ(std::memcmp(disk.data(), first.data(), 10), 0) << "the saved bytes are intact";
@@ -441,18 +442,18 @@ TEST_F(PagedFileTest, FailedWritesKeepWhatWasSaved) {
   // A flush failure of the stdio stream sets the flag too.
   f = V_open64(Path("a").c_str(), "r+");
   ASSERT_NE(f, nullptr);
-  IoFailNth(IoOp::kFlush, 1);
+  testing::FailIoNth(testing::IoOp::kFlush, 1);
   EXPECT_EQ(V_flush64(f), -1);
   EXPECT_EQ(f->error, 1);
   // A close whose page writes fail reports -1 but releases the stream.
-  IoClearFailures();
+  testing::ClearIoFailures();
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
   f = V_open64(Path("a").c_str(), "r+");
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(V_write64(first.data(), 1, 10, f), 10u);
-  IoFailNth(IoOp::kWrite, 1, 5);
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), -1);
-  IoClearFailures();
+  testing::ClearIoFailures();
   EXPECT_EQ(std::memcmp(FileBytes(Path("a")).data(), second.data(), 10), 0);
 }
 
@@ -462,10 +463,10 @@ TEST_F(PagedFileTest, EvictionFailureSetsTheFlag) {
   unsigned char b = 1;
   ASSERT_EQ(V_write64(&b, 1, 1, f), 1u);
   ASSERT_EQ(V_seek64(f, P, 0), 0);
-  IoFailNth(IoOp::kWrite, 1, 5);
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(V_write64(&b, 1, 1, f), 0u);
   EXPECT_EQ(f->error, 1);
-  IoClearFailures();
+  testing::ClearIoFailures();
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
 }
 
@@ -478,12 +479,12 @@ TEST_F(PagedFileTest, FailedShrinkKeepsEveryPage) {
     ASSERT_EQ(V_seek64(f, page * P, 0), 0);
     ASSERT_EQ(V_write64(&b, 1, 1, f), 1u);
   }
-  IoFailNth(IoOp::kWrite, 1, 5);
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 5);
   EXPECT_EQ(V_setcache64(f, 1), -1);
   EXPECT_EQ(f->error, 1);
   EXPECT_EQ(f->numPages, 3);
   EXPECT_EQ(f->maxPages, 3);
-  IoClearFailures();
+  testing::ClearIoFailures();
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
   EXPECT_EQ(FileBytes(Path("a")).size(), static_cast<std::size_t>(2 * P + 1)) << "the close wrote them all";
 }
@@ -560,7 +561,7 @@ TEST_F(PagedFileTest, StageResetEmptiesTheStagingStreamInPlace) {
 // one process-wide budget of pages. A scratch stream at the budget spills as
 // at its own limit; a named stream reuses its pages.
 TEST_F(PagedFileTest, PageBudgetBoundsEveryStream) {
-  SetPageBudgetForTesting(4);
+  testing::SetPageBudget(4);
   EXPECT_EQ(PageBudget(), 4);
   PagedFile *scratch = V_scratch(dir_.c_str(), nullptr);
   ASSERT_NE(scratch, nullptr);
@@ -587,7 +588,7 @@ TEST_F(PagedFileTest, PageBudgetBoundsEveryStream) {
   EXPECT_EQ(back, data);
   EXPECT_EQ(V_delete64(scratch, nullptr), 0);
   EXPECT_EQ(V_close64(named, nullptr, nullptr), 0);
-  SetPageBudgetForTesting(0);
+  testing::SetPageBudget(0);
   EXPECT_GE(PageBudget(), 1024);
 }
 

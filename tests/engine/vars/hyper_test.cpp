@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 #include "tests/engine/vars/hyper_fixture.h"
 
@@ -243,13 +244,13 @@ TEST_F(Hyper, PartialWritesIntoNewRecordsLeavePadsInEveryKind) {
       // 4 x 5 INT4: 80 bytes per record, a size no other allocation here asks for.
       CreateOne("newrec" + std::to_string(file++), kind, ROW_MAJOR, {{4, 5}, {VARY, VARY}, true});
       FillCounting(0, 1, 20);
-      if (noCopy) cdf::testing::FailAllocationsOf(80);
+      if (noCopy) cdf::testing::FailMemoryOfSize(80);
       const Selection sel{3, 1, 1, {1, 1}, {2, 2}, {2, 3}};
       const std::int32_t in[4] = {7, 8, 9, 10};
       Guarded missing(16);
       EXPECT_EQ(VIRTUAL_RECORD_DATA, GetHyper(0, sel, missing.data()));
       EXPECT_EQ(CDF_OK, PutHyper(0, sel, in));
-      cdf::testing::FailAllocationsOf(0);
+      cdf::testing::FailMemoryOfSize(0);
       std::int32_t back[20];
       EXPECT_EQ(CDF_OK, GetRecord(0, 3, back));
       std::vector<std::int32_t> expect(20, kInt4Pad);
@@ -355,7 +356,7 @@ class HyperRandom : public Hyper {
       const Selection sel = RandomSelection(gen, m.shape, kRecords);
       const std::vector<Place> places = Reference(m.shape, sel, rowMajor);
       const std::size_t vb = static_cast<std::size_t>(m.valueBytes);
-      if (noCopy) cdf::testing::FailAllocationsOf(static_cast<std::size_t>(m.StoredValues() * m.valueBytes));
+      if (noCopy) cdf::testing::FailMemoryOfSize(static_cast<std::size_t>(m.StoredValues() * m.valueBytes));
       if (gen() % 2 == 0) {
         Guarded in(places.size() * vb);
         for (std::size_t i = 0; i < places.size(); ++i) RandomValue(gen, m.def.dataType, m.valueBytes, in.data() + i * vb);
@@ -373,7 +374,7 @@ class HyperRandom : public Hyper {
                                    m.records[places[i].record].data() + places[i].value * m.valueBytes, vb))
               << "step " << step << " value " << i;
       }
-      cdf::testing::FailAllocationsOf(0);
+      cdf::testing::FailMemoryOfSize(0);
     }
     Reopen(name);
     for (long v = 0; v < static_cast<long>(vars.size()); ++v)
@@ -522,16 +523,16 @@ TEST_F(Hyper, AFailureBelowEndsTheReadAndTakesTheCdfDown) {
   const Selection sel{0, 3, 2, {0}, {kValues}, {1}};
   Guarded got(4 * 3 * kValues, 0x77);
   SelectZ(0, {0, 1, 1, {0}, {kValues}, {1}});
-  IoClearFailures();
+  testing::ClearIoFailures();
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END));
-  const long perRecord = IoCallCount(IoOp::kRead);
+  const long perRecord = testing::IoCallCount(testing::IoOp::kRead);
   Reopen("failing");
   SelectZ(0, sel);
   // The first record is read, the next read fails.
-  IoClearFailures();
-  IoFailNth(IoOp::kRead, perRecord + 1, 1000);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kRead, perRecord + 1, 1000);
   const CDFstatus s = CallCDFlib(FN_GET, IT_ZVAR_HYPERDATA, got.data(), FN_END);
-  IoClearFailures();
+  testing::ClearIoFailures();
   EXPECT_LT(s, -2000);
   EXPECT_TRUE(got.GuardsIntact());
   const std::vector<std::int32_t> values = got.Int4s();

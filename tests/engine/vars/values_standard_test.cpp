@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/stream/file_io.h"
 #include "tests/engine/vars/values_fixture.h"
 #include "engine/vars/var_setup.h"
@@ -273,7 +274,7 @@ TEST_F(StandardValues, AFailedTransferLeavesEarlierRecordsIntact) {
     ASSERT_EQ(CDF_OK, PutRecord(0, r, record.data()));
   }
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_SAVE, IT_CDF, FN_END));
-  IoFailNth(IoOp::kWrite, 1, 1000000);
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 1000000);
   CDFstatus failed = CDF_OK;
   for (std::int32_t r = 10; r < 400 && failed == CDF_OK; ++r) {
     std::fill(record.begin(), record.end(), r);
@@ -281,7 +282,7 @@ TEST_F(StandardValues, AFailedTransferLeavesEarlierRecordsIntact) {
   }
   if (failed == CDF_OK) failed = CallCDFlib(FN_SAVE, IT_CDF, FN_END);
   EXPECT_TRUE(failed == VAR_WRITE_ERROR || failed == CDF_WRITE_ERROR) << failed;
-  IoClearFailures();
+  testing::ClearIoFailures();
   CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
   CDFid id = nullptr;
   ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path("fail").c_str(), &id, FN_END));

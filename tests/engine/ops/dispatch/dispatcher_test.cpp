@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/test_seams.h"
 #include "tests/support/cdflib_call.h"
 #include "tests/support/recording_handlers.h"
 
@@ -267,7 +267,7 @@ CDFstatus ReentrantSelect(cdf::ArgCursor *cursor, cdf::CurrentState *cur) {
 }
 
 TEST_F(Dispatcher, ReentrantCallsShareTheCurrentState) {
-  cdf::DispatchTable().current[FN_SELECT - FN_CREATE] = ReentrantSelect;
+  cdf::testing::DispatchTable().current[FN_SELECT - FN_CREATE] = ReentrantSelect;
   TheRecorder().answers[IT_CDF_READ_ONLY_MODE] = NEGATIVE_FP_ZERO;
   long x = 0;
   EXPECT_EQ(CallCDFlib(FN_SELECT, IT_CDF_ZMODE, &legacy_, FN_GET, IT_CDF_ENCODING, &x, FN_END),

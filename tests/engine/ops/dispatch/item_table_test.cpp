@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing.h"
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/test_seams.h"
 #include "tests/support/cdflib_call.h"
 #include "tests/support/recording_handlers.h"
 

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "core/testing.h"
 #include "tests/engine/ops/container_fixture.h"
 #include "engine/ops/close/abort_access.h"
 #include "engine/stream/file_io.h"
@@ -374,15 +375,15 @@ TEST_F(ContainerOps, DamagedDigestIsAChecksumError) {
 TEST_F(ContainerOps, FailedRewriteNeverLosesTheFile) {
   const Bytes_t packed = Pack(MakePlain("plain"));
   for (const bool save : {false, true}) {
-    for (const IoOp op : {IoOp::kWrite, IoOp::kFlush, IoOp::kSync, IoOp::kRename}) {
+    for (const testing::IoOp op : {testing::IoOp::kWrite, testing::IoOp::kFlush, testing::IoOp::kSync, testing::IoOp::kRename}) {
       int failures = 0;
       for (long n = 1; n < 400; ++n) {
         Write("packed", packed);
         ASSERT_NE(nullptr, Open("packed"));
         ASSERT_EQ(CDF_OK, PutEntry(3));
-        IoFailNth(op, n, 1000);
+        testing::FailIoNth(op, n, 1000);
         const CDFstatus status = CallCDFlib(save ? FN_SAVE : FN_CLOSE, IT_CDF, FN_END);
-        IoClearFailures();
+        testing::ClearIoFailures();
         if (status == CDF_OK) {
           if (save) {
             ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
@@ -411,13 +412,13 @@ TEST_F(ContainerOps, FailedRewriteNeverLosesTheFile) {
   }
   // Switching on: the plain file stays as it was when the container cannot be written.
   const Bytes_t plain = Bytes(File("plain"));
-  for (const IoOp op : {IoOp::kWrite, IoOp::kRename}) {
+  for (const testing::IoOp op : {testing::IoOp::kWrite, testing::IoOp::kRename}) {
     ASSERT_NE(nullptr, Open("plain"));
-    IoFailNth(op, 1, 1000);
+    testing::FailIoNth(op, 1, 1000);
     const long gzip[1] = {6};
     const CDFstatus status = CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, 5L, gzip, FN_END);
-    IoClearFailures();
-    EXPECT_EQ(status, op == IoOp::kRename ? CDF_DELETE_ERROR : CDF_WRITE_ERROR);
+    testing::ClearIoFailures();
+    EXPECT_EQ(status, op == testing::IoOp::kRename ? CDF_DELETE_ERROR : CDF_WRITE_ERROR);
     EXPECT_EQ(NO_MORE_ACCESS, CallCDFlib(FN_PUT, IT_CDF_COMPRESSION, 5L, gzip, FN_END));
     EXPECT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
     EXPECT_EQ(Bytes(File("plain")), plain);
@@ -514,7 +515,7 @@ TEST_F(ContainerOps, LargeImageStaysWithinThePageBudget) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    SetPageBudgetForTesting(16);
+    testing::SetPageBudget(16);
     FILE *reset = std::fopen("/proc/self/clear_refs", "w");
     if (reset == nullptr || std::fputs("5", reset) < 0) _exit(20);
     std::fclose(reset);

@@ -954,7 +954,7 @@ TEST_F(FirstWrite, EveryItemWorksOnTheCorrectedRecords) {
       for (const Item &item : Items()) {
         if (!Applies(item, l, bare)) continue;
         ++cases;
-        SCOPED_TRACE(testing::Message() << l.name << (bare ? ", bare" : "") << ": " << item.name);
+        SCOPED_TRACE(::testing::Message() << l.name << (bare ? ", bare" : "") << ": " << item.name);
         RunCase(l, bare, item);
         CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
       }

@@ -11,7 +11,7 @@
 #include "core/convert.h"
 #include "core/status.h"
 #include "core/types.h"
-#include "engine/ops/put/put_var_defs.h"
+#include "core/testing.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pads.h"
 #include "tests/support/case_name.h"

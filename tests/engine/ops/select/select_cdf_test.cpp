@@ -2,8 +2,8 @@
 // CDFlib.
 #include <gtest/gtest.h>
 
+#include "core/testing.h"
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/ops/dispatch/test_seams.h"
 #include "legacy/records_select.h"
 #include "tests/support/cdflib_call.h"
 
