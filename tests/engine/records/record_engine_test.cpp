@@ -1,4 +1,4 @@
-// The record engine below the documented entry points: the typed selector lists
+// The record engine below the named entry points (ReadVDR64, ReadVDR, ...): the typed selector lists
 // (pointer widths checked when the list is built) and the partial effect of a
 // failing transfer, over an in-memory file that fails its Nth transfer.
 #include <gtest/gtest.h>

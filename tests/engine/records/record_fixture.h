@@ -4,7 +4,7 @@
 // read-only mode through CDFlib).
 //
 // The byte tables were produced once with Python's struct module from the record
-// layouts of the format (big-endian fields packed in the documented order, e.g. the
+// layouts of the format (big-endian fields packed in the format's order, e.g. the
 // current CDR as struct.pack('>qiqiiiiiiiii', 312, 1, 320, 3, 9, 6, 3, 0, 0, 2, -1, -1)
 // followed by the 256-byte NUL-padded notice text; entry and pad values in the host's
 // encoding, IBMPC, i.e. struct.pack('<d', 1.5)). "~N~" stands for N zero bytes.

@@ -1,5 +1,5 @@
 // Block allocation and the record index of both generations, checked on the file's
-// bytes: the documented layouts, trees of one, two and three levels, insertions in
+// bytes: the format's layouts, trees of one, two and three levels, insertions in
 // any order against a model of the allocated records, and damaged indexes refused.
 #include <gtest/gtest.h>
 

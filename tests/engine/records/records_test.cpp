@@ -1,4 +1,4 @@
-// The documented record readers and writers of both generations, through the paged
+// The record readers and writers of both generations, through the paged
 // file, against byte tables written from the record layouts (record_fixture.h).
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ int WidthOf(const FieldRow &row) {
   return S::kWide ? row.width64 : 4;
 }
 
-// Reads or writes one field of a row through the documented entry point.
+// Reads or writes one field of a row through its named entry point.
 template <class S>
 CDFstatus MoveField(PagedFile *file, OpenCDF *cdf, const FieldRow &row, bool write, long selector, void *ptr) {
   const std::int64_t at = Rec(S::Table(), row.record).offset;

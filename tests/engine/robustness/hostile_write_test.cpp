@@ -24,7 +24,7 @@ namespace cdf::test {
 namespace {
 
 // Field positions of one generation, from the record layouts (big-endian fields in
-// their documented order): current records have 8-byte sizes and offsets, legacy ones
+// the format's order): current records have 8-byte sizes and offsets, legacy ones
 // 4-byte.
 struct Layout {
   const char *name;
