@@ -176,10 +176,28 @@ void Abort64(OpenCDF *cdf) { AbortAccess64(cdf, 0, 0); }
 constexpr std::int64_t kVdrFixedBytes64 = 340;
 
 constexpr OpenGeneration kCurrentOpen = {
-    1, CORRUPTED_V3_CDF, false, true, kVdrFixedBytes64, true, true,
-    V_open64, V_seek64, V_tell64, V_setcache64, V_close64,
-    ReadPrefix64, ReadCdr64, ReadGdr64, RecordsEndInside64, ReadRDims64, PlaceHeader64, ChecksumMethod64,
-    nullptr, Validate64, Abort64,
+    .wideOffsets = 1,
+    .corrupted = CORRUPTED_V3_CDF,
+    .hasPre26Prefix = false,
+    .currentBeforeCdr = true,
+    .leastBytesPerVar = kVdrFixedBytes64,
+    .checksAtOpen = true,
+    .keepsLeapSeconds = true,
+    .open = V_open64,
+    .seek = V_seek64,
+    .tell = V_tell64,
+    .setCache = V_setcache64,
+    .close = V_close64,
+    .readPrefix = ReadPrefix64,
+    .readCdr = ReadCdr64,
+    .readGdr = ReadGdr64,
+    .recordsEndInside = RecordsEndInside64,
+    .readRDims = ReadRDims64,
+    .placeHeader = PlaceHeader64,
+    .checksumMethod = ChecksumMethod64,
+    .notePendingCorrections = nullptr,
+    .validate = Validate64,
+    .abort = Abort64,
 };
 
 // -- legacy generation (32-bit offsets), through the legacy entry table --
@@ -266,10 +284,28 @@ void AbortLegacy(OpenCDF *cdf) { LegacyEngine().AbortAccess(cdf, 0, 0); }
 // Legacy files carry no leap-second data; their digest is verified on request
 // (FN_CONFIRM IT_CDF_CHECKSUM), since files written elsewhere may carry stale ones.
 constexpr OpenGeneration kLegacyOpen = {
-    0, CORRUPTED_V2_CDF, true, false, kSmallestCountedRecord, false, false,
-    V_open, V_seek, V_tell, V_setcache, V_close,
-    ReadPrefixLegacy, ReadCdrLegacy, ReadGdrLegacy, RecordsEndInsideLegacy, ReadRDimsLegacy, PlaceHeaderLegacy,
-    ChecksumMethodLegacy, NotePendingCorrectionsLegacy, ValidateLegacy, AbortLegacy,
+    .wideOffsets = 0,
+    .corrupted = CORRUPTED_V2_CDF,
+    .hasPre26Prefix = true,
+    .currentBeforeCdr = false,
+    .leastBytesPerVar = kSmallestCountedRecord,
+    .checksAtOpen = false,
+    .keepsLeapSeconds = false,
+    .open = V_open,
+    .seek = V_seek,
+    .tell = V_tell,
+    .setCache = V_setcache,
+    .close = V_close,
+    .readPrefix = ReadPrefixLegacy,
+    .readCdr = ReadCdrLegacy,
+    .readGdr = ReadGdrLegacy,
+    .recordsEndInside = RecordsEndInsideLegacy,
+    .readRDims = ReadRDimsLegacy,
+    .placeHeader = PlaceHeaderLegacy,
+    .checksumMethod = ChecksumMethodLegacy,
+    .notePendingCorrections = NotePendingCorrectionsLegacy,
+    .validate = ValidateLegacy,
+    .abort = AbortLegacy,
 };
 
 // ---- the steps of an open ----
