@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/testing.h"
 #include "core/transpose.h"
 
 namespace {
@@ -25,9 +26,9 @@ const char *const kKernelNames[] = {"plain", "sse2", "avx2", "avx512"};
 void BM_ROWtoCOL(benchmark::State &state) {
   const long valueSize = state.range(0);
   const auto wanted = static_cast<TransposeKernels>(state.range(1));
-  const TransposeKernels used = cdf::LimitTransposeKernels(wanted);
+  const TransposeKernels used = cdf::testing::LimitTransposeKernels(wanted);
   if (wanted != TransposeKernels::kBest && used != wanted) {
-    cdf::LimitTransposeKernels(TransposeKernels::kBest);
+    cdf::testing::LimitTransposeKernels(TransposeKernels::kBest);
     state.SkipWithError("kernel set not run by this processor");
     return;
   }
@@ -52,7 +53,7 @@ void BM_ROWtoCOL(benchmark::State &state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
   state.counters["ratio"] = mine > 0 ? base / mine : 0;
-  cdf::LimitTransposeKernels(TransposeKernels::kBest);
+  cdf::testing::LimitTransposeKernels(TransposeKernels::kBest);
 }
 
 // Value sizes with the best kernels, then 4 and 8 bytes with each lower set.

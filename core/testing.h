@@ -19,7 +19,8 @@
 
 namespace cdf {
 
-struct HandlerTable;  // engine/ops/dispatch/cdflib.h
+struct HandlerTable;           // engine/ops/dispatch/cdflib.h
+enum class TransposeKernels;  // core/transpose.h
 
 namespace testing {
 
@@ -58,6 +59,13 @@ void FailCodecMemoryNth(long nth);
 long CodecLiveAllocationCount();
 // Codec allocations made since the process started.
 long CodecAllocationCount();
+
+// ---- Reordering (core/transpose.cpp) ----
+
+// Limits the tile kernels of ROWtoCOL and COLtoROW, for every thread, to the given
+// instruction set and those below it; returns the set then in use, the best the
+// processor runs within the limit. kBest lifts the limit.
+TransposeKernels LimitTransposeKernels(TransposeKernels most);
 
 // ---- Paged file (engine/stream/paged_file.cpp) ----
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cdf.h"
+#include "core/testing.h"
 
 #if defined(__x86_64__)
 // GCC 12's 512-bit intrinsics seed their results from a deliberately undefined value,
@@ -313,7 +314,7 @@ TransposeKernels SupportedKernels() {
 #endif
 }
 
-// The limit set by LimitTransposeKernels.
+// The limit set by the test seam LimitTransposeKernels.
 std::atomic<TransposeKernels> gKernelLimit{TransposeKernels::kBest};
 
 // The instruction set the kernels use now.
@@ -485,7 +486,7 @@ void RowToColumn(const void *source, void *destination, const Shape &shape, long
 
 }  // namespace
 
-TransposeKernels LimitTransposeKernels(TransposeKernels most) {
+TransposeKernels testing::LimitTransposeKernels(TransposeKernels most) {
   gKernelLimit.store(most, std::memory_order_relaxed);
   return ActiveKernels();
 }

@@ -26,10 +26,6 @@ void INCRindicesCOL(long numDims, const long *dimSizes, long *indices);
 
 namespace cdf {
 // The instruction sets the tile kernels of ROWtoCOL and COLtoROW may use, from plain
-// value copies up.
+// value copies up (tests and benchmarks limit them through core/testing.h).
 enum class TransposeKernels { kPlain, kSse2, kAvx2, kAvx512, kBest = kAvx512 };
-// Limits the kernels, for every thread, to the given set and those below it; returns
-// the set then in use, the best the processor runs within the limit. For tests and
-// benchmarks that compare the kernels; kBest lifts the limit.
-TransposeKernels LimitTransposeKernels(TransposeKernels most);
 }  // namespace cdf

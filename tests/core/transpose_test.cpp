@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "core/testing.h"
 #include "core/transpose.h"
 
 namespace {
@@ -180,12 +181,12 @@ TEST(Transpose, KernelsMatchPlainCopies) {
                            (kMaxShift - shift) / step * step;
       const Bytes pattern = Pattern(bytes);
       std::memcpy(src, pattern.data(), bytes);
-      ASSERT_EQ(cdf::LimitTransposeKernels(TransposeKernels::kPlain), TransposeKernels::kPlain);
+      ASSERT_EQ(cdf::testing::LimitTransposeKernels(TransposeKernels::kPlain), TransposeKernels::kPlain);
       ROWtoCOL(src, dst, d, c.sizes.data(), c.b);
       const Bytes plain(dst, dst + bytes);
       for (TransposeKernels k : {TransposeKernels::kSse2, TransposeKernels::kAvx2,
                                  TransposeKernels::kAvx512}) {
-        if (cdf::LimitTransposeKernels(k) != k) continue;  // not run by this processor
+        if (cdf::testing::LimitTransposeKernels(k) != k) continue;  // not run by this processor
         std::memset(dst, 0, bytes);
         ROWtoCOL(src, dst, d, c.sizes.data(), c.b);
         ASSERT_TRUE(std::memcmp(dst, plain.data(), bytes) == 0)
@@ -195,7 +196,7 @@ TEST(Transpose, KernelsMatchPlainCopies) {
         ASSERT_TRUE(std::memcmp(src, pattern.data(), bytes) == 0)
             << "kernels " << static_cast<int>(k) << " b=" << c.b << " shift=" << shift;
       }
-      cdf::LimitTransposeKernels(TransposeKernels::kBest);
+      cdf::testing::LimitTransposeKernels(TransposeKernels::kBest);
       if (!large) {
         ASSERT_TRUE(plain == ReferenceRowToCol(pattern, c.sizes, c.b));
       }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "tests/engine/ops/generation_files.h"
 #include "tests/engine/ops/var_defs_fixture.h"
 #include "tests/legacy/legacy_values_fixture.h"
 
@@ -56,8 +57,12 @@ std::vector<unsigned char> BytesOf(const void *p, int width) {
 constexpr long kEncodings[] = {IBMPC_ENCODING, VAX_ENCODING, 14, 15};
 constexpr long kDecodings[] = {HOST_DECODING, VAX_DECODING};
 
+// The typed fixture: T is CurrentFiles or LegacyFiles (T::kBackward makes the files a
+// create writes legacy ones).
+template <class T>
 class Warnings : public VarDefsTest {
  protected:
+  static constexpr int kLegacy = T::kBackward != 0 ? 1 : 0;
   void TearDown() override {
     CDFsetFileBackward(0);
     unsetenv("CDF_VALIDATE");
@@ -114,7 +119,10 @@ struct ZeroCase {
 
 long TypeOf(int width) { return width == 8 ? CDF_REAL8 : CDF_REAL4; }
 
-TEST_F(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
+TYPED_TEST_SUITE(Warnings, FileGenerations);
+
+TYPED_TEST(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
+  constexpr int legacy = TestFixture::kLegacy;
   auto attr = [](const char *name, long scope) {
     long num = -1;
     ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_ATTR, name, scope, &num, FN_END));
@@ -200,36 +208,34 @@ TEST_F(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
   const double d = -0.0;
   const float f = -0.0f;
   int n = 0;
-  for (int legacy = 0; legacy < 2; ++legacy) {
-    CDFsetFileBackward(legacy);
-    for (const ZeroCase &c : cases) {
-      if (legacy && !c.legacy) continue;
-      for (long encoding : kEncodings) {
-        for (long decoding : kDecodings) {
-          const std::string name = "nz" + std::to_string(n++);
-          const std::string what = std::string(c.what) + (legacy ? " legacy" : " current") + ", encoding " +
-                                   std::to_string(encoding) + ", decoding " + std::to_string(decoding);
-          CreateWith(name, encoding, {});
-          c.setup();
-          const void *value = c.width == 8 ? static_cast<const void *>(&d) : &f;
-          const CDFstatus putWant = PutAnswer(encoding) != CDF_OK ? PutAnswer(encoding) : c.putNote[legacy];
-          EXPECT_EQ(putWant, c.put(value)) << what;
-          StillAnswers(what + ", after the put");
-          ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, decoding, FN_END)) << what;
-          unsigned char back[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-          // A padded read answers VIRTUAL_RECORD_DATA: the fill-value lookup hands its
-          // value over without the status of the entry read.
-          const CDFstatus want = c.padAnswer != CDF_OK ? c.padAnswer : ReadAnswer(encoding, decoding, c.width);
-          EXPECT_EQ(want, c.get(back)) << what;
-          EXPECT_EQ(NegativeZero(decoding, c.width), BytesOf(back, c.width)) << what;
-          StillAnswers(what + ", after the read");
-          CloseAndValidate(name, what);
-          // What was written is there: read with the host decoding.
-          std::memset(back, 0xEE, sizeof back);
-          EXPECT_EQ(c.padAnswer, c.get(back)) << what << ", reopened";
-          EXPECT_EQ(NegativeZero(HOST_DECODING, c.width), BytesOf(back, c.width)) << what << ", reopened";
-          ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
-        }
+  CDFsetFileBackward(TypeParam::kBackward);
+  for (const ZeroCase &c : cases) {
+    if (legacy && !c.legacy) continue;
+    for (long encoding : kEncodings) {
+      for (long decoding : kDecodings) {
+        const std::string name = "nz" + std::to_string(n++);
+        const std::string what = std::string(c.what) + (legacy ? " legacy" : " current") + ", encoding " +
+                                 std::to_string(encoding) + ", decoding " + std::to_string(decoding);
+        this->CreateWith(name, encoding, {});
+        c.setup();
+        const void *value = c.width == 8 ? static_cast<const void *>(&d) : &f;
+        const CDFstatus putWant = PutAnswer(encoding) != CDF_OK ? PutAnswer(encoding) : c.putNote[legacy];
+        EXPECT_EQ(putWant, c.put(value)) << what;
+        this->StillAnswers(what + ", after the put");
+        ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_CDF_DECODING, decoding, FN_END)) << what;
+        unsigned char back[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        // A padded read answers VIRTUAL_RECORD_DATA: the fill-value lookup hands its
+        // value over without the status of the entry read.
+        const CDFstatus want = c.padAnswer != CDF_OK ? c.padAnswer : ReadAnswer(encoding, decoding, c.width);
+        EXPECT_EQ(want, c.get(back)) << what;
+        EXPECT_EQ(NegativeZero(decoding, c.width), BytesOf(back, c.width)) << what;
+        this->StillAnswers(what + ", after the read");
+        this->CloseAndValidate(name, what);
+        // What was written is there: read with the host decoding.
+        std::memset(back, 0xEE, sizeof back);
+        EXPECT_EQ(c.padAnswer, c.get(back)) << what << ", reopened";
+        EXPECT_EQ(NegativeZero(HOST_DECODING, c.width), BytesOf(back, c.width)) << what << ", reopened";
+        ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
       }
     }
   }
@@ -237,80 +243,60 @@ TEST_F(Warnings, NegativeZeroInEntriesAndPadsOfVaxLayouts) {
 
 // A first pad value makes the VDR grow; when it moves, whatever named it names it at its
 // new place (the GDR's head for variable 0, the VDR before it for the others) even when
-// the write of the pad met a negative zero.
-TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedVdr) {
+// the write of the pad met a negative zero. The files are laid out from the format's
+// tables with VDRs that hold no pad value: by WriteTableFile (current generation), by
+// LegacyFile (legacy generation, which has no EPOCH16).
+TYPED_TEST(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedVdr) {
+  constexpr bool legacy = TestFixture::kLegacy != 0;
   struct Case {
     const char *what;
     std::int32_t dataType;
     int width;  // bytes of the value
   };
-  const Case cases[] = {{"EPOCH16", CDF_EPOCH16, 16}, {"REAL8", CDF_REAL8, 8}, {"REAL4", CDF_REAL4, 4}};
+  std::vector<Case> cases = {{"REAL8", CDF_REAL8, 8}, {"REAL4", CDF_REAL4, 4}};
+  if (!legacy) cases.insert(cases.begin(), Case{"EPOCH16", CDF_EPOCH16, 16});
   const double pair[2] = {-0.0, 0.0};
   const float single = -0.0f;
   int n = 0;
   for (const Case &c : cases) {
     for (long encoding : kEncodings) {
       for (long var : {0L, 1L}) {
-        const std::string name = "mv" + std::to_string(n++);
-        const std::string what = std::string(c.what) + ", encoding " + std::to_string(encoding) + ", variable " +
-                                 std::to_string(var);
+        const std::string name = (legacy ? "lmv" : "mv") + std::to_string(n++);
+        const std::string what = std::string(legacy ? "legacy " : "") + c.what + ", encoding " +
+                                 std::to_string(encoding) + ", variable " + std::to_string(var);
         // Two variables: the pad goes to the first (linked from the GDR) or the second
         // (linked from the first's VDR); the last VDR ends the file, so variable 0's
         // VDR cannot grow in place.
-        OpenTable(name, {{"a", c.dataType}, {"b", c.dataType}}, static_cast<std::int32_t>(encoding));
-        const std::int64_t before = ZVdr(var);
-        const void *value = c.width == 4 ? static_cast<const void *>(&single) : pair;
-        const CDFstatus put = PutZ(var, IT_ZVAR_PAD_VALUE, value);
-        EXPECT_EQ(PutAnswer(encoding), put) << what;
-        if (var == 0 && !IsError(put)) {
-          EXPECT_NE(before, ZVdr(0)) << what << ": the VDR moved";
+        if constexpr (legacy) {
+          LegacyFile file(static_cast<std::int32_t>(encoding));
+          file.AddVar({c.dataType});
+          file.AddVar({c.dataType});
+          {
+            FILE *out = std::fopen(this->Path(name + ".cdf").c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(file.bytes().data(), 1, file.bytes().size(), out);
+            std::fclose(out);
+          }
+          CDFsetValidate(VALIDATE_MODE_ON);
+          CDFid id = nullptr;
+          ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, this->Path(name).c_str(), &id, FN_END)) << what;
+          unsetenv("CDF_VALIDATE");
+        } else {
+          this->OpenTable(name, {{"a", c.dataType}, {"b", c.dataType}}, static_cast<std::int32_t>(encoding));
         }
-        StillAnswers(what);
+        const std::int64_t before = legacy ? 0 : this->ZVdr(var);
+        const void *value = c.width == 4 ? static_cast<const void *>(&single) : pair;
+        const CDFstatus put = this->PutZ(var, IT_ZVAR_PAD_VALUE, value);
+        EXPECT_EQ(PutAnswer(encoding), put) << what;
+        if (!legacy && var == 0 && !IsError(put)) {
+          EXPECT_NE(before, this->ZVdr(0)) << what << ": the VDR moved";
+        }
+        this->StillAnswers(what);
         long other = -1;
         EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L - var, FN_GET, IT_ZVAR_DATATYPE, &other, FN_END)) << what;
         EXPECT_EQ(c.dataType, other) << what;
-        CloseAndValidate(name, what);
-        PadReadsBack(encoding, var, c.width == 4 ? 4 : 8, c.width == 16, what);
-        ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
-      }
-    }
-  }
-}
-
-// The same on a legacy file whose VDRs hold no pad value (laid out from the legacy
-// format's tables by LegacyFile).
-TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedLegacyVdr) {
-  const double d = -0.0;
-  const float f = -0.0f;
-  int n = 0;
-  for (const std::int32_t dataType : {CDF_REAL8, CDF_REAL4}) {
-    for (long encoding : kEncodings) {
-      for (long var : {0L, 1L}) {
-        const std::string name = "lmv" + std::to_string(n++);
-        const std::string what = "legacy type " + std::to_string(dataType) + ", encoding " +
-                                 std::to_string(encoding) + ", variable " + std::to_string(var);
-        LegacyFile file(static_cast<std::int32_t>(encoding));
-        file.AddVar({dataType});
-        file.AddVar({dataType});
-        {
-          FILE *out = std::fopen(Path(name + ".cdf").c_str(), "wb");
-          ASSERT_NE(out, nullptr);
-          std::fwrite(file.bytes().data(), 1, file.bytes().size(), out);
-          std::fclose(out);
-        }
-        CDFsetValidate(VALIDATE_MODE_ON);
-        CDFid id = nullptr;
-        ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path(name).c_str(), &id, FN_END)) << what;
-        unsetenv("CDF_VALIDATE");
-        const int width = dataType == CDF_REAL8 ? 8 : 4;
-        const void *value = width == 8 ? static_cast<const void *>(&d) : &f;
-        EXPECT_EQ(PutAnswer(encoding), PutZ(var, IT_ZVAR_PAD_VALUE, value)) << what;
-        StillAnswers(what);
-        long other = -1;
-        EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L - var, FN_GET, IT_ZVAR_DATATYPE, &other, FN_END)) << what;
-        EXPECT_EQ(dataType, other) << what;
-        CloseAndValidate(name, what);
-        PadReadsBack(encoding, var, width, false, what);
+        this->CloseAndValidate(name, what);
+        this->PadReadsBack(encoding, var, c.width == 4 ? 4 : 8, c.width == 16, what);
         ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END)) << what;
       }
     }
@@ -321,7 +307,8 @@ TEST_F(Warnings, FirstPadValueWithANegativeZeroLinksTheMovedLegacyVdr) {
 // statistics items of a compressed variable write its staged block first, which stored
 // plain answers DID_NOT_COMPRESS, and still give their answer. Each step is followed
 // by more items on the same CDF.
-TEST_F(Warnings, AllocatedAndUncompressedAnswersAreInformational) {
+TYPED_TEST(Warnings, AllocatedAndUncompressedAnswersAreInformational) {
+  constexpr int legacy = TestFixture::kLegacy;
   struct Step {
     const char *what;
     std::function<CDFstatus(long *)> item;  // out: the item's answer, when it has one
@@ -391,43 +378,41 @@ TEST_F(Warnings, AllocatedAndUncompressedAnswersAreInformational) {
        -99},
   };
   const long gzip[1] = {6};
-  for (int legacy = 0; legacy < 2; ++legacy) {
-    CDFsetFileBackward(legacy);
-    const std::string name = legacy ? "alloc_legacy" : "alloc_current";
-    const std::string gen = legacy ? " (legacy)" : " (current)";
-    CreateWith(name, HOST_ENCODING, {{"z", CDF_INT4}, {"c", CDF_INT4}});
-    long num = -1;
-    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "r", long{CDF_INT4}, 1L, long{VARY}, nullptr, &num, FN_END));
-    ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip, FN_END));
-    for (const Step &s : steps) {
-      long out = -99;
-      EXPECT_EQ(s.want[legacy], s.item(&out)) << s.what << gen;
-      if (s.answer != -99) {
-        EXPECT_EQ(s.answer, out) << s.what << gen;
-      }
-      StillAnswers(s.what + gen);
+  CDFsetFileBackward(TypeParam::kBackward);
+  const std::string name = legacy ? "alloc_legacy" : "alloc_current";
+  const std::string gen = legacy ? " (legacy)" : " (current)";
+  this->CreateWith(name, HOST_ENCODING, {{"z", CDF_INT4}, {"c", CDF_INT4}});
+  long num = -1;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CREATE, IT_RVAR, "r", long{CDF_INT4}, 1L, long{VARY}, nullptr, &num, FN_END));
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, FN_PUT, IT_ZVAR_COMPRESSION, COMPRESSION_GZIP, gzip, FN_END));
+  for (const Step &s : steps) {
+    long out = -99;
+    EXPECT_EQ(s.want[legacy], s.item(&out)) << s.what << gen;
+    if (s.answer != -99) {
+      EXPECT_EQ(s.answer, out) << s.what << gen;
     }
-    CloseAndValidate(name, name);
-    // What was written is there.
-    for (long r = 0; r < 10; ++r) {
-      std::int32_t v = 0;
-      EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &v, FN_END));
-      EXPECT_EQ(ten[r], v) << r << gen;
-    }
-    EXPECT_EQ(1200, ZItem(0, IT_ZVAR_NUM_RECS_ALLOC)) << gen;
-    long allocR = -1;
-    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_GET, IT_RVAR_NUM_RECS_ALLOC, &allocR, FN_END)) << gen;
-    EXPECT_EQ(10, allocR) << gen;
-    for (long r = 0; r < 2; ++r) {
-      std::int32_t v = 0;
-      EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &v, FN_END));
-      EXPECT_EQ(ten[6 + r], v) << r << gen;
-    }
-    std::int32_t five = 0;
-    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, 5L, FN_GET, IT_ZVAR_VALUE, &five, FN_END));
-    EXPECT_EQ(ten[9], five) << gen;
-    ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+    this->StillAnswers(s.what + gen);
   }
+  this->CloseAndValidate(name, name);
+  // What was written is there.
+  for (long r = 0; r < 10; ++r) {
+    std::int32_t v = 0;
+    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 0L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &v, FN_END));
+    EXPECT_EQ(ten[r], v) << r << gen;
+  }
+  EXPECT_EQ(1200, this->ZItem(0, IT_ZVAR_NUM_RECS_ALLOC)) << gen;
+  long allocR = -1;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_RVAR, 0L, FN_GET, IT_RVAR_NUM_RECS_ALLOC, &allocR, FN_END)) << gen;
+  EXPECT_EQ(10, allocR) << gen;
+  for (long r = 0; r < 2; ++r) {
+    std::int32_t v = 0;
+    EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, r, FN_GET, IT_ZVAR_VALUE, &v, FN_END));
+    EXPECT_EQ(ten[6 + r], v) << r << gen;
+  }
+  std::int32_t five = 0;
+  EXPECT_EQ(CDF_OK, CallCDFlib(FN_SELECT, IT_ZVAR, 1L, IT_ZVAR_REC_NUMBER, 5L, FN_GET, IT_ZVAR_VALUE, &five, FN_END));
+  EXPECT_EQ(ten[9], five) << gen;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
 }
 
 }  // namespace
