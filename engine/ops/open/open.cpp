@@ -1,6 +1,6 @@
 // FN_OPEN (both generations: a legacy-generation file continues in open_legacy.cpp; a
-// whole-file-compressed file opens on an expanded copy), the names of a CDF's files, the
-// generation probe and the TT2000 check made at open.
+// whole-file-compressed file opens on an expanded copy), the generation probe and the
+// TT2000 check made at open.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,7 +13,6 @@
 #include "engine/integrity/validation.h"
 #include "engine/ops/open/open_tables.h"
 #include "engine/ops/open/container_ops.h"
-#include "engine/ops/create/build_file_path.h"
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/ops/close/abort_access.h"
@@ -27,6 +26,7 @@
 #include "engine/ops/open/open_legacy.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -94,38 +94,6 @@ void DiscardRecord(OpenCDF *cdf, CurrentState *cur) {
 
 }  // namespace
 
-bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upperCase, int versionSuffix,
-                     std::int32_t number, std::string *out) {
-  std::string name = base;
-  if (!nameAsGiven) {
-    switch (kind) {
-      case kCdfFileName: name += upperCase ? ".CDF" : ".cdf"; break;
-      case kRvarFileName: name += (upperCase ? ".V" : ".v") + std::to_string(number); break;
-      case kZvarFileName: name += (upperCase ? ".Z" : ".z") + std::to_string(number); break;
-      default: break;
-    }
-  }
-  if (versionSuffix) name += ";1";
-  if (name.size() > kPathMax) return false;
-  *out = std::move(name);
-  return true;
-}
-
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out) {
-  return ComposeFilePath(kind, cdf->resolvedBase, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number,
-                         out);
-}
-
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out) {
-  out[0] = '\0';
-  if (cdf->resolvedBase.empty())
-    return BuildFilePath(kind, cdf->pathName, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number, out);
-  std::string path;
-  if (!CdfFilePath(cdf, kind, number, &path)) return false;
-  strcpyX(out, path.c_str(), kPathMax);
-  return true;
-}
-
 CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {
   CDFstatus status = CDF_OK;
   char name[kPathMax + 1];
@@ -142,7 +110,7 @@ CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {
   ExpandPath(name, expanded);
   if ((len > 4 && EndsWithIgCase(name, ".cdf")) || (len >= kVersionedExtChars + 1 && EndsWithIgCase(name, kVersionedExt)))
     file = expanded;
-  else if (!ComposeFilePath(kCdfFileName, expanded, asGiven, upper, suffix, 0, &file))
+  else if (!ComposeFilePath(kCdfFileKind, expanded, asGiven, upper, suffix, 0, &file))
     return NO_SUCH_CDF;
   sX(ProbeGeneration(file.c_str(), isCurrent), &status);
   if (resolved != nullptr) strcpyX(resolved, file.c_str(), kPathMax);
@@ -218,7 +186,7 @@ CDFstatus CDFope(ArgCursor *cursor, CurrentState *cur) {
   char expanded[kPathMax + 1];
   if (!ExpandPathChecked(name, expanded)) return BAD_CDF_NAME;
   std::string file;
-  if (!ComposeFilePath(kCdfFileName, expanded, asGiven, upper, suffix, 0, &file)) return BAD_CDF_NAME;
+  if (!ComposeFilePath(kCdfFileKind, expanded, asGiven, upper, suffix, 0, &file)) return BAD_CDF_NAME;
   if (exactVersioned && !IsReg(file.c_str())) return NO_SUCH_CDF;
 
   // 3. The generation.
