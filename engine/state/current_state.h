@@ -21,7 +21,7 @@ extern CurrentState Cur;
 // is current, NO_MORE_ACCESS when it was aborted, else CDF_OK.
 inline CDFstatus CheckCurrentCdf(const CurrentState *cur) {
   if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic == kAbortedCdfMagic) return NO_MORE_ACCESS;
+  if (cur->cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;
   return CDF_OK;
 }
 
