@@ -24,7 +24,7 @@
 
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/free_space.h"
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"

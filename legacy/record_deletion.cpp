@@ -2,7 +2,7 @@
 #include "legacy/record_deletion.h"
 
 #include "engine/records/generation.h"
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 
 namespace cdf {
 

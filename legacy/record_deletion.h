@@ -1,6 +1,6 @@
 // Record deletion of legacy files (32-bit offsets, value-record headers of 8 and 16
 // bytes, linked free records from 16 bytes, leaf index records of 104 bytes): the
-// legacy generation's names for the shared code of engine/records/record_deletion.h.
+// legacy generation's names for the shared code of engine/vars/record_deletion.h.
 #pragma once
 
 #include <cstdint>

@@ -70,6 +70,21 @@ CDFstatus Locate(const ChecksumGeneration &generation, OpenCDF *cdf, bool *wante
   return CDF_OK;
 }
 
+// ---- the digest added when a CDF's file is closed ----
+
+// What the close of either paged-file family does with the CDF handed to it: a CDF
+// that was written (read-only mode off, opened for update), single-file and with a
+// checksum method has its digest added (CDFAddChecksum); 0 when that failed.
+int DigestAtFileClose(OpenCDF *cdf) {
+  const bool wanted = cdf->readOnlyMode == 0 && cdf->accessMode == ACCESS_READ_WRITE && cdf->singleFile != 0 &&
+                      cdf->checksumMethod != CHECKSUM_NONE;
+  if (!wanted) return 1;
+  return CDFAddChecksum(static_cast<CDFid>(cdf)) == 0 ? 0 : 1;
+}
+
+// The paged file calls it through the hook it offers (SetCloseDigest).
+[[maybe_unused]] const bool kCloseDigestInstalled = (SetCloseDigest(&DigestAtFileClose), true);
+
 }  // namespace
 
 int ComputeChecksumMD5_64(PagedFile *file, std::int64_t length, unsigned char digest[16]) {

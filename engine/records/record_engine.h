@@ -35,7 +35,7 @@ struct RecordContext {
   // Bytes of one page of the file's cache, whose reads fail only page by page (a page
   // that was read once stays readable); 0: unknown, every pair is read by itself.
   std::int64_t pageBytes = 0;
-  // The re-entrant read-only confirm of the current CDF; null: the mode is off.
+  // The read-only confirm of the current CDF; null: the mode is off.
   CDFstatus (*confirmReadOnly)(void *file, long *mode) = nullptr;
 };
 

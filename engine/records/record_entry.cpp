@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/big_endian.h"
+#include "engine/state/current_state.h"
 
 namespace cdf::rec {
 namespace {
@@ -76,7 +76,7 @@ const FileOps &FamilyOf() {
 }
 
 CDFstatus ConfirmReadOnlyMode(void *file, long *mode) {
-  const CDFstatus status = CDFlib(FN_CONFIRM, IT_CDF_READ_ONLY_MODE, mode, FN_END);
+  const CDFstatus status = CurrentReadOnlyMode(&Cur, mode);
   // The answer is the current CDF's: it is only right for that CDF's work file.
   assert(status != CDF_OK || (Cur.cdf != nullptr && Cur.cdf->workFile == file));
   (void)file;

@@ -1,5 +1,5 @@
 // What the record readers and writers (ReadVDR64, ReadVDR, ...) of both generations share: the
-// paged-file family each generation uses, the re-entrant read-only confirm, the
+// paged-file family each generation uses, the read-only confirm, the
 // parsing of a "..." selector list, and the word and record-header operations.
 #pragma once
 
@@ -16,8 +16,9 @@ namespace cdf::rec {
 template <class G>
 const FileOps &FamilyOf();
 
-// Asks CDFlib for the read-only mode of the current CDF (FN_CONFIRM,
-// IT_CDF_READ_ONLY_MODE). Debug builds check that `file` is that CDF's work file.
+// The read-only mode of the current CDF, read from the current state with the answers
+// of FN_CONFIRM IT_CDF_READ_ONLY_MODE (NO_CDF_SELECTED, NO_MORE_ACCESS, or the mode).
+// Debug builds check that `file` is that CDF's work file.
 CDFstatus ConfirmReadOnlyMode(void *file, long *mode);
 
 // The context of a reader or writer on `file`; `cdf` (may be null) gives the

@@ -31,10 +31,6 @@ struct FreeSpaceIndexRelease {
 constexpr std::uint32_t OPENCDF_MAGIC_VALID = 0x12345678u;    // usable
 constexpr std::uint32_t OPENCDF_MAGIC_ABORTED = 0x13571357u;  // dead after a severe error
 constexpr std::uint32_t OPENCDF_MAGIC_KILLED = 0x24682468u;   // about to be released
-// Earlier names of the three states.
-constexpr std::uint32_t kOpenCdfMagic = OPENCDF_MAGIC_VALID;
-constexpr std::uint32_t kAbortedCdfMagic = OPENCDF_MAGIC_ABORTED;
-constexpr std::uint32_t kKilledCdfMagic = OPENCDF_MAGIC_KILLED;
 
 // `OpenCDF.accessMode`.
 constexpr std::int32_t ACCESS_READ_ONLY = 1;

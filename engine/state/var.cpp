@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "engine/vars/pad_cache.h"
-
 namespace cdf {
 
 // Null when memory is short: nothrow covers the allocation, the catch the members'

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "cdf.h"
 
 namespace cdf {
 
 struct PagedFile;
-struct PadCache;
 
 // Most dimensions a variable has.
 constexpr int kMaxDims = 10;
@@ -39,6 +39,21 @@ enum VarKind : std::int32_t {
 
 // Converts count values of one data type in place between two encodings.
 using ValueConverter = CDFstatus (*)(void *values, std::int32_t count);
+
+// The pad value of a variable as found (engine/vars/pad_cache.h finds it and says when
+// it still stands), with what it depended on when it was found.
+struct PadCache {
+  bool valid = false;
+  const PagedFile *file = nullptr;  // the work file the value was found in
+  std::int64_t writes = 0;          // that file's write count then (WorkFileWrites)
+  std::int32_t decoding = 0;
+  std::int32_t encoding = 0;
+  std::int32_t negZero = 0;
+  std::int32_t dataType = 0;
+  std::int32_t sourceEncoding = 0;  // the encoding `value` is in
+  std::vector<unsigned char> value; // one value, as found
+  std::vector<unsigned char> decoded;  // the same in the CDF's decoding
+};
 
 // One variable that has been used since its file was opened. Fields marked legacy
 // serve the legacy-generation engine only.

@@ -25,11 +25,8 @@
 #include <unordered_set>
 
 #include "core/testing.h"
-#include "engine/integrity/checksum.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file_internal.h"
-#include "engine/state/open_cdf.h"
-#include "engine/state/scratch_directory.h"
 
 namespace cdf {
 
@@ -88,6 +85,7 @@ std::int32_t g_pid = -1;           // cached process id, -1 until taken
 std::uint64_t g_random = 0x9E3779B97F4A7C15ull;  // state of the private generator
 std::int64_t g_budgetOverride = 0; // > 0: set by the test seam
 std::int64_t g_pagesInUse = 0;     // pages held by all streams
+CloseDigest g_closeDigest = nullptr;  // added at the close of a CDF's file (SetCloseDigest)
 
 // Seeds the private generator (splitmix64) that draws fallback scratch names.
 void SeedRandom(std::uint32_t seed) { g_random = seed; }
@@ -708,11 +706,6 @@ void ReleaseStream(PagedFile *file) {
   delete file;
 }
 
-bool WantsChecksum(const OpenCDF *cdf) {
-  return cdf != nullptr && cdf->readOnlyMode == 0 && cdf->accessMode == ACCESS_READ_WRITE &&
-         cdf->singleFile != 0 && cdf->checksumMethod != CHECKSUM_NONE;
-}
-
 int Close(PagedFile *file, const Family &fam, OpenCDF *cdf, PagedFileStats *stats) {
   if (!Valid(file)) return -1;
   assert(PagedFileInvariantsHold(file));
@@ -720,7 +713,7 @@ int Close(PagedFile *file, const Family &fam, OpenCDF *cdf, PagedFileStats *stat
   if (file->stream != nullptr) {
     // The digest covers the file up to its logical end, so that end must be on disk.
     ok = ok && ExtendToLength(file, fam);
-    if (ok && WantsChecksum(cdf) && CDFAddChecksum(static_cast<CDFid>(cdf)) == 0) ok = false;
+    if (ok && cdf != nullptr && g_closeDigest != nullptr && g_closeDigest(cdf) == 0) ok = false;
     if (!IoClose(file->stream)) ok = false;
     file->stream = nullptr;
   }
@@ -783,20 +776,15 @@ PagedFile *V_scratch(const char *directory, const char *extension) {
   return file;
 }
 
-void V_stagereset(OpenCDF *cdf) {
-  if (cdf == nullptr) return;
-  cdf->stageNext32 = 0;
-  cdf->stageNext64 = 0;
-  PagedFile *file = cdf->stageFile;
+void ResetScratchStream(PagedFile *file, const char *directory) {
   if (!Valid(file)) return;
   if (file->stream != nullptr) {
     IoClose(file->stream);
     file->stream = nullptr;
     IoRemove(file->path.c_str());
   }
-  const char *dir = ScratchDirectory(cdf);
   try {
-    file->path = dir != nullptr ? dir : "";
+    file->path = directory != nullptr ? directory : "";
   } catch (const std::bad_alloc &) {
     file->path.clear();
   }
@@ -897,6 +885,8 @@ int V_close64(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats) {
 int V_delete64(PagedFile *file, PagedFileStats *stats) { return Delete(file, stats); }
 
 // ---- process-wide state ----
+
+void SetCloseDigest(CloseDigest digest) { g_closeDigest = digest; }
 
 std::int32_t GetMyPID() { return g_pid; }
 void SetMyPID(std::int32_t pid) { g_pid = pid; }

@@ -142,8 +142,11 @@ class ScatteredReads {
 PagedFile *V_open(const char *path, const char *mode);
 // A scratch stream without a file; directory and extension may be null.
 PagedFile *V_scratch(const char *directory, const char *extension);
-// Empties the CDF's staging stream in place (its pages already released).
-void V_stagereset(OpenCDF *cdf);
+// Empties a scratch stream in place (its pages already released): its temporary file,
+// if any, is closed and removed, and its next one will be made in directory (null or
+// empty: the default place). Lengths, positions, counters and flags start again; the
+// page limit and the extension stay.
+void ResetScratchStream(PagedFile *file, const char *directory);
 // Sets the page limit; 0, or -1 (invalid, in error, below 1, or a failed write-out).
 int V_setcache(PagedFile *file, std::int32_t maxPages);
 // Releases every page unwritten; 0, or -1 for an invalid stream.
@@ -175,7 +178,8 @@ int V_flush(PagedFile *file);
 int V_empty(PagedFile *file);
 // Writes the dirty pages from page to the tail; 1, or 0 at the first failure.
 int FlushCache(PagedFile *file, CachePage *page);
-// Writes out, adds the checksum when cdf asks for it, closes, reports, releases; 0 or -1.
+// Writes out, has the close-time digest added when a cdf is handed over (see
+// SetCloseDigest), closes, reports, releases; 0 or -1.
 int V_close(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats);
 // Drops the pages, closes and removes the file, reports, releases; 0 or -1.
 int V_delete(PagedFile *file, PagedFileStats *stats);
@@ -200,6 +204,13 @@ int V_close64(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats);
 int V_delete64(PagedFile *file, PagedFileStats *stats);
 
 // ---- process-wide state ----
+
+// What the close of either family does, with the OpenCDF handed to it (when not null),
+// once the file holds all its bytes and before its stdio stream is closed: 0 makes the
+// close fail. The pager does not look into the record; the integrity layer installs
+// the routine that adds the CDF's digest when the CDF asks for one.
+using CloseDigest = int (*)(OpenCDF *cdf);
+void SetCloseDigest(CloseDigest digest);
 
 // The cached process id; -1 until the first page is written to disk.
 std::int32_t GetMyPID();

@@ -23,7 +23,6 @@
 #include "cdf.h"
 #include "core/memory.h"
 #include "core/status.h"
-#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/var.h"
 

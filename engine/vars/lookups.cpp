@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "engine/ops/close/abort_access.h"
+#include "engine/state/take_down.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/var_setup_impl.h"
 
@@ -13,7 +13,7 @@ namespace cdf {
 
 using G64 = rec::Gen64;
 
-void vars::VarRules<rec::Gen64>::Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
+void vars::VarRules<rec::Gen64>::Abort(OpenCDF *cdf) { TakeDown64(cdf, 1, 0); }
 
 int CurrentVarMode(const OpenCDF *cdf, int zVar) {
   if (cdf->zMode == ZMODE_OFF) return zVar;

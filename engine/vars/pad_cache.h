@@ -14,30 +14,16 @@
 #include <vector>
 
 #include "cdf.h"
+#include "engine/state/var.h"
 
 namespace cdf {
 
 struct OpenCDF;
-struct PagedFile;
-struct Var;
 
 // Sides a pad value is delivered for.
 constexpr int PAD_FOR_HOST = 0;      // the host's encoding (before the write converter)
 constexpr int PAD_FOR_FILE = 1;      // the file's encoding (written unconverted)
 constexpr int PAD_FOR_DECODING = 2;  // the CDF's decoding (delivered to a reader)
-
-struct PadCache {
-  bool valid = false;
-  const PagedFile *file = nullptr;  // the work file the value was found in
-  std::int64_t writes = 0;          // that file's write count then (WorkFileWrites)
-  std::int32_t decoding = 0;
-  std::int32_t encoding = 0;
-  std::int32_t negZero = 0;
-  std::int32_t dataType = 0;
-  std::int32_t sourceEncoding = 0;  // the encoding `value` is in
-  std::vector<unsigned char> value; // one value, as found
-  std::vector<unsigned char> decoded;  // the same in the CDF's decoding
-};
 
 // Writes made to the CDF's work file so far (summed over its reopens).
 std::int64_t WorkFileWrites(const OpenCDF *cdf);

@@ -7,7 +7,6 @@
 #include "core/convert.h"
 #include "core/status.h"
 #include "core/types.h"
-#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pad_cache.h"
 #include "engine/vars/pads.h"

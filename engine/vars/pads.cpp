@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cdf.h"
 #include "core/convert.h"
 #include "core/memory.h"
 #include "core/types.h"
-#include "engine/ops/dispatch/cdflib.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"

@@ -7,8 +7,7 @@
 
 #include "core/paths.h"
 #include "core/status.h"
-#include "engine/ops/create/build_file_path.h"
-#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/state/file_names.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/records/free_space.h"

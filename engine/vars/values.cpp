@@ -3,6 +3,8 @@
 #include "engine/vars/values.h"
 
 #include "engine/codec/codec.h"
+#include "engine/state/scratch_directory.h"
+#include "engine/stream/paged_file.h"
 #include "engine/vars/values_impl.h"
 
 namespace cdf {
@@ -66,6 +68,12 @@ CDFstatus InitScratch64(const char *directory, PagedFile **file, std::int32_t pa
 CDFstatus CopyBytes64(PagedFile *src, std::int64_t srcOffset, CDFstatus readFail, std::int64_t count,
                       PagedFile *dst, std::int64_t dstOffset, CDFstatus writeFail) {
   return vars::CopyBytesOf<G64>(src, srcOffset, readFail, count, dst, dstOffset, writeFail);
+}
+void V_stagereset(OpenCDF *cdf) {
+  if (cdf == nullptr) return;
+  cdf->stageNext32 = 0;
+  cdf->stageNext64 = 0;
+  ResetScratchStream(cdf->stageFile, ScratchDirectory(cdf));
 }
 CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
   return vars::PadUnRecordsOf<G64>(cdf, var, first, last);

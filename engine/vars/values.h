@@ -62,11 +62,17 @@ CDFstatus FlushStage64(OpenCDF *cdf, Var *var);
 // Brings the block at blockOffset (a VVR or CVVR of `bytes` uncompressed bytes) into
 // the variable's staging area.
 CDFstatus DecompressToStage64(OpenCDF *cdf, Var *var, std::int64_t blockOffset, std::int64_t bytes);
+// Empties the CDF's staging stream in place (its pages already released): the next
+// staged byte goes to offset 0, and a stream that spills again gets a new temporary
+// file in the CDF's scratch directory.
+void V_stagereset(OpenCDF *cdf);
 // Makes the scratch stream when *file is null, else clears it and seeks it to 0.
 CDFstatus InitScratch64(const char *directory, PagedFile **file, std::int32_t pages);
 // Copies bytes between streams, or within one (overlapping ranges included).
 CDFstatus CopyBytes64(PagedFile *src, std::int64_t srcOffset, CDFstatus readFail, std::int64_t count,
                       PagedFile *dst, std::int64_t dstOffset, CDFstatus writeFail);
+// Writes pad values into the allocated but unwritten records first..last.
+CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
 // Whether the staging file's pages in use and one block of var exceed its page limit.
 bool CheckForOverCaches64(OpenCDF *cdf, Var *var);
 // Writes back the staged block of every staged variable but `keep` (null: every one)

@@ -25,7 +25,6 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
-#include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/allocation.h"
 #include "engine/records/free_space.h"
 #include "engine/records/record_entry.h"

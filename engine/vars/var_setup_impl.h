@@ -12,8 +12,7 @@
 #include <memory>
 
 #include "core/status.h"
-#include "engine/ops/create/build_file_path.h"
-#include "engine/ops/dispatch/lifecycle.h"
+#include "engine/state/file_names.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/vars/pads.h"

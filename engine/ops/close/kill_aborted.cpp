@@ -8,7 +8,7 @@ int KillAbortedCDF(OpenCDF *cdf, OpenCDF **slot) {
   if (cdf != nullptr) {
     // The abort removed the handle already; make sure no list node outlives the record.
     cdfid_FreeMemory(static_cast<CDFid>(cdf), nullptr);
-    cdf->magic = kKilledCdfMagic;
+    cdf->magic = OPENCDF_MAGIC_KILLED;
     delete cdf;
   }
   if (slot != nullptr) *slot = nullptr;

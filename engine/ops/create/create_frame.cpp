@@ -12,6 +12,7 @@
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -31,7 +32,7 @@ CDFstatus NewFileNames(const char *given, bool legacy, char (&name)[CDF_PATHNAME
   const char *slash = std::strrchr(name, '/');
   if (!ValidCDFname(slash != nullptr ? slash + 1 : name)) return BAD_CDF_NAME;
   if (!ExpandPathChecked(name, expanded)) return BAD_CDF_NAME;
-  if (!ComposeFilePath(kCdfFileName, expanded, 0, 0, 0, 0, file)) return BAD_CDF_NAME;
+  if (!ComposeFilePath(kCdfFileKind, expanded, 0, 0, 0, 0, file)) return BAD_CDF_NAME;
   return CDF_OK;
 }
 

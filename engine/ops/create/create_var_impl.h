@@ -21,6 +21,7 @@
 #include "engine/ops/put/put_frame.h"
 #include "engine/records/generation.h"
 #include "engine/stream/paged_file.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 #include "engine/vars/var_setup.h"
 
@@ -136,7 +137,7 @@ struct VarCreate : put::Frame<Ops> {
     // A multi-file CDF gives the variable its own file, made empty now.
     std::string varPath;
     if (!cdf->singleFile) {
-      if (!CdfFilePath(cdf, zVar ? kZvarFileName : kRvarFileName, n, &varPath)) return VAR_CREATE_ERROR;
+      if (!CdfFilePath(cdf, zVar ? kZvarFileKind : kRvarFileKind, n, &varPath)) return VAR_CREATE_ERROR;
       PagedFile *varFile = Ops::OpenFile(varPath.c_str(), "w+");
       // Out of streams: the variable file used least recently makes room, once. Where it
       // cannot, the legacy generation says why; the current one reports the create.

@@ -8,7 +8,7 @@
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/state/open_cdf.h"

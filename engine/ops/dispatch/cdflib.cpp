@@ -11,9 +11,6 @@
 #include "legacy/legacy_engine.h"
 
 namespace cdf {
-
-CurrentState Cur;
-
 namespace {
 
 // Set at the first item read under FN_CREATE in the life of the process: the

@@ -1,6 +1,6 @@
 // The CDFlib dispatcher's internal interface: the argument cursor through which
-// handlers read their arguments, the process-wide current state, the handler protocol
-// and the handlers of the current generation.
+// handlers read their arguments, the handler protocol and the handlers of the current
+// generation. The process-wide current state they act on is engine/state/current_state.h.
 //
 // Protocol: status = handler(cursor, &Cur). On entry cursor->item holds the item just
 // read. A handler that serves the item reads exactly its argument words (in the order
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "cdf.h"
+#include "engine/state/current_state.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -32,15 +33,6 @@ struct ArgCursor {
   template <class T = void>
   T *Pointer() { return static_cast<T *>(va_arg(args, void *)); }
 };
-
-// The process-wide state every call and handler of both generations shares.
-struct CurrentState {
-  OpenCDF *cdf = nullptr;  // the CDF items act on; null: none current
-  CDFstatus status = -1;   // the code whose text IT_STATUS_TEXT gives (FN_SELECT IT_STATUS)
-};
-
-// The one current state of the process (no lock: one request at a time).
-extern CurrentState Cur;
 
 // The handler protocol shared by both generations.
 using Handler = CDFstatus (*)(ArgCursor *cursor, CurrentState *cur);
@@ -81,14 +73,6 @@ HandlerTable DefaultDispatchTable();
 // legacy handlers.
 inline bool LegacyIsCurrent(const CurrentState *cur) {
   return cur->cdf != nullptr && cur->cdf->wideOffsets == 0;
-}
-
-// The common check of handlers that act on the current CDF: NO_CDF_SELECTED when none
-// is current, NO_MORE_ACCESS when it was aborted, else CDF_OK.
-inline CDFstatus CheckCurrentCdf(const CurrentState *cur) {
-  if (cur->cdf == nullptr) return NO_CDF_SELECTED;
-  if (cur->cdf->magic == kAbortedCdfMagic) return NO_MORE_ACCESS;
-  return CDF_OK;
 }
 
 // Marks an aborted record killed, frees it (records are allocated with new) and clears

@@ -1,5 +1,5 @@
-// The life of a current-generation CDF outside the item handlers themselves: file
-// names, the generation probe, write access, bringing variables up to date, the
+// The life of a current-generation CDF outside the item handlers themselves: the
+// generation probe, write access, bringing variables up to date, the
 // statistics sums, and the checks open makes. Create, open, close and save
 // (create.cpp, open.cpp, close.cpp, save.cpp) are built on these.
 #pragma once
@@ -18,12 +18,6 @@ struct OpenCDF;
 struct Var;
 struct PagedFile;
 
-// Kinds of file names (BuildFilePath, ComposeFilePath).
-constexpr int kCdfFileName = 1;    // the CDF file: ".cdf"
-constexpr int kRvarFileName = 3;   // an rVariable's file: ".v" and the number
-constexpr int kZvarFileName = 4;   // a zVariable's file: ".z" and the number
-
-
 // Pages a file's cache has while its header is read at open.
 constexpr std::int32_t kHeaderCachePages = 4;
 
@@ -34,17 +28,6 @@ constexpr std::int32_t kLibRelease = CDF_LIBRARY_RELEASE;
 constexpr std::int32_t kLibIncrement = CDF_LIBRARY_INCREMENT;
 // version x 10000 + release x 100 + increment of the newest version that is restamped.
 constexpr std::int32_t kRestampUpTo = 30901;
-
-// Appends the extension of kind (and ";1" when versionSuffix) to base, which is used
-// as it stands (already expanded); nothing is added for nameAsGiven except ";1".
-// False when the result would exceed 512 characters.
-bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upperCase, int versionSuffix,
-                     std::int32_t number, std::string *out);
-// The name of one of the CDF's files, from its resolved base and name flags.
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out);
-// The same into a buffer of 513 bytes; a record without a resolved path (made by hand,
-// not by open or create) has its name expanded (BuildFilePath). False when cut.
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out);
 
 // The generation probe of a named file: CDF_OK (or NOT_A_CDF_OR_NOT_SUPPORTED) with
 // *isCurrent set; resolved (513 bytes, may be null) receives the name probed.
@@ -63,8 +46,6 @@ CDFstatus UpdateDotCDF64(OpenCDF *cdf);
 using StageFlush = CDFstatus (*)(OpenCDF *cdf, Var *var);
 using RecordPadder = CDFstatus (*)(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
 CDFstatus UpdateVarsOf(OpenCDF *cdf, StageFlush flushStage, RecordPadder padRecords);
-// Writes pad values into the allocated but unwritten records first..last.
-CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
 // Closes the variable files of a multi-file CDF.
 CDFstatus CloseVarFiles64(OpenCDF *cdf);
 // The same through a paged-file family's close (shared with the legacy twin).

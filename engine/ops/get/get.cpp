@@ -9,7 +9,7 @@
 #include "core/status.h"
 #include "core/strings.h"
 #include "core/types.h"
-#include "engine/ops/create/build_file_path.h"
+#include "engine/state/file_names.h"
 #include "engine/ops/select/cache_position.h"
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/get/get_internal.h"

@@ -8,6 +8,7 @@
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/scratch_directory.h"
 
@@ -60,7 +61,7 @@ CDFstatus Replace(OpenCDF *cdf, const FileFiller &fill, const FileFiller &seal, 
   *replaced = false;
   ReplaceRequest request;
   char path[CDF_PATHNAME_LEN + 1];
-  if (!CdfFilePath(cdf, kCdfFileName, 0, path)) return CDF_CREATE_ERROR;
+  if (!CdfFilePath(cdf, kCdfFileKind, 0, path)) return CDF_CREATE_ERROR;
   request.path = path;
   request.legacyFamily = !cdf->wideOffsets;
   request.renameFailure = renameFailure;

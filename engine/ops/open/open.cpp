@@ -1,6 +1,6 @@
 // FN_OPEN, written once for both generations over what differs between them
 // (OpenGeneration); a whole-file-compressed file opens on an expanded copy. Also the
-// names of a CDF's files, the generation probe and the TT2000 check made at open.
+// generation probe and the TT2000 check made at open.
 #include <cstring>
 #include <string>
 
@@ -11,13 +11,13 @@
 #include "core/strings.h"
 #include "engine/integrity/validation.h"
 #include "engine/ops/open/container_ops.h"
-#include "engine/ops/create/build_file_path.h"
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/ops/close/abort_access.h"
 #include "engine/records/records64.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/var.h"
 #include "engine/vars/lookups.h"
@@ -349,7 +349,7 @@ CDFstatus FindFile(const char *given, FoundFile *found, CDFstatus *status) {
     if (search != CDF_OK) return search;
   }
   if (!ExpandPathChecked(found->name, found->expanded)) return BAD_CDF_NAME;
-  if (!ComposeFilePath(kCdfFileName, found->expanded, found->asGiven, found->upper, found->suffix, 0, &found->path))
+  if (!ComposeFilePath(kCdfFileKind, found->expanded, found->asGiven, found->upper, found->suffix, 0, &found->path))
     return BAD_CDF_NAME;
   if (exactVersioned && !IsReg(found->path.c_str())) return NO_SUCH_CDF;
   return CDF_OK;
@@ -550,38 +550,6 @@ CDFstatus FillRecord(const OpenGeneration &gen, OpenCDF *cdf, CurrentState *cur,
 
 }  // namespace
 
-bool ComposeFilePath(int kind, const std::string &base, int nameAsGiven, int upperCase, int versionSuffix,
-                     std::int32_t number, std::string *out) {
-  std::string name = base;
-  if (!nameAsGiven) {
-    switch (kind) {
-      case kCdfFileName: name += upperCase ? ".CDF" : ".cdf"; break;
-      case kRvarFileName: name += (upperCase ? ".V" : ".v") + std::to_string(number); break;
-      case kZvarFileName: name += (upperCase ? ".Z" : ".z") + std::to_string(number); break;
-      default: break;
-    }
-  }
-  if (versionSuffix) name += ";1";
-  if (name.size() > kPathMax) return false;
-  *out = std::move(name);
-  return true;
-}
-
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, std::string *out) {
-  return ComposeFilePath(kind, cdf->resolvedBase, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number,
-                         out);
-}
-
-bool CdfFilePath(const OpenCDF *cdf, int kind, std::int32_t number, char *out) {
-  out[0] = '\0';
-  if (cdf->resolvedBase.empty())
-    return BuildFilePath(kind, cdf->pathName, cdf->nameAsGiven, cdf->upperCaseExt, cdf->versionSuffix, number, out);
-  std::string path;
-  if (!CdfFilePath(cdf, kind, number, &path)) return false;
-  strcpyX(out, path.c_str(), kPathMax);
-  return true;
-}
-
 CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {
   CDFstatus status = CDF_OK;
   char name[kPathMax + 1];
@@ -598,7 +566,7 @@ CDFstatus CheckLFS(const char *path, int *isCurrent, char *resolved) {
   ExpandPath(name, expanded);
   if ((len > 4 && EndsWithIgCase(name, ".cdf")) || (len >= kVersionedExtChars + 1 && EndsWithIgCase(name, kVersionedExt)))
     file = expanded;
-  else if (!ComposeFilePath(kCdfFileName, expanded, asGiven, upper, suffix, 0, &file))
+  else if (!ComposeFilePath(kCdfFileKind, expanded, asGiven, upper, suffix, 0, &file))
     return NO_SUCH_CDF;
   sX(ProbeGeneration(file.c_str(), isCurrent), &status);
   if (resolved != nullptr) strcpyX(resolved, file.c_str(), kPathMax);

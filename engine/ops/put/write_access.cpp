@@ -19,6 +19,7 @@
 #include "engine/records/records64.h"
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
+#include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -57,7 +58,7 @@ int ReopenForWriteOf(OpenCDF *cdf, const WriteReopenSteps &steps, std::string *p
     sX(READ_ONLY_MODE, status);
     return 0;
   }
-  if (!CdfFilePath(cdf, kCdfFileName, 0, path)) return giveUp(CDF_OPEN_ERROR);
+  if (!CdfFilePath(cdf, kCdfFileKind, 0, path)) return giveUp(CDF_OPEN_ERROR);
   // The file is reopened before the read-only stream is closed, so that a path that
   // now names another file leaves the CDF readable through the file it was opened on.
   const FileIdentity before = IdentityOf(cdf->cdfFile);

@@ -20,10 +20,7 @@ CDFstatus SelectCdfItem(ArgCursor *cursor, CurrentState *cur) {
 }
 
 CDFstatus ConfirmReadOnlyModeItem(ArgCursor *cursor, CurrentState *cur) {
-  long *mode = cursor->Pointer<long>();
-  if (CDFstatus status = CheckCurrentCdf(cur); status != CDF_OK) return status;
-  *mode = cur->cdf->readOnlyMode ? READONLY_MODE_ON : READONLY_MODE_OFF;
-  return CDF_OK;
+  return CurrentReadOnlyMode(cur, cursor->Pointer<long>());
 }
 
 }  // namespace cdf

@@ -1,7 +1,7 @@
-// The select and confirm items that the record layer needs before the rest of the
-// select and confirm handlers exist: FN_SELECT IT_CDF (which CDF is current) and
-// FN_CONFIRM IT_CDF_READ_ONLY_MODE (the confirm the GDR, ADR and AEDR readers make
-// re-entrantly). Both generations' handlers serve them the same way.
+// Two items that both generations' select and confirm handlers serve the same way:
+// FN_SELECT IT_CDF (which CDF is current) and FN_CONFIRM IT_CDF_READ_ONLY_MODE (the
+// answer that the GDR, ADR and AEDR readers read from the current state,
+// CurrentReadOnlyMode of engine/state/current_state.h).
 #pragma once
 
 #include "engine/ops/dispatch/cdflib.h"

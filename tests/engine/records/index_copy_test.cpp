@@ -10,7 +10,7 @@
 
 #include "engine/records/index_copy.h"
 #include "engine/records/index_io.h"
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 #include "legacy/record_deletion.h"
 #include "tests/engine/records/allocation_fixture.h"
 

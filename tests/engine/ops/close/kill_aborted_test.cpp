@@ -8,7 +8,7 @@ namespace {
 
 TEST(KillAbortedCDF, FreesTheRecordAndClearsTheSlot) {
   auto *record = new cdf::OpenCDF;
-  record->magic = cdf::kAbortedCdfMagic;
+  record->magic = cdf::OPENCDF_MAGIC_ABORTED;
   const int value = CDFidToInt32(record);  // a node left behind must not outlive it
   cdf::OpenCDF *slot = record;
   EXPECT_EQ(cdf::KillAbortedCDF(record, &slot), 1);
@@ -18,7 +18,7 @@ TEST(KillAbortedCDF, FreesTheRecordAndClearsTheSlot) {
 
 TEST(KillAbortedCDF, ClearsTheCurrentCdf) {
   cdf::Cur.cdf = new cdf::OpenCDF;
-  cdf::Cur.cdf->magic = cdf::kAbortedCdfMagic;
+  cdf::Cur.cdf->magic = cdf::OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(cdf::KillAbortedCDF(cdf::Cur.cdf, &cdf::Cur.cdf), 1);
   EXPECT_EQ(cdf::Cur.cdf, nullptr);
 }
@@ -29,7 +29,7 @@ TEST(CheckCurrentCdf, NoneAbortedOrUsable) {
   cdf::OpenCDF record;
   state.cdf = &record;
   EXPECT_EQ(cdf::CheckCurrentCdf(&state), CDF_OK);
-  record.magic = cdf::kAbortedCdfMagic;
+  record.magic = cdf::OPENCDF_MAGIC_ABORTED;
   EXPECT_EQ(cdf::CheckCurrentCdf(&state), NO_MORE_ACCESS);
 }
 

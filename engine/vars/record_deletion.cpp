@@ -3,7 +3,7 @@
 // ancestor. Sizes read from a block are checked against the records the entry says it
 // holds before a byte of it is moved or freed, so a damaged block gives the corrupted
 // status with nothing written.
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 
 #include <algorithm>
 #include <cstring>

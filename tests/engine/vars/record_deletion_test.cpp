@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/engine/records/allocation_fixture.h"
-#include "engine/records/record_deletion.h"
+#include "engine/vars/record_deletion.h"
 #include "legacy/record_deletion.h"
 
 namespace cdf::test {
