@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "cdf.h"
+#include "engine/state/generation.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -42,8 +43,8 @@ struct CurrentState {
 // The one current state of the process (no lock: one request at a time).
 extern CurrentState Cur;
 
-// The handler protocol shared by both generations.
-using Handler = CDFstatus (*)(ArgCursor *cursor, CurrentState *cur);
+// The handler protocol shared by both generations is `Handler`
+// (engine/state/generation.h).
 
 // Hands the current item back to the dispatcher as the next function code.
 inline CDFstatus ForeignItem(ArgCursor *cursor) {
@@ -75,7 +76,7 @@ struct HandlerTable {
 // The table CDFlib dispatches through. Tests may replace slots (and restore them with
 // DefaultDispatchTable).
 HandlerTable &DispatchTable();
-// The table as the library builds it: the handlers above and the legacy engine's.
+// The table as the library builds it: the handlers of the two generations' descriptions.
 HandlerTable DefaultDispatchTable();
 
 // True when the current CDF, if any, is of the legacy generation: its items go to the

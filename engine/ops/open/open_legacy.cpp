@@ -21,7 +21,7 @@
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/state/open_cdf.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace {
@@ -42,13 +42,13 @@ constexpr int kSeekEnd = 2;
 }  // namespace
 
 CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *cur, CDFid *outId) {
-  const LegacyEntryPoints &legacy = LegacyEngine();
+  const Generation &legacy = LegacyGeneration();
   // 4.-5. The file and its prefix. A file written before 2.6 begins with 0x0000FFFF
   // and its second word carries nothing.
   PagedFile *stream = V_open(found.path.c_str(), "r");
   if (stream == nullptr) return CDF_OPEN_ERROR;
   std::uint32_t first = 0, second = 0;
-  if (V_seek(stream, 0, 0) != 0 || !legacy.Read32(stream, &first) || !legacy.Read32(stream, &second)) {
+  if (V_seek(stream, 0, 0) != 0 || !legacy.read32(stream, &first) || !legacy.read32(stream, &second)) {
     V_close(stream, nullptr, nullptr);
     return CDF_READ_ERROR;
   }
@@ -95,7 +95,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
   PagedFile *work = cdf->workFile;
   // Every failure from here takes the record down: files closed, record released.
   auto fail = [&](CDFstatus failure) {
-    if (cdf->magic == OPENCDF_MAGIC_VALID) legacy.AbortAccess(cdf, 0, 0);
+    if (cdf->magic == OPENCDF_MAGIC_VALID) legacy.abortAccess(cdf, 0, 0);
     if (cur->cdf == cdf) cur->cdf = nullptr;
     KillAbortedCDF(cdf, nullptr);
     *outId = nullptr;
@@ -109,7 +109,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
 
   // 9. The CDR, then (the record current, as the GDR reader confirms through it) the GDR.
   std::int32_t gdr = 0, encoding = 0, flags = 0, version = 0, release = 0, increment = 0;
-  CDFstatus step = legacy.ReadCDR(work, kLegacyCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &encoding,
+  CDFstatus step = legacy.readCDR(work, kLegacyCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &encoding,
                                   SEL_CDR_FLAGS, &flags, SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                                   SEL_CDR_INCREMENT, &increment, SEL_END);
   if (step != CDF_OK) return fail(step);
@@ -117,7 +117,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
   *outId = cdf;
   std::int32_t eof = 0, numR = 0, numZ = 0, rMaxRec = -1, gdrSize = 0, rNumDims = 0;
   if (gdr < kLegacyCdrOffset) return fail(CORRUPTED_V2_CDF);
-  step = legacy.ReadGDR(work, gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &numR, SEL_GDR_NUM_ZVARS, &numZ,
+  step = legacy.readGDR(work, gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &numR, SEL_GDR_NUM_ZVARS, &numZ,
                         SEL_GDR_RMAX_REC, &rMaxRec, SEL_GDR_RECORD_SIZE, &gdrSize, SEL_END);
   if (step != CDF_OK) return fail(step);
   // The end of the records must hold the GDR and lie inside the file: new records are
@@ -148,7 +148,7 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
 
   // 11. Whole-file validation.
   if (CDFgetValidate() != 0) {
-    step = legacy.ValidateCDF(cdf, work, kLegacyCdrOffset, eof, CDFgetValidateDebug());
+    step = legacy.validateCDF(cdf, work, kLegacyCdrOffset, eof, CDFgetValidateDebug());
     if (step != CDF_OK) return fail(step);
   }
   // The counts size the variable tables: validated or not, no file holds more
@@ -157,10 +157,10 @@ CDFstatus OpenLegacyCDF(const FoundFile &found, CDFstatus status, CurrentState *
   if (numR < 0 || numZ < 0 || numR > mostRecords || numZ > mostRecords) return fail(CORRUPTED_V2_CDF);
 
   // 12. rDimensions and the work file's cache.
-  step = legacy.ReadGDR(work, gdr, SEL_GDR_RNUM_DIMS, &rNumDims, SEL_END);
+  step = legacy.readGDR(work, gdr, SEL_GDR_RNUM_DIMS, &rNumDims, SEL_END);
   if (step == CDF_OK && (rNumDims < 0 || rNumDims > CDF_MAX_DIMS || kLegacyGdrFixed + 4 * rNumDims > gdrSize))
     step = CORRUPTED_V2_CDF;
-  if (step == CDF_OK && rNumDims > 0) step = legacy.ReadGDR(work, gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
+  if (step == CDF_OK && rNumDims > 0) step = legacy.readGDR(work, gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
   if (step != CDF_OK) return fail(step);
   cdf->rVarsNumDims = rNumDims;
   if (V_setcache(work, cdf->workFileCache) != 0) return fail(BAD_CACHE_SIZE);
