@@ -24,7 +24,7 @@ namespace cdf::rec {
 namespace {
 
 // What record deletion needs of a generation's staging and codecs; the legacy
-// generation's staging is reached through its entry table.
+// generation's staging is reached through its description.
 template <class G>
 struct StageHooks;
 

@@ -1,6 +1,6 @@
 // What only the legacy generation's record layer has: VDRs of files before 2.5 with
-// their 128 extra bytes, the word routines, and the entry table through which the
-// engine reaches the legacy readers.
+// their 128 extra bytes, the word routines, and the generation description through
+// which the engine reaches the legacy readers.
 #include <gtest/gtest.h>
 
 #include <cstring>

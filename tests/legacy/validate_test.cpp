@@ -61,7 +61,7 @@ struct Outcome {
   std::string out;
 };
 
-// Validates an image through the legacy entry table, as open does.
+// Validates an image through the legacy generation's description, as open does.
 Outcome Validate(const std::vector<unsigned char> &bytes, int debug = 1, bool oldFile = false,
                  std::int64_t eof = kEof) {
   ScratchDir dir;
