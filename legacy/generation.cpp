@@ -21,6 +21,19 @@
 namespace cdf {
 namespace {
 
+// The legacy values layer takes 32-bit counts: a legacy file holds less than 2 GiB,
+// so a longer transfer is refused rather than cut short.
+CDFstatus ReadValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
+                       void *buffer) {
+  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+  return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+}
+CDFstatus WriteValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
+                        const void *buffer) {
+  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+  return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+}
+
 // The legacy stage takes 32-bit block offsets and sizes; a wider one cannot name a
 // block of a legacy file.
 CDFstatus DecompressToStage32(OpenCDF *cdf, Var *var, std::int64_t blockOffset, std::int64_t bytes) {
@@ -54,6 +67,8 @@ Generation &LegacyGeneration() {
       .abortAccess = AbortAccess,
       .resetReadOnlyState = ResetReadOnlyState,
       .closeVarFiles = CloseVarFiles,
+      .readVarValues = ReadValues32,
+      .writeVarValues = WriteValues32,
       .flushStage = legacy::FlushStage,
       .decompressToStage = DecompressToStage32,
       .closeFile = V_close,

@@ -1,7 +1,8 @@
 // What the engine calls of a file generation at run time: the dispatcher's handlers,
 // the header readers of open and of the inquiry of an unopened file, the whole-file
 // container, bringing a CDF up to date, closing it and taking it down, validation,
-// the checksum, the staging that record deletion drives, and the paged-file family.
+// the checksum, the values layer under hyper access, the staging that record deletion
+// drives, and the paged-file family.
 // Each generation has one instance: the current generation's is the engine's, the
 // legacy generation's is legacy/'s. Code that serves both generations asks
 // GenerationOf(cdf) and calls through it instead of branching on the file's
@@ -69,6 +70,12 @@ struct Generation {
   void (*resetReadOnlyState)(OpenCDF *cdf);
   // Closes every open variable file of a multi-file CDF.
   CDFstatus (*closeVarFiles)(OpenCDF *cdf);
+
+  // ---- Values, as hyper access walks them (record, byte offset in it, value count) ----
+  CDFstatus (*readVarValues)(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
+                             void *buffer);
+  CDFstatus (*writeVarValues)(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
+                              std::int64_t count, const void *buffer);
 
   // ---- Staging, for record deletion's cuts through compressed blocks ----
   // Writes the variable's staged block back.

@@ -36,6 +36,8 @@ Generation &CurrentGeneration() {
       .abortAccess = AbortAccess64,
       .resetReadOnlyState = ResetReadOnlyState64,
       .closeVarFiles = CloseVarFiles64,
+      .readVarValues = ReadVarValues64,
+      .writeVarValues = WriteVarValues64,
       .flushStage = FlushStage64,
       .decompressToStage = DecompressToStage64,
       .closeFile = V_close64,
