@@ -65,7 +65,7 @@ struct LegacyDelete {
   static constexpr auto InitCurrentVar = &cdf::InitCurrentVar;
   static constexpr auto DeleteVarRecords = &cdf::DeleteVarRecords;
   static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
-    AbortLegacy(cdf, 1, 0);
+    AbortAccess(cdf, 1, 0);
     return failure;
   }
 };

@@ -1,15 +1,13 @@
-// The legacy generation's free-space names: entry points into the shared code.
+// The legacy generation's free-space names: entry points into the shared code, two
+// of them from the list both generations' names come from.
 #include "legacy/free_space.h"
 
 #include "core/status.h"
 #include "engine/records/free_space.h"
+#include "engine/records/entry_point_forms.h"
 #include "engine/records/generation.h"
 
 namespace cdf {
-
-CDFstatus WasteIR(OpenCDF *cdf, std::int32_t offset, std::int32_t size) {
-  return rec::WasteIrOf<rec::Gen32>(cdf, offset, size);
-}
 
 CDFstatus AllocateIR(OpenCDF *cdf, std::int32_t size, std::int32_t *offset) {
   if (!offset) return CDF_INTERNAL_ERROR;
@@ -19,10 +17,6 @@ CDFstatus AllocateIR(OpenCDF *cdf, std::int32_t size, std::int32_t *offset) {
   return status;
 }
 
-CDFstatus RemoveUIRs(OpenCDF *cdf, std::int32_t firstUir, std::int32_t lastUir) {
-  return rec::RemoveUirsOf<rec::Gen32>(cdf, firstUir, lastUir);
-}
-
 CDFstatus ResizeIR(OpenCDF *cdf, std::int32_t offset, std::int32_t newSize, std::int32_t *newOffset,
                    int moveAllowed, int *resized) {
   std::int64_t at = offset;
@@ -30,5 +24,11 @@ CDFstatus ResizeIR(OpenCDF *cdf, std::int32_t offset, std::int32_t newSize, std:
   if (newOffset && !IsError(status)) *newOffset = static_cast<std::int32_t>(at);
   return status;
 }
+
+#define CDF_GEN Gen32
+#define CDF_PICK(current, legacy) legacy
+#include "engine/records/free_space_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf

@@ -11,7 +11,6 @@
 #include "engine/ops/get/get_values_impl.h"
 #include "legacy/get_ops.h"
 #include "legacy/hyper.h"
-#include "legacy/legacy_engine.h"
 #include "legacy/record_search.h"
 #include "legacy/records.h"
 #include "legacy/values.h"
@@ -30,7 +29,7 @@ using LegacyItems = get::FileItems<LegacyGetOps>;
 
 }  // namespace
 
-CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
+CDFstatus CDFget(ArgCursor *cursor, CurrentState *cur) {
   const long item = cursor->item;
   const int words = ItemArgWords(FN_GET, item);
   if (words < 0) return ForeignItem(cursor);

@@ -8,6 +8,6 @@
 namespace cdf {
 
 // FN_GET on a legacy CDF, one item per call (never IT_FILE_COMPRESSION_INFO).
-CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur);
+CDFstatus CDFget(ArgCursor *cursor, CurrentState *cur);
 
 }  // namespace cdf

@@ -1,64 +1,31 @@
 // The legacy hyper routines: the shared walk over the legacy values layer.
 #include "legacy/hyper.h"
 
-#include <climits>
-
 #include "engine/vars/hyper_impl.h"
-#include "legacy/values.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace {
 
-// The legacy values layer takes 32-bit counts: a legacy file holds less than 2 GiB,
-// so a longer transfer is refused rather than cut short.
-CDFstatus ReadValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                       void *buffer) {
-  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
-  return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
-}
-CDFstatus WriteValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                        const void *buffer) {
-  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
-  return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
-}
-
-// The legacy values layer, as the walk calls it.
+// The legacy values layer, as the walk calls it: through the legacy generation's
+// description, whose entries take the 64-bit counts of the walk.
 struct Values32 {
   static CDFstatus Read(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
                         void *buffer) {
-    return LegacyValues().ReadVarValues(cdf, var, record, offset, count, buffer);
+    return LegacyGeneration().readVarValues(cdf, var, record, offset, count, buffer);
   }
   static CDFstatus Write(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
                          const void *buffer) {
-    return LegacyValues().WriteVarValues(cdf, var, record, offset, count, buffer);
+    return LegacyGeneration().writeVarValues(cdf, var, record, offset, count, buffer);
   }
 };
 
 }  // namespace
 
-LegacyValueRoutines &LegacyValues() {
-  static LegacyValueRoutines routines{ReadValues32, WriteValues32};
-  return routines;
-}
-
-CDFstatus HyperRead(OpenCDF *cdf, Var *var, const HyperSelection *sel, void *buffer) {
-  return vars::HyperReadOf<Values32>(cdf, var, sel, buffer);
-}
-
-CDFstatus HyperWrite(OpenCDF *cdf, Var *var, const HyperSelection *sel, const void *buffer) {
-  return vars::HyperWriteOf<Values32>(cdf, var, sel, buffer);
-}
-
-CDFstatus HyperReadDim(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
-                       std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
-                       unsigned char **at) {
-  return vars::HyperReadDimOf<Values32>(cdf, var, sel, plan, record, position, offset, copy, at);
-}
-
-CDFstatus HyperWriteDim(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
-                        std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
-                        const unsigned char **from) {
-  return vars::HyperWriteDimOf<Values32>(cdf, var, sel, plan, record, position, offset, copy, from);
-}
+#define CDF_PICK(current, legacy) legacy
+#define CDF_VALUES Values32
+#include "engine/vars/hyper_entry_points.inc"
+#undef CDF_VALUES
+#undef CDF_PICK
 
 }  // namespace cdf

@@ -1,10 +1,7 @@
 // Hyper reads and writes of legacy variables: the legacy names of the shared walk
-// (engine/vars/hyper_impl.h) over the legacy values layer. Same arguments and statuses
-// as HyperRead64 and HyperWrite64 (engine/vars/hyper.h).
-//
-// The walk reaches the legacy values layer through LegacyValues(): that layer puts its
-// ReadVarValues and WriteVarValues there; until it does, both answer
-// UNSUPPORTED_OPERATION and nothing moves.
+// (engine/vars/hyper_impl.h) over the legacy values layer, which the walk reaches
+// through the legacy generation's description (engine/state/generation.h). Same
+// arguments and statuses as HyperRead64 and HyperWrite64 (engine/vars/hyper.h).
 #pragma once
 
 #include <cstdint>
@@ -19,15 +16,6 @@ struct HyperPlan;
 struct HyperSelection;
 struct OpenCDF;
 struct Var;
-
-// The legacy values layer as the hyper routines call it.
-struct LegacyValueRoutines {
-  CDFstatus (*ReadVarValues)(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                             void *buffer);
-  CDFstatus (*WriteVarValues)(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                              const void *buffer);
-};
-LegacyValueRoutines &LegacyValues();
 
 CDFstatus HyperRead(OpenCDF *cdf, Var *var, const HyperSelection *sel, void *buffer);
 CDFstatus HyperWrite(OpenCDF *cdf, Var *var, const HyperSelection *sel, const void *buffer);

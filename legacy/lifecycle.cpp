@@ -1,11 +1,11 @@
 // The close support of legacy CDFs: the variables brought up to date, the variable
 // files closed, the files deleted, the take-down after a failure, and FN_CLOSE (the
-// engine's close handler over the legacy steps).
+// engine's close handler over the legacy generation).
 #include "legacy/lifecycle.h"
 
 #include "core/status.h"
 #include "engine/ops/close/abort_access.h"
-#include "engine/ops/close/close_steps.h"
+#include "engine/ops/close/close.h"
 #include "engine/ops/open/container_ops.h"
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
@@ -38,7 +38,7 @@ CDFstatus DeleteEntry(OpenCDF *cdf, std::int32_t adrOffset, std::int32_t aedrOff
   return vars::DeleteEntryOf<rec::Gen32>(cdf, adrOffset, aedrOffset);
 }
 
-void AbortLegacy(OpenCDF *cdf, int update, int deleteFiles) {
+void AbortAccess(OpenCDF *cdf, int update, int deleteFiles) {
   if (!BeginAbort(cdf)) return;  // the guard shared with AbortAccess64
   if (deleteFiles) {
     DeleteCDFfiles(cdf);
@@ -58,10 +58,6 @@ void AbortLegacy(OpenCDF *cdf, int update, int deleteFiles) {
   FreeCDFid(cdf, 1);
 }
 
-CDFstatus CDFclo(ArgCursor *cursor, CurrentState *cur) {
-  static constexpr CloseSteps kLegacy = {UpdateDotCDF, AbortLegacy, ResetReadOnlyState,
-                                         V_close,      V_delete,    CloseVarFiles};
-  return CloseItems(cursor, cur, kLegacy);
-}
+CDFstatus CDFclo(ArgCursor *cursor, CurrentState *cur) { return CloseItems(cursor, cur, LegacyGeneration()); }
 
 }  // namespace cdf

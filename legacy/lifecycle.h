@@ -20,8 +20,12 @@ CDFstatus CloseVarFiles(OpenCDF *cdf);
 CDFstatus DeleteCDFfiles(OpenCDF *cdf);
 // Unlinks the entry at aedrOffset from the attribute at adrOffset and frees its space.
 CDFstatus DeleteEntry(OpenCDF *cdf, std::int32_t adrOffset, std::int32_t aedrOffset);
-// Takes the CDF down, leaving its record aborted (see AbortAccess64).
-void AbortLegacy(OpenCDF *cdf, int update, int deleteFiles);
+// Takes the CDF down, leaving its record allocated and aborted, as AbortAccess64 does
+// a current one: with deleteFiles, every file of the CDF and the uncompressed copy
+// deleted; otherwise (with update, the variables written back first when writable)
+// the file closed, the uncompressed copy deleted and the variable files closed. The
+// scratch files are deleted in both cases. A record not valid is left as it is.
+void AbortAccess(OpenCDF *cdf, int update, int deleteFiles);
 
 CDFstatus CDFclo(ArgCursor *cursor, CurrentState *cur);  // FN_CLOSE
 

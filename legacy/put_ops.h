@@ -159,7 +159,7 @@ struct LegacyPutOps : LegacyGetOps {
   static void NoteGdrEof(OpenCDF *cdf, std::int64_t eof) { cdf->gdrEof32 = Narrow(eof); }
   // A new file whose headers failed is deleted, and its record released.
   static void DiscardNewCdf(OpenCDF *cdf) {
-    AbortLegacy(cdf, 0, 1);
+    AbortAccess(cdf, 0, 1);
     KillAbortedCDF(cdf, nullptr);
   }
   static void CountOpen(OpenCDF *) {}

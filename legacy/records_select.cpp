@@ -60,7 +60,7 @@ struct Legacy {
   static constexpr auto V_clear = &cdf::V_clear;
   static constexpr auto V_flush = &cdf::V_flush;
   static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
-    AbortLegacy(cdf, 1, 0);
+    AbortAccess(cdf, 1, 0);
     return failure;
   }
 };

@@ -1,5 +1,5 @@
 // The legacy generation's FN_SELECT and FN_CONFIRM handlers (protocol of
-// engine/ops/dispatch/cdflib.h), reached through the legacy entry table.
+// engine/ops/dispatch/cdflib.h), reached through the legacy generation's description.
 #pragma once
 
 #include "engine/ops/dispatch/cdflib.h"

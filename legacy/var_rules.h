@@ -9,7 +9,7 @@
 #include "cdf.h"
 #include "engine/records/generation.h"
 #include "engine/vars/var_generation.h"
-#include "legacy/legacy_engine.h"
+#include "legacy/lifecycle.h"
 
 namespace cdf::vars {
 
@@ -37,7 +37,7 @@ struct VarRules<rec::Gen32> {
     *older = true;
     return CDF_OK;
   }
-  static void Abort(OpenCDF *cdf) { LegacyEngine().AbortAccess(cdf, 1, 0); }
+  static void Abort(OpenCDF *cdf) { AbortAccess(cdf, 1, 0); }
 };
 
 }  // namespace cdf::vars

@@ -42,7 +42,7 @@ namespace cdf {
 namespace {
 
 int GiveUp(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
-  AbortLegacy(cdf, 0, 0);
+  AbortAccess(cdf, 0, 0);
   sX(failure, status);
   return 0;
 }
@@ -117,7 +117,7 @@ CDFstatus CorrectBlockingFactors(OpenCDF *cdf) { return CorrectBlockingFactorsOf
 
 int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   if (cdf->accessMode == ACCESS_READ_WRITE) return 1;
-  static constexpr WriteReopenSteps kSteps{V_open, V_close, CloseVarFiles, AbortLegacy};
+  static constexpr WriteReopenSteps kSteps{V_open, V_close, CloseVarFiles, AbortAccess};
   std::string path;
   if (!ReopenForWriteOf(cdf, kSteps, &path, status)) return 0;
   const bool compressed = cdf->uncompressedCopy != nullptr;

@@ -10,7 +10,7 @@
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace {
@@ -156,13 +156,11 @@ int AddChecksum64(OpenCDF *cdf) { return AddChecksumWith(kGeneration64, cdf); }
 extern "C" CDF_EXPORT CDFstatus CDFVerifyChecksum(CDFid id) {
   cdf::OpenCDF *cdf = cdf::LiveCdf(id);
   if (cdf == nullptr) return BAD_CDF_ID;
-  if (cdf->wideOffsets) return cdf::VerifyChecksum64(cdf);
-  return cdf::LegacyEngine().VerifyChecksum(cdf);
+  return cdf::GenerationOf(cdf).verifyChecksum(cdf);
 }
 
 extern "C" CDF_EXPORT long CDFAddChecksum(CDFid id) {
   cdf::OpenCDF *cdf = cdf::LiveCdf(id);
   if (cdf == nullptr) return 0;
-  if (cdf->wideOffsets) return cdf::AddChecksum64(cdf);
-  return cdf::LegacyEngine().AddChecksum(cdf);
+  return cdf::GenerationOf(cdf).addChecksum(cdf);
 }

@@ -11,6 +11,7 @@
 
 #include "core/convert.h"
 #include "core/types.h"
+#include "engine/records/entry_point_forms.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
 #include "engine/state/var.h"
@@ -608,12 +609,10 @@ CDF_INSTANTIATE(Gen32)
 
 namespace cdf {
 
-CDFstatus AllocateRecords64(OpenCDF *cdf, Var *var, AllocationRequest request) {
-  return rec::AllocateRecordsOf<rec::Gen64>(cdf, var, request);
-}
-CDFstatus UpdateVXRtailInVDR64(OpenCDF *cdf, Var *var) { return rec::UpdateVxrTailOf<rec::Gen64>(cdf, var); }
-void InitNewVXR64(VXRRecord64 *vxr, std::int32_t first, std::int32_t last, std::int64_t offset) {
-  rec::InitNewVxrOf<rec::Gen64>(vxr, first, last, offset);
-}
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/records/allocation_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/records/big_endian.h"
+#include "engine/records/entry_point_forms.h"
 #include "engine/records/index_io.h"
 #include "engine/records/sorted_blocks.h"
 
@@ -806,15 +807,15 @@ CDF_INSTANTIATE(Gen32)
 CDFstatus AllocateIR64(OpenCDF *cdf, std::int64_t size, std::int64_t *offset) {
   return rec::AllocateIrOf<rec::Gen64>(cdf, size, offset);
 }
-CDFstatus WasteIR64(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
-  return rec::WasteIrOf<rec::Gen64>(cdf, offset, size);
-}
-CDFstatus RemoveUIRs64(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir) {
-  return rec::RemoveUirsOf<rec::Gen64>(cdf, firstUir, lastUir);
-}
 CDFstatus ResizeIR64(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, std::int64_t *newOffset,
                      int moveAllowed, int *done) {
   return rec::ResizeIrOf<rec::Gen64>(cdf, offset, newSize, newOffset, moveAllowed, done);
 }
+
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/records/free_space_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf

@@ -12,19 +12,9 @@ namespace cdf {
 using rec::Dir;
 using rec::Gen64;
 
-int Read32_64(PagedFile *file, std::int32_t *value) { return rec::MoveWordsHere<Gen64>(file, value, 1, 4, Dir::Read); }
-int Read32s_64(PagedFile *file, std::int32_t *values, int count) {
-  return rec::MoveWordsHere<Gen64>(file, values, count, 4, Dir::Read);
-}
 int Read64_64(PagedFile *file, std::int64_t *value) { return rec::MoveWordsHere<Gen64>(file, value, 1, 8, Dir::Read); }
 int Read64s_64(PagedFile *file, std::int64_t *values, int count) {
   return rec::MoveWordsHere<Gen64>(file, values, count, 8, Dir::Read);
-}
-int Write32_64(PagedFile *file, std::int32_t *value) {
-  return rec::MoveWordsHere<Gen64>(file, value, 1, 4, Dir::Write);
-}
-int Write32s_64(PagedFile *file, std::int32_t *values, int count) {
-  return rec::MoveWordsHere<Gen64>(file, values, count, 4, Dir::Write);
 }
 int Write64_64(PagedFile *file, std::int64_t *value) {
   return rec::MoveWordsHere<Gen64>(file, value, 1, 8, Dir::Write);
@@ -35,7 +25,9 @@ int Write64s_64(PagedFile *file, std::int64_t *values, int count) {
 
 #define CDF_GEN Gen64
 #define CDF_NAME(name) name##64
+#define CDF_DIGIT_NAME(name) name##_64
 #include "engine/records/record_entry_points.inc"
+#undef CDF_DIGIT_NAME
 #undef CDF_NAME
 #undef CDF_GEN
 

@@ -21,6 +21,7 @@ struct PagedFile;
 
 // ---- words at the file's current position (true 1 / false 0) ----
 int Read32_64(PagedFile *file, std::int32_t *value);
+int Read32_64(PagedFile *file, std::uint32_t *value);  // the form the prefix is read in
 int Read32s_64(PagedFile *file, std::int32_t *values, int count);  // count 0..10
 int Read64_64(PagedFile *file, std::int64_t *value);
 int Read64s_64(PagedFile *file, std::int64_t *values, int count);

@@ -55,9 +55,4 @@ template CDFstatus CalcDimParmsOf<Gen32>(OpenCDF *, std::int64_t, int, std::int3
 
 }  // namespace rec
 
-CDFstatus CalcDimParms64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *numDims,
-                         std::int32_t *dimSizes, std::int32_t *dimVariances) {
-  return rec::CalcDimParmsOf<rec::Gen64>(cdf, vdrOffset, zVar, numDims, dimSizes, dimVariances);
-}
-
 }  // namespace cdf

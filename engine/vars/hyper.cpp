@@ -21,24 +21,10 @@ struct Values64 {
 
 }  // namespace
 
-CDFstatus HyperRead64(OpenCDF *cdf, Var *var, const HyperSelection *sel, void *buffer) {
-  return vars::HyperReadOf<Values64>(cdf, var, sel, buffer);
-}
-
-CDFstatus HyperWrite64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const void *buffer) {
-  return vars::HyperWriteOf<Values64>(cdf, var, sel, buffer);
-}
-
-CDFstatus HyperReadDim64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
-                         std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
-                         unsigned char **at) {
-  return vars::HyperReadDimOf<Values64>(cdf, var, sel, plan, record, position, offset, copy, at);
-}
-
-CDFstatus HyperWriteDim64(OpenCDF *cdf, Var *var, const HyperSelection *sel, const vars::HyperPlan &plan,
-                          std::int32_t record, int position, std::int64_t offset, unsigned char *copy,
-                          const unsigned char **from) {
-  return vars::HyperWriteDimOf<Values64>(cdf, var, sel, plan, record, position, offset, copy, from);
-}
+#define CDF_PICK(current, legacy) current
+#define CDF_VALUES Values64
+#include "engine/vars/hyper_entry_points.inc"
+#undef CDF_VALUES
+#undef CDF_PICK
 
 }  // namespace cdf

@@ -8,6 +8,7 @@
 #include "engine/state/take_down.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/var_setup_impl.h"
+#include "engine/records/entry_point_forms.h"
 
 namespace cdf {
 
@@ -210,46 +211,14 @@ void NoteEntriesRenumbered(OpenCDF *cdf, std::int64_t adr, int zList, std::int32
 
 // ---- current generation ----
 
-CDFstatus InitCurrentVar64(OpenCDF *cdf, int zVar, Var **var) { return vars::InitCurrentVarOf<G64>(cdf, zVar, var); }
 CDFstatus LocateCurrentVar64(OpenCDF *cdf, int zVar, std::int64_t *vdrOffset, int *isZ, Var **var) {
   return vars::LocateCurrentVarOf<G64>(cdf, zVar, vdrOffset, isZ, var);
 }
-CDFstatus FindVarByNumber64(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdrOffset) {
-  return vars::FindVarByNumberOf<G64>(cdf, number, zVar != 0, vdrOffset);
-}
-void NoteVarAppended64(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore) {
-  vars::NoteVarAppendedOf<G64>(cdf, zVar != 0, name, offset, stampBefore);
-}
-CDFstatus FindVarByName64(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ) {
-  return vars::FindVarByNameOf<G64>(cdf, name, vdrOffset, isZ);
-}
-CDFstatus FindAttrByName64(OpenCDF *cdf, const char *name, std::int64_t *adrOffset) {
-  return vars::FindAttrByNameOf<G64>(cdf, name, adrOffset);
-}
-CDFstatus FindAttrByNumber64(OpenCDF *cdf, std::int32_t number, std::int64_t *adrOffset) {
-  return vars::FindAttrByNumberOf<G64>(cdf, number, adrOffset);
-}
-CDFstatus FindLastAttr64(OpenCDF *cdf, std::int64_t *adrOffset) { return vars::FindLastAttrOf<G64>(cdf, adrOffset); }
-CDFstatus FindEntryByNumber64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int32_t number,
-                              std::int64_t *aedrOffset) {
-  return vars::FindEntryByNumberOf<G64>(cdf, adrOffset, zEntry != 0, number, aedrOffset);
-}
-CDFstatus FindLastEntry64(OpenCDF *cdf, std::int64_t adrOffset, int zEntry, std::int64_t *aedrOffset) {
-  return vars::FindLastEntryOf<G64>(cdf, adrOffset, zEntry != 0, aedrOffset);
-}
-CDFstatus FindPrevEntry64(OpenCDF *cdf, std::int64_t adrOffset, std::int64_t aedrOffset, int zEntry,
-                          std::int64_t *prevOffset) {
-  return vars::FindPrevEntryOf<G64>(cdf, adrOffset, aedrOffset, zEntry != 0, prevOffset);
-}
-CDFstatus SetCURgrEntry64(OpenCDF *cdf, int shortcut, std::int32_t number) {
-  return vars::SetCurEntryOf<G64>(cdf, false, shortcut != 0, number);
-}
-CDFstatus SetCURzEntry64(OpenCDF *cdf, int shortcut, std::int32_t number) {
-  return vars::SetCurEntryOf<G64>(cdf, true, shortcut != 0, number);
-}
-CDFstatus CheckEntryOp64(OpenCDF *cdf, std::int32_t entryKind) { return vars::CheckEntryOpOf<G64>(cdf, entryKind); }
-CDFstatus VerifyNoRecordsWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoRecordsWrittenOf<G64>(cdf, none); }
-CDFstatus VerifyNoPadsSpecified64(OpenCDF *cdf, int *none) { return vars::VerifyNoPadsSpecifiedOf<G64>(cdf, none); }
-CDFstatus VerifyNoEntriesWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoEntriesWrittenOf<G64>(cdf, none); }
+
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/vars/lookup_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf

@@ -18,13 +18,13 @@
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
 #include "engine/state/var.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf::rec {
 namespace {
 
 // What record deletion needs of a generation's staging and codecs; the legacy
-// generation's staging is reached through its entry table.
+// generation's staging is reached through its description.
 template <class G>
 struct StageHooks;
 
@@ -44,11 +44,10 @@ template <>
 struct StageHooks<Gen32> {
   // Offsets and sizes of a legacy file fit 32 bits; anything wider is refused.
   static bool Fits(std::int64_t v) { return v >= 0 && v <= INT32_MAX; }
-  static CDFstatus Flush(OpenCDF *cdf, Var *var) { return LegacyEngine().FlushStage(cdf, var); }
+  static CDFstatus Flush(OpenCDF *cdf, Var *var) { return LegacyGeneration().flushStage(cdf, var); }
   static CDFstatus Decompress(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes) {
     if (!Fits(block) || !Fits(bytes)) return CORRUPTED_V2_CDF;
-    return LegacyEngine().DecompressToStage(cdf, var, static_cast<std::int32_t>(block),
-                                            static_cast<std::int32_t>(bytes));
+    return LegacyGeneration().decompressToStage(cdf, var, block, bytes);
   }
   static CDFstatus Compress(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
     if (!Fits(from) || !Fits(bytes)) return SCRATCH_READ_ERROR;

@@ -12,6 +12,7 @@
 #include "engine/records/index_copy_walk.h"
 #include "engine/records/index_io.h"
 #include "engine/vars/dim_parms.h"
+#include "engine/records/entry_point_forms.h"
 
 namespace cdf::rec {
 namespace {
@@ -432,28 +433,15 @@ CDFstatus SearchForRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std:
                             std::int32_t *found) {
   return rec::SearchForRecordOf<rec::Gen64>(cdf, vdrOffset, zVar, record, firstRecord, lastRecord, offset, found);
 }
-CDFstatus NextRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t record, std::int32_t *next,
-                       std::int32_t *found) {
-  return rec::NextRecordOf<rec::Gen64>(cdf, vdrOffset, zVar, record, next, found);
-}
-CDFstatus PrevRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t record, std::int32_t *prev,
-                       std::int32_t *found) {
-  return rec::PrevRecordOf<rec::Gen64>(cdf, vdrOffset, zVar, record, prev, found);
-}
-CDFstatus IndexingStatistics64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *vxrCount,
-                               std::int32_t *entryCount, std::int32_t *allocated, std::int32_t *written,
-                               std::int32_t *levels) {
-  return rec::IndexingStatisticsOf<rec::Gen64>(cdf, vdrOffset, zVar, vxrCount, entryCount, allocated, written, levels);
-}
-CDFstatus CalcCompressionPct64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int64_t *percent) {
-  return rec::CalcCompressionPctOf<rec::Gen64>(cdf, vdrOffset, zVar, percent);
-}
-CDFstatus CalcPhyRecBytes64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *bytes) {
-  return rec::CalcPhyRecBytesOf<rec::Gen64>(cdf, vdrOffset, zVar, bytes);
-}
 CDFstatus ModIndexOffset64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t firstRecord,
                            std::int32_t lastRecord, std::int64_t newOffset) {
   return rec::ModIndexOffsetOf<rec::Gen64>(cdf, vdrOffset, zVar, firstRecord, lastRecord, newOffset);
 }
+
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/vars/record_search_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf

@@ -1,11 +1,13 @@
 // Value I/O and staging of the current generation: its routines behind the shared
-// bodies of values_impl.h.
+// bodies of values_impl.h, and its entry points from the list both generations'
+// names come from.
 #include "engine/vars/values.h"
 
 #include "engine/codec/codec.h"
 #include "engine/state/scratch_directory.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/values_impl.h"
+#include "engine/records/entry_point_forms.h"
 
 namespace cdf {
 namespace vars {
@@ -32,56 +34,16 @@ struct ValueHooks<rec::Gen64> {
 
 }  // namespace vars
 
-using G64 = rec::Gen64;
-
-CDFstatus WriteVarValues64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                           const void *buffer) {
-  return vars::WriteVarValuesOf<G64>(cdf, var, record, offset, count, buffer);
-}
-CDFstatus ReadVarValues64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
-                          void *buffer) {
-  return vars::ReadVarValuesOf<G64>(cdf, var, record, offset, count, buffer);
-}
-CDFstatus WriteVarElems64(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, const void *buffer) {
-  return vars::WriteElemsOf<G64>(var, file, offset, count, buffer);
-}
-CDFstatus ReadVarElems64(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, void *buffer) {
-  return vars::ReadElemsOf<G64>(var, file, offset, count, buffer);
-}
-CDFstatus InitVarStage64(OpenCDF *cdf, Var *var, std::int64_t bytes) {
-  return vars::InitVarStageOf<G64>(cdf, var, bytes);
-}
-CDFstatus WriteCompressedRecords(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, const void *buffer,
-                                 std::int64_t count, std::int32_t offset, int wholeRecords) {
-  return vars::WriteCompressedRecordsOf<G64>(cdf, var, first, last, buffer, count, offset, wholeRecords);
-}
-CDFstatus BringToStage(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t *found) {
-  return vars::BringToStageOf<G64>(cdf, var, record, found);
-}
-CDFstatus FlushStage64(OpenCDF *cdf, Var *var) { return vars::FlushStageOf<G64>(cdf, var); }
-CDFstatus DecompressToStage64(OpenCDF *cdf, Var *var, std::int64_t blockOffset, std::int64_t bytes) {
-  return vars::DecompressToStageOf<G64>(cdf, var, blockOffset, bytes);
-}
-CDFstatus InitScratch64(const char *directory, PagedFile **file, std::int32_t pages) {
-  return vars::InitScratchOf<G64>(directory, file, pages, nullptr);
-}
-CDFstatus CopyBytes64(PagedFile *src, std::int64_t srcOffset, CDFstatus readFail, std::int64_t count,
-                      PagedFile *dst, std::int64_t dstOffset, CDFstatus writeFail) {
-  return vars::CopyBytesOf<G64>(src, srcOffset, readFail, count, dst, dstOffset, writeFail);
-}
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/vars/value_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 void V_stagereset(OpenCDF *cdf) {
   if (cdf == nullptr) return;
   cdf->stageNext32 = 0;
   cdf->stageNext64 = 0;
   ResetScratchStream(cdf->stageFile, ScratchDirectory(cdf));
-}
-CDFstatus PadUnRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
-  return vars::PadUnRecordsOf<G64>(cdf, var, first, last);
-}
-bool CheckForOverCaches64(OpenCDF *cdf, Var *var) { return vars::CheckForOverCachesOf<G64>(cdf, var); }
-CDFstatus FlushAllVarStages64(OpenCDF *cdf, Var *keep) { return vars::FlushAllVarStagesOf<G64>(cdf, keep); }
-CDFstatus PrepareValueAccess64(OpenCDF *cdf, Var *var, int zItem, bool *abort) {
-  return vars::PrepareValueAccessOf<G64>(cdf, var, zItem, abort);
 }
 
 }  // namespace cdf

@@ -4,6 +4,7 @@
 
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/var_setup_impl.h"
+#include "engine/records/entry_point_forms.h"
 
 namespace cdf {
 
@@ -88,28 +89,14 @@ CDFstatus CloseLRUvar(OpenCDF *cdf) {
 
 // ---- current generation ----
 
-CDFstatus InitVar64(OpenCDF *cdf, std::int32_t number, int zVar, Var **var) {
-  return vars::InitVarOf<G64>(cdf, number, zVar != 0, var);
-}
-CDFstatus InitVar2_64(OpenCDF *cdf, Var *var) { return vars::InitVar2Of<G64>(cdf, var); }
-CDFstatus VariableType64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *kind) {
-  return vars::VariableTypeOf<G64>(cdf, vdrOffset, zVar != 0, kind);
-}
-CDFstatus LastRecord64(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int32_t *record) {
-  return vars::LastRecordOf<G64>(cdf, vdrOffset, zVar != 0, record);
-}
-CDFstatus CalcBF64(OpenCDF *cdf, Var *var) { return vars::CalcBFOf<G64>(cdf, var); }
-CDFstatus UpdateConversions64(OpenCDF *cdf) { return vars::UpdateConversionsOf<G64>(cdf); }
-CDFstatus UpdateNEWzMode64(OpenCDF *cdf) { return vars::UpdateNEWzModeOf<G64>(cdf); }
-CDFstatus ConfigureNEWzMode64(OpenCDF *cdf) { return vars::ConfigureNEWzModeOf<G64>(cdf); }
-CDFstatus RecordByteOffset64(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *offset) {
-  return vars::RecordByteOffsetOf<G64>(cdf, var, record, offset);
-}
-CDFstatus OpenVar64(OpenCDF *cdf, Var *var) { return vars::OpenVarOf<G64>(cdf, var); }
 CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
   return vars::DefaultPadBufferOf<G64>(cdf, var, count, buffer);
 }
-CDFstatus PadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
-  return vars::PadBufferOf<G64>(cdf, var, count, buffer);
-}
+
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/vars/var_setup_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
+
 }  // namespace cdf

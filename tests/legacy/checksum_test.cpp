@@ -1,5 +1,5 @@
 // The MD5 checksum of legacy files, through the exported entries: the legacy body is
-// reached through the legacy entry table for CDFs with 32-bit offsets.
+// reached through the legacy generation's description for CDFs with 32-bit offsets.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
 // The legacy hyper names are the shared walk: over a values layer they give what the
-// current generation's names give; before the legacy values layer is in place they
-// answer UNSUPPORTED_OPERATION and move nothing.
+// current generation's names give; the legacy values layer refuses the records of a
+// current file and moves nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +8,7 @@
 #include "engine/vars/hyper.h"
 #include "engine/vars/values.h"
 #include "tests/engine/vars/values_fixture.h"
+#include "engine/state/generation.h"
 #include "legacy/hyper.h"
 
 namespace cdf::test {
@@ -16,10 +17,10 @@ namespace {
 class LegacyHyper : public ValuesTest {
  protected:
   void TearDown() override {
-    LegacyValues() = saved_;
+    LegacyGeneration() = saved_;
     ValuesTest::TearDown();
   }
-  LegacyValueRoutines saved_ = LegacyValues();
+  Generation saved_ = LegacyGeneration();
 };
 
 TEST_F(LegacyHyper, TheLegacyNamesWalkLikeTheCurrentOnes) {
@@ -38,10 +39,11 @@ TEST_F(LegacyHyper, TheLegacyNamesWalkLikeTheCurrentOnes) {
   sel.dimIndices[1] = 0, sel.dimCounts[1] = 2, sel.dimIntervals[1] = 2;
   std::vector<std::int32_t> untouched(8, 7), legacy(8, 7), current(8, 7);
   // The legacy values layer refuses the records of a current file; nothing is read.
-  const LegacyValueRoutines legacyLayer = LegacyValues();
+  const Generation legacyLayer = LegacyGeneration();
   EXPECT_NE(CDF_OK, HyperRead(cdf, var, &sel, legacy.data()));
   EXPECT_EQ(legacy, untouched);
-  LegacyValues() = LegacyValueRoutines{ReadVarValues64, WriteVarValues64};
+  LegacyGeneration().readVarValues = ReadVarValues64;
+  LegacyGeneration().writeVarValues = WriteVarValues64;
   EXPECT_EQ(CDF_OK, HyperRead(cdf, var, &sel, legacy.data()));
   EXPECT_EQ(CDF_OK, HyperRead64(cdf, var, &sel, current.data()));
   // Rows 1 and 3, columns 0 and 2 of records 0 and 2 (row majority, 3 values a row).
@@ -51,7 +53,7 @@ TEST_F(LegacyHyper, TheLegacyNamesWalkLikeTheCurrentOnes) {
   EXPECT_EQ(CDF_OK, HyperWrite(cdf, var, &sel, in.data()));
   EXPECT_EQ(CDF_OK, HyperRead64(cdf, var, &sel, current.data()));
   EXPECT_EQ(current, in);
-  LegacyValues() = legacyLayer;
+  LegacyGeneration() = legacyLayer;
 }
 
 }  // namespace

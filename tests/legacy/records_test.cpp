@@ -1,12 +1,12 @@
 // What only the legacy generation's record layer has: VDRs of files before 2.5 with
-// their 128 extra bytes, the word routines, and the entry table through which the
-// engine reaches the legacy readers.
+// their 128 extra bytes, the word routines, and the generation description through
+// which the engine reaches the legacy readers.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "engine/records/records64.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 #include "legacy/records.h"
 #include "tests/engine/records/record_fixture.h"
 
@@ -97,23 +97,23 @@ TEST(LegacyRecords, WordsAndRecordHeaders) {
   EXPECT_EQ(CDF_READ_ERROR, ReadIrSize(f, 1 << 20, &size));
 }
 
-TEST(LegacyRecords, TheEngineReachesTheReadersThroughItsTable) {
+TEST(LegacyRecords, TheEngineReachesTheReadersThroughItsGeneration) {
   TempFile file(FileImage(kLegacyRecords, 0xCDF26002u));
   TestCdf cdf(file.path(), "r", false);
-  const LegacyEntryPoints &legacy = LegacyEngine();
+  const Generation &legacy = LegacyGeneration();
   std::int32_t gdrOffset = 0, numDims = 0, cprType = 0;
-  ASSERT_EQ(CDF_OK, legacy.ReadCDR(cdf.file(), 8, SEL_CDR_GDR_OFFSET, &gdrOffset, SEL_END));
-  ASSERT_EQ(CDF_OK, legacy.ReadGDR(cdf.file(), gdrOffset, SEL_GDR_RNUM_DIMS, &numDims, SEL_END));
-  ASSERT_EQ(CDF_OK, legacy.ReadCPR(cdf.file(), 1061, SEL_CPR_COMPRESSION_TYPE, &cprType, SEL_END));
+  ASSERT_EQ(CDF_OK, legacy.readCDR(cdf.file(), 8, SEL_CDR_GDR_OFFSET, &gdrOffset, SEL_END));
+  ASSERT_EQ(CDF_OK, legacy.readGDR(cdf.file(), gdrOffset, SEL_GDR_RNUM_DIMS, &numDims, SEL_END));
+  ASSERT_EQ(CDF_OK, legacy.readCPR(cdf.file(), 1061, SEL_CPR_COMPRESSION_TYPE, &cprType, SEL_END));
   CCRrecord32 ccr{};
-  ASSERT_EQ(CDF_OK, legacy.ReadCCR(cdf.file(), 1145, SEL_WHOLE_RECORD, &ccr, SEL_END));
+  ASSERT_EQ(CDF_OK, legacy.readCCR(cdf.file(), 1145, SEL_WHOLE_RECORD, &ccr, SEL_END));
   EXPECT_EQ(312, gdrOffset);
   EXPECT_EQ(2, numDims);
   EXPECT_EQ(5, cprType);
   EXPECT_EQ(1000, ccr.uSize);
   ASSERT_EQ(0, V_seek(cdf.file(), 4, 0));
   std::uint32_t second = 0;
-  ASSERT_EQ(1, legacy.Read32(cdf.file(), &second));
+  ASSERT_EQ(1, legacy.read32(cdf.file(), &second));
   EXPECT_EQ(0x0000FFFFu, second);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/engine/integrity/integrity_fixture.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 #include "legacy/validate.h"
 
 namespace {
@@ -61,7 +61,7 @@ struct Outcome {
   std::string out;
 };
 
-// Validates an image through the legacy entry table, as open does.
+// Validates an image through the legacy generation's description, as open does.
 Outcome Validate(const std::vector<unsigned char> &bytes, int debug = 1, bool oldFile = false,
                  std::int64_t eof = kEof) {
   ScratchDir dir;
@@ -70,7 +70,7 @@ Outcome Validate(const std::vector<unsigned char> &bytes, int debug = 1, bool ol
   opened.cdf()->fixEofPending = oldFile ? 1 : 0;
   Outcome run{CDF_OK, ""};
   run.out = CapturedStdout([&] {
-    run.status = cdf::LegacyEngine().ValidateCDF(opened.cdf(), opened.file(), kCdr, eof, debug);
+    run.status = cdf::LegacyGeneration().validateCDF(opened.cdf(), opened.file(), kCdr, eof, debug);
   });
   return run;
 }

@@ -1,6 +1,8 @@
-// FN_CLOSE of the current generation: the CDF (its variables brought up to date, the
-// MD5 digest added when the file asks for one, the statistics handed back) or the
-// own file of the current variable of a multi-file CDF.
+// FN_CLOSE of both generations, over the generation's description: the CDF (its
+// variables brought up to date, the MD5 digest added when the file asks for one, the
+// statistics handed back) or the own file of the current variable of a multi-file CDF.
+#include "engine/ops/close/close.h"
+
 #include "core/status.h"
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/open/container_ops.h"
@@ -17,19 +19,17 @@
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
 
-#include "engine/ops/close/close_steps.h"
-
 namespace cdf {
 namespace {
 
 // Takes the CDF down after a failure of close itself: no CDF is current afterwards.
-CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure, const CloseSteps &steps) {
-  steps.abortAccess(cdf, 0, 0);
+CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure, const Generation &generation) {
+  generation.abortAccess(cdf, 0, 0);
   KillAbortedCDF(cdf, &cur->cdf);
   return failure;
 }
 
-CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const CloseSteps &steps) {
+CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const Generation &generation) {
   PagedFileStats *stats[3] = {nullptr, nullptr, nullptr};
   if (withStats)
     for (auto &s : stats) s = cursor->Pointer<PagedFileStats>();
@@ -45,30 +45,30 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const C
   AddTOvStats(stats[0], &cdf->cdfFileStats);
   AddTOvStats(stats[0], &cdf->uncompressedStats);
   if (cdf->accessMode == ACCESS_READ_WRITE) {
-    const CDFstatus updated = steps.updateDotCDF(cdf);
-    if (IsError(updated)) return TakeDown(cdf, cur, updated, steps);
+    const CDFstatus updated = generation.updateDotCDF(cdf);
+    if (IsError(updated)) return TakeDown(cdf, cur, updated, generation);
   }
-  if (cdf->readOnlyMode) steps.resetReadOnlyState(cdf);
+  if (cdf->readOnlyMode) generation.resetReadOnlyState(cdf);
   if (cdf->uncompressedCopy != nullptr) {
     const CDFstatus closed = CloseCompressedFiles(cdf, stats[0]);
-    if (closed != CDF_OK) return TakeDown(cdf, cur, closed, steps);
+    if (closed != CDF_OK) return TakeDown(cdf, cur, closed, generation);
   } else {
     PagedFileStats fileStats{};
-    const int closed = steps.closeFile(cdf->cdfFile, cdf, &fileStats);
+    const int closed = generation.closeFile(cdf->cdfFile, cdf, &fileStats);
     cdf->cdfFile = cdf->workFile = nullptr;
     AddTOvStats(stats[0], &fileStats);
-    if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR, steps);
-    const CDFstatus varClose = steps.closeVarFiles(cdf);
-    if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose, steps);
+    if (closed != 0) return TakeDown(cdf, cur, CDF_CLOSE_ERROR, generation);
+    const CDFstatus varClose = generation.closeVarFiles(cdf);
+    if (varClose != CDF_OK) return TakeDown(cdf, cur, varClose, generation);
   }
   PagedFile **scratch[2] = {&cdf->stageFile, &cdf->compressScratch};
   for (int i = 0; i < 2; ++i) {
     if (*scratch[i] == nullptr) continue;
     PagedFileStats scratchStats{};
-    const int deleted = steps.deleteFile(*scratch[i], &scratchStats);
+    const int deleted = generation.deleteFile(*scratch[i], &scratchStats);
     *scratch[i] = nullptr;
     AddTOvStats(stats[i + 1], &scratchStats);
-    if (deleted != 0) return TakeDown(cdf, cur, SCRATCH_DELETE_ERROR, steps);
+    if (deleted != 0) return TakeDown(cdf, cur, SCRATCH_DELETE_ERROR, generation);
   }
   UncountOpenCDF(cdf);
   FreeCDFid(cdf, 0);
@@ -76,7 +76,7 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const C
   return CDF_OK;
 }
 
-CDFstatus CloseVarFile(CurrentState *cur, int zItem, const CloseSteps &steps) {
+CDFstatus CloseVarFile(CurrentState *cur, int zItem, const Generation &generation) {
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
@@ -93,10 +93,10 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem, const CloseSteps &steps) {
   const std::int32_t slots = isZ ? cdf->zVarSlots : cdf->rVarSlots;
   Var *var = table != nullptr && number < slots ? table[number] : nullptr;
   if (var == nullptr || var->varFile == nullptr) return VAR_ALREADY_CLOSED;
-  const int closed = steps.closeFile(var->varFile, nullptr, nullptr);
+  const int closed = generation.closeFile(var->varFile, nullptr, nullptr);
   var->varFile = nullptr;
   if (closed != 0) {
-    steps.abortAccess(cdf, 1, 0);
+    generation.abortAccess(cdf, 1, 0);
     return VAR_CLOSE_ERROR;
   }
   return CDF_OK;
@@ -104,20 +104,16 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem, const CloseSteps &steps) {
 
 }  // namespace
 
-CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const CloseSteps &steps) {
+CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const Generation &generation) {
   switch (cursor->item) {
-    case IT_CDF: return CloseCdf(cursor, cur, false, steps);
-    case IT_CDF_WITH_STATS: return CloseCdf(cursor, cur, true, steps);
-    case IT_RVAR: return CloseVarFile(cur, 0, steps);
-    case IT_ZVAR: return CloseVarFile(cur, 1, steps);
+    case IT_CDF: return CloseCdf(cursor, cur, false, generation);
+    case IT_CDF_WITH_STATS: return CloseCdf(cursor, cur, true, generation);
+    case IT_RVAR: return CloseVarFile(cur, 0, generation);
+    case IT_ZVAR: return CloseVarFile(cur, 1, generation);
     default: return ForeignItem(cursor);
   }
 }
 
-CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *cur) {
-  static constexpr CloseSteps kCurrent = {UpdateDotCDF64, AbortAccess64, ResetReadOnlyState64,
-                                          V_close64,      V_delete64,    CloseVarFiles64};
-  return CloseItems(cursor, cur, kCurrent);
-}
+CDFstatus CDFclo64(ArgCursor *cursor, CurrentState *cur) { return CloseItems(cursor, cur, CurrentGeneration()); }
 
 }  // namespace cdf

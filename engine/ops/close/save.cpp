@@ -14,7 +14,7 @@
 #include "engine/vars/var_setup.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 
@@ -27,15 +27,14 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
     return CDF_OK;
   }
   if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
-  // A legacy file is updated and taken down by its own generation's routines.
-  const bool legacy = LegacyIsCurrent(cur);
+  // Each generation's file is updated, flushed and taken down by its own routines.
+  const Generation &generation = GenerationOf(cdf);
   auto takeDown = [&](CDFstatus failure) {
-    if (legacy) LegacyEngine().AbortAccess(cdf, 0, 0);
-    else AbortAccess64(cdf, 0, 0);
+    generation.abortAccess(cdf, 0, 0);
     KillAbortedCDF(cdf, &cur->cdf);
     return failure;
   };
-  const CDFstatus updated = legacy ? LegacyEngine().UpdateDotCDF(cdf) : UpdateDotCDF64(cdf);
+  const CDFstatus updated = generation.updateDotCDF(cdf);
   if (IsError(updated)) return takeDown(updated);
   if (cdf->uncompressedCopy != nullptr) {
     bool keepOpen = false;
@@ -45,20 +44,16 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   }
   // Cached pages that cannot be written leave the CDF open; a failing flush of the
   // file itself takes it down.
-  // Each generation's streams are flushed through their own family.
-  const auto flushCache = legacy ? FlushCache : FlushCache64;
-  const auto flush = legacy ? V_flush : V_flush64;
-  if (flushCache(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
-  if (flush(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
+  if (generation.flushCache(cdf->cdfFile, cdf->cdfFile->mruPage) == 0) return CDF_WRITE_ERROR;
+  if (generation.flushFile(cdf->cdfFile) != 0) return takeDown(CDF_WRITE_ERROR);
   if (!cdf->singleFile) {
     for (int z = 0; z <= 1; ++z) {
       Var **table = z ? cdf->zVarTable : cdf->rVarTable;
       const std::int32_t slots = z ? cdf->zVarSlots : cdf->rVarSlots;
       for (std::int32_t n = 0; table != nullptr && n < slots; ++n) {
         if (table[n] == nullptr || table[n]->varFile == nullptr) continue;
-        if (flush(table[n]->varFile) != 0) {
-          if (legacy) LegacyEngine().AbortAccess(cdf, 1, 0);
-          else AbortAccess64(cdf, 1, 0);
+        if (generation.flushFile(table[n]->varFile) != 0) {
+          generation.abortAccess(cdf, 1, 0);
           return VAR_WRITE_ERROR;
         }
       }

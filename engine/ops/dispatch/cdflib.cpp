@@ -5,10 +5,9 @@
 #include <new>
 
 #include "core/settings.h"
-#include "engine/ops/close/abort_access.h"
 #include "core/status.h"
 #include "core/testing.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace {
@@ -72,8 +71,7 @@ CDFstatus RunHandler(Handler handler, ArgCursor *cursor) {
     if (cdf->magic == OPENCDF_MAGIC_VALID) {
       // A new file is not kept: it was never complete.
       const int deleteFiles = newFile && cursor->function == FN_CREATE ? 1 : 0;
-      if (LegacyIsCurrent(&Cur)) LegacyEngine().AbortAccess(cdf, newFile ? 0 : 1, deleteFiles);
-      else AbortAccess64(cdf, newFile ? 0 : 1, deleteFiles);
+      GenerationOf(cdf).abortAccess(cdf, newFile ? 0 : 1, deleteFiles);
     }
     if (newFile) KillAbortedCDF(cdf, &Cur.cdf);
     return status;
@@ -83,11 +81,13 @@ CDFstatus RunHandler(Handler handler, ArgCursor *cursor) {
 }  // namespace
 
 HandlerTable DefaultDispatchTable() {
-  const LegacyEntryPoints &legacy = LegacyEngine();
+  const Generation &current = CurrentGeneration();
+  const Generation &legacy = LegacyGeneration();
   return HandlerTable{
-      {CDFcre64, CDFope, CDFdel64, CDFclo64, CDFsel64, CDFcon64, CDFget64, CDFput1_64, CDFsav},
-      {legacy.CDFcre, CDFope, legacy.CDFdel, legacy.CDFclo, legacy.CDFsel, legacy.CDFcon,
-       legacy.CDFget, legacy.CDFput1, CDFsav},
+      {current.onCreate, CDFope, current.onDelete, current.onClose, current.onSelect, current.onConfirm,
+       current.onGet, current.onPut, CDFsav},
+      {legacy.onCreate, CDFope, legacy.onDelete, legacy.onClose, legacy.onSelect, legacy.onConfirm, legacy.onGet,
+       legacy.onPut, CDFsav},
   };
 }
 

@@ -14,6 +14,7 @@
 
 #include "cdf.h"
 #include "engine/state/current_state.h"
+#include "engine/state/generation.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -34,8 +35,8 @@ struct ArgCursor {
   T *Pointer() { return static_cast<T *>(va_arg(args, void *)); }
 };
 
-// The handler protocol shared by both generations.
-using Handler = CDFstatus (*)(ArgCursor *cursor, CurrentState *cur);
+// The handler protocol shared by both generations is `Handler`
+// (engine/state/generation.h).
 
 // Hands the current item back to the dispatcher as the next function code.
 inline CDFstatus ForeignItem(ArgCursor *cursor) {
@@ -65,7 +66,7 @@ struct HandlerTable {
 };
 
 // The table as the library builds it, and CDFlib dispatches through: the handlers
-// above and the legacy engine's. (Tests replace slots of the live table through the
+// of the two generations' descriptions. (Tests replace slots of the live table through the
 // test seam DispatchTable, core/testing.h.)
 HandlerTable DefaultDispatchTable();
 

@@ -26,7 +26,7 @@
 #include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace get {
@@ -115,13 +115,13 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
     probe.legacy = true;
     probe.file = V_open(full, "r");
     if (probe.file == nullptr) return CDF_OPEN_ERROR;
-    const LegacyEntryPoints &legacy = LegacyEngine();
+    const Generation &legacy = LegacyGeneration();
     std::uint32_t lw[2] = {0, 0};
-    if (V_seek(probe.file, 0, 0) != 0 || !legacy.Read32(probe.file, &lw[0]) || !legacy.Read32(probe.file, &lw[1]))
+    if (V_seek(probe.file, 0, 0) != 0 || !legacy.read32(probe.file, &lw[0]) || !legacy.read32(probe.file, &lw[1]))
       return CDF_READ_ERROR;
     if (lw[0] == MAGIC_LEGACY) {
       if (lw[1] == MAGIC_COMPRESSED)
-        s = CompressedFacts<CCRrecord32, CPRrecord32>(probe.file, legacy.ReadCCR, legacy.ReadCPR, true, type, parms,
+        s = CompressedFacts<CCRrecord32, CPRrecord32>(probe.file, legacy.readCCR, legacy.readCPR, true, type, parms,
                                                      &cSize, &uSize);
       else if (lw[1] == MAGIC_UNCOMPRESSED)
         s = PlainFacts(probe.file, true, type, &cSize, &uSize);

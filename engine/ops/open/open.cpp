@@ -18,10 +18,10 @@
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/file_names.h"
+#include "engine/state/generation.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/var.h"
 #include "engine/vars/lookups.h"
-#include "legacy/legacy_engine.h"
 
 namespace cdf {
 namespace {
@@ -212,14 +212,14 @@ constexpr std::int64_t kSmallestCountedRecord = 128;
 constexpr std::int64_t kLegacyMaxBytes = 0x7FFFFFFF;
 
 bool ReadPrefixLegacy(PagedFile *file, std::uint32_t *first, std::uint32_t *second) {
-  const LegacyEntryPoints &legacy = LegacyEngine();
-  return V_seek(file, 0, 0) == 0 && legacy.Read32(file, first) && legacy.Read32(file, second);
+  const Generation &legacy = LegacyGeneration();
+  return V_seek(file, 0, 0) == 0 && legacy.read32(file, first) && legacy.read32(file, second);
 }
 
 CDFstatus ReadCdrLegacy(PagedFile *work, HeaderFacts *h) {
   std::int32_t gdr = 0;
   const CDFstatus step =
-      LegacyEngine().ReadCDR(work, kCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &h->encoding, SEL_CDR_FLAGS,
+      LegacyGeneration().readCDR(work, kCdrOffset, SEL_CDR_GDR_OFFSET, &gdr, SEL_CDR_ENCODING, &h->encoding, SEL_CDR_FLAGS,
                              &h->flags, SEL_CDR_VERSION, &h->version, SEL_CDR_RELEASE, &h->release, SEL_CDR_INCREMENT,
                              &h->increment, SEL_END);
   h->gdr = gdr;
@@ -229,7 +229,7 @@ CDFstatus ReadCdrLegacy(PagedFile *work, HeaderFacts *h) {
 CDFstatus ReadGdrLegacy(PagedFile *work, HeaderFacts *h) {
   if (h->gdr < kCdrOffset) return CORRUPTED_V2_CDF;
   std::int32_t eof = 0, gdrSize = 0;
-  const CDFstatus step = LegacyEngine().ReadGDR(work, h->gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &h->numR,
+  const CDFstatus step = LegacyGeneration().readGDR(work, h->gdr, SEL_GDR_EOF, &eof, SEL_GDR_NUM_RVARS, &h->numR,
                                                 SEL_GDR_NUM_ZVARS, &h->numZ, SEL_GDR_RMAX_REC, &h->rMaxRec,
                                                 SEL_GDR_RECORD_SIZE, &gdrSize, SEL_END);
   h->eof = eof;
@@ -245,13 +245,13 @@ bool RecordsEndInsideLegacy(const HeaderFacts &h, std::int64_t fileSize) {
 }
 
 CDFstatus ReadRDimsLegacy(PagedFile *work, HeaderFacts *h, OpenCDF *cdf) {
-  const LegacyEntryPoints &legacy = LegacyEngine();
-  CDFstatus step = legacy.ReadGDR(work, h->gdr, SEL_GDR_RNUM_DIMS, &h->rNumDims, SEL_END);
+  const Generation &legacy = LegacyGeneration();
+  CDFstatus step = legacy.readGDR(work, h->gdr, SEL_GDR_RNUM_DIMS, &h->rNumDims, SEL_END);
   if (step == CDF_OK &&
       (h->rNumDims < 0 || h->rNumDims > CDF_MAX_DIMS || kLegacyGdrFixed + 4 * h->rNumDims > h->gdrSize))
     step = CORRUPTED_V2_CDF;
   if (step == CDF_OK && h->rNumDims > 0)
-    step = legacy.ReadGDR(work, h->gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
+    step = legacy.readGDR(work, h->gdr, SEL_GDR_RDIM_SIZES, cdf->rVarsDimSizes, SEL_END);
   return step;
 }
 
@@ -276,10 +276,10 @@ void NotePendingCorrectionsLegacy(OpenCDF *cdf, const HeaderFacts &h) {
 }
 
 CDFstatus ValidateLegacy(OpenCDF *cdf, PagedFile *work, std::int64_t eof, int debug) {
-  return LegacyEngine().ValidateCDF(cdf, work, kCdrOffset, eof, debug);
+  return LegacyGeneration().validateCDF(cdf, work, kCdrOffset, eof, debug);
 }
 
-void AbortLegacy(OpenCDF *cdf) { LegacyEngine().AbortAccess(cdf, 0, 0); }
+void AbortLegacy(OpenCDF *cdf) { LegacyGeneration().abortAccess(cdf, 0, 0); }
 
 // Legacy files carry no leap-second data; their digest is verified on request
 // (FN_CONFIRM IT_CDF_CHECKSUM), since files written elsewhere may carry stale ones.

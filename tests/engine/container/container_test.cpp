@@ -1,6 +1,6 @@
 // The container routines on paged files: the byte copy, and the legacy generation's
-// container reached through the legacy engine table (4-byte fields, a 20-byte CCR, the
-// image at 28). Layouts are checked field by field from the format's tables, images
+// container, expanded and copied through the legacy generation's description (4-byte
+// fields, a 20-byte CCR, the image at 28). Layouts are checked field by field from the format's tables, images
 // expanded with zlib's own inflate.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -16,7 +16,7 @@
 #include "engine/container/container.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "legacy/legacy_engine.h"
+#include "engine/state/generation.h"
 
 namespace cdf {
 namespace {
@@ -83,7 +83,7 @@ TEST_F(ContainerRoutines, CopyMovesWholeChunks) {
   for (const bool legacy : {false, true}) {
     PagedFile *src = Holding(data, legacy), *dst = Holding({}, legacy);
     const std::int64_t before = dst->writeCalls;
-    EXPECT_EQ(CDF_OK, legacy ? LegacyEngine().CopyCDF(src, dst) : CopyCDF64(src, dst));
+    EXPECT_EQ(CDF_OK, legacy ? LegacyGeneration().copyCDF(src, dst) : CopyCDF64(src, dst));
     EXPECT_EQ(dst->writeCalls - before, 3);
     EXPECT_EQ(Content(dst, legacy), data);
     PagedFile *empty = Holding({}, legacy), *untouched = Holding({}, legacy);
@@ -106,12 +106,12 @@ Bytes LegacyImage() {
   return b;
 }
 
-// Through the legacy engine table: the full form {Z + 20, 10, Z + 28, EOF - 8, 0} with
+// Expanded through the legacy generation's description: the full form {Z + 20, 10, Z + 28, EOF - 8, 0} with
 // the image at 28 and the CPR after it, expanded again to the plain image; the empty
 // form {20, 10, 28, 0, 0}, which does not expand.
-TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
+TEST_F(ContainerRoutines, LegacyContainerThroughItsGeneration) {
   const Bytes image = LegacyImage();
-  const LegacyEntryPoints &legacy = LegacyEngine();
+  const Generation &legacy = LegacyGeneration();
   OpenCDF cdf;
   cdf.wideOffsets = 0;
   cdf.uncompressedCopy = Holding(image, true);
@@ -121,7 +121,7 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
   for (const int empty : {0, 1}) {
     cdf.cdfFile = V_open(path.c_str(), "w+");
     ASSERT_NE(cdf.cdfFile, nullptr);
-    ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&cdf, &cpr, empty));
+    ASSERT_EQ(CDF_OK, WriteCompressedCDF(&cdf, &cpr, empty));
     ASSERT_EQ(0, V_close(cdf.cdfFile, nullptr, nullptr));
     const Bytes f = FileBytes(path);
     ASSERT_GE(f.size(), 28u + 24u);
@@ -144,10 +144,10 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
     PagedFile *file = V_open(path.c_str(), "r");
     PagedFile *copy = Holding({}, true);
     if (empty) {
-      EXPECT_EQ(EMPTY_COMPRESSED_CDF, legacy.DecompressCDF(file, copy));
+      EXPECT_EQ(EMPTY_COMPRESSED_CDF, legacy.decompressCDF(file, copy));
     } else {
       EXPECT_EQ(Gunzip(Bytes(f.begin() + 28, f.begin() + 28 + z)), Bytes(image.begin() + 8, image.end()));
-      EXPECT_EQ(CDF_OK, legacy.DecompressCDF(file, copy));
+      EXPECT_EQ(CDF_OK, legacy.decompressCDF(file, copy));
       EXPECT_EQ(Content(copy, true), image);
     }
     V_close(file, nullptr, nullptr);
@@ -159,24 +159,24 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
     const long zero[1] = {0};
     const CPRrecord32 rle = MakeContainerCPR(1, zero);
     cdf.cdfFile = V_open(path.c_str(), "w+");
-    ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&cdf, &cpr, 0));
+    ASSERT_EQ(CDF_OK, WriteCompressedCDF(&cdf, &cpr, 0));
     ASSERT_EQ(0, V_close(cdf.cdfFile, nullptr, nullptr));
     PagedFile *file = V_open(path.c_str(), "r");
     OpenCDF again;
     again.wideOffsets = 0;
     again.uncompressedCopy = Holding({}, true);
-    ASSERT_EQ(CDF_OK, legacy.DecompressCDF(file, again.uncompressedCopy));
+    ASSERT_EQ(CDF_OK, legacy.decompressCDF(file, again.uncompressedCopy));
     V_close(file, nullptr, nullptr);
     const std::string second = dir_ + "/rewritten.cdf";
     again.cdfFile = V_open(second.c_str(), "w+");
-    ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&again, &rle, 0));
+    ASSERT_EQ(CDF_OK, WriteCompressedCDF(&again, &rle, 0));
     ASSERT_EQ(0, V_close(again.cdfFile, nullptr, nullptr));
     const Bytes f = FileBytes(second);
     const auto p = static_cast<std::size_t>(BE4(f, 16));
     EXPECT_EQ(BE4(f, p + 8), 1);
     file = V_open(second.c_str(), "r");
     PagedFile *copy = Holding({}, true);
-    EXPECT_EQ(CDF_OK, legacy.DecompressCDF(file, copy));
+    EXPECT_EQ(CDF_OK, legacy.decompressCDF(file, copy));
     EXPECT_EQ(Content(copy, true), image);
     V_close(file, nullptr, nullptr);
     V_delete64(copy, nullptr);
@@ -185,7 +185,7 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
   }
   // A legacy container cut inside its image is the legacy "corrupted" status.
   cdf.cdfFile = V_open(path.c_str(), "w+");
-  ASSERT_EQ(CDF_OK, legacy.WriteCompressedCDF(&cdf, &cpr, 0));
+  ASSERT_EQ(CDF_OK, WriteCompressedCDF(&cdf, &cpr, 0));
   ASSERT_EQ(0, V_close(cdf.cdfFile, nullptr, nullptr));
   Bytes cut = FileBytes(path);
   cut.resize(cut.size() - 30);
@@ -193,7 +193,7 @@ TEST_F(ContainerRoutines, LegacyContainerThroughTheEngineTable) {
                                                                  static_cast<std::streamsize>(cut.size()));
   PagedFile *file = V_open(path.c_str(), "r");
   PagedFile *copy = Holding({}, true);
-  EXPECT_EQ(CORRUPTED_V2_CDF, legacy.DecompressCDF(file, copy));
+  EXPECT_EQ(CORRUPTED_V2_CDF, legacy.decompressCDF(file, copy));
   V_close(file, nullptr, nullptr);
   V_delete64(copy, nullptr);
   V_delete64(cdf.uncompressedCopy, nullptr);
