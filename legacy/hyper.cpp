@@ -2,7 +2,7 @@
 #include "legacy/hyper.h"
 
 #include "engine/vars/hyper_impl.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 namespace {

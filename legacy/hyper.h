@@ -1,6 +1,6 @@
 // Hyper reads and writes of legacy variables: the legacy names of the shared walk
 // (engine/vars/hyper_impl.h) over the legacy values layer, which the walk reaches
-// through the legacy generation's description (engine/state/generation.h). Same
+// through the legacy generation's description (engine/state/generation_table.h). Same
 // arguments and statuses as HyperRead64 and HyperWrite64 (engine/vars/hyper.h).
 #pragma once
 

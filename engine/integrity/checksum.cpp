@@ -10,7 +10,7 @@
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 namespace {

@@ -18,7 +18,7 @@
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
 #include "engine/state/var.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf::rec {
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/vars/hyper.h"
 #include "engine/vars/values.h"
 #include "tests/engine/vars/values_fixture.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "legacy/hyper.h"
 
 namespace cdf::test {
@@ -20,7 +20,7 @@ class LegacyHyper : public ValuesTest {
     LegacyGeneration() = saved_;
     ValuesTest::TearDown();
   }
-  Generation saved_ = LegacyGeneration();
+  GenerationTable saved_ = LegacyGeneration();
 };
 
 TEST_F(LegacyHyper, TheLegacyNamesWalkLikeTheCurrentOnes) {
@@ -39,7 +39,7 @@ TEST_F(LegacyHyper, TheLegacyNamesWalkLikeTheCurrentOnes) {
   sel.dimIndices[1] = 0, sel.dimCounts[1] = 2, sel.dimIntervals[1] = 2;
   std::vector<std::int32_t> untouched(8, 7), legacy(8, 7), current(8, 7);
   // The legacy values layer refuses the records of a current file; nothing is read.
-  const Generation legacyLayer = LegacyGeneration();
+  const GenerationTable legacyLayer = LegacyGeneration();
   EXPECT_NE(CDF_OK, HyperRead(cdf, var, &sel, legacy.data()));
   EXPECT_EQ(legacy, untouched);
   LegacyGeneration().readVarValues = ReadVarValues64;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/records/records64.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "legacy/records.h"
 #include "tests/engine/records/record_fixture.h"
 
@@ -100,7 +100,7 @@ TEST(LegacyRecords, WordsAndRecordHeaders) {
 TEST(LegacyRecords, TheEngineReachesTheReadersThroughItsGeneration) {
   TempFile file(FileImage(kLegacyRecords, 0xCDF26002u));
   TestCdf cdf(file.path(), "r", false);
-  const Generation &legacy = LegacyGeneration();
+  const GenerationTable &legacy = LegacyGeneration();
   std::int32_t gdrOffset = 0, numDims = 0, cprType = 0;
   ASSERT_EQ(CDF_OK, legacy.readCDR(cdf.file(), 8, SEL_CDR_GDR_OFFSET, &gdrOffset, SEL_END));
   ASSERT_EQ(CDF_OK, legacy.readGDR(cdf.file(), gdrOffset, SEL_GDR_RNUM_DIMS, &numDims, SEL_END));

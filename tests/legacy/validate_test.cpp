@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/engine/integrity/integrity_fixture.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "legacy/validate.h"
 
 namespace {

@@ -23,13 +23,13 @@ namespace cdf {
 namespace {
 
 // Takes the CDF down after a failure of close itself: no CDF is current afterwards.
-CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure, const Generation &generation) {
+CDFstatus TakeDown(OpenCDF *cdf, CurrentState *cur, CDFstatus failure, const GenerationTable &generation) {
   generation.abortAccess(cdf, 0, 0);
   KillAbortedCDF(cdf, &cur->cdf);
   return failure;
 }
 
-CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const Generation &generation) {
+CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const GenerationTable &generation) {
   PagedFileStats *stats[3] = {nullptr, nullptr, nullptr};
   if (withStats)
     for (auto &s : stats) s = cursor->Pointer<PagedFileStats>();
@@ -76,7 +76,7 @@ CDFstatus CloseCdf(ArgCursor *cursor, CurrentState *cur, bool withStats, const G
   return CDF_OK;
 }
 
-CDFstatus CloseVarFile(CurrentState *cur, int zItem, const Generation &generation) {
+CDFstatus CloseVarFile(CurrentState *cur, int zItem, const GenerationTable &generation) {
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
@@ -104,7 +104,7 @@ CDFstatus CloseVarFile(CurrentState *cur, int zItem, const Generation &generatio
 
 }  // namespace
 
-CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const Generation &generation) {
+CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const GenerationTable &generation) {
   switch (cursor->item) {
     case IT_CDF: return CloseCdf(cursor, cur, false, generation);
     case IT_CDF_WITH_STATS: return CloseCdf(cursor, cur, true, generation);

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/ops/dispatch/cdflib.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 
 // FN_CLOSE: IT_CDF, IT_CDF_WITH_STATS, IT_RVAR and IT_ZVAR over the given generation;
 // other items are handed back.
-CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const Generation &generation);
+CDFstatus CloseItems(ArgCursor *cursor, CurrentState *cur, const GenerationTable &generation);
 
 }  // namespace cdf

@@ -14,7 +14,7 @@
 #include "engine/vars/var_setup.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 
@@ -28,7 +28,7 @@ CDFstatus CDFsav(ArgCursor *cursor, CurrentState *cur) {
   }
   if (cdf->accessMode != ACCESS_READ_WRITE) return CDF_OK;
   // Each generation's file is updated, flushed and taken down by its own routines.
-  const Generation &generation = GenerationOf(cdf);
+  const GenerationTable &generation = GenerationOf(cdf);
   auto takeDown = [&](CDFstatus failure) {
     generation.abortAccess(cdf, 0, 0);
     KillAbortedCDF(cdf, &cur->cdf);

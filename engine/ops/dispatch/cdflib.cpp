@@ -7,7 +7,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/testing.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 namespace {
@@ -81,8 +81,8 @@ CDFstatus RunHandler(Handler handler, ArgCursor *cursor) {
 }  // namespace
 
 HandlerTable DefaultDispatchTable() {
-  const Generation &current = CurrentGeneration();
-  const Generation &legacy = LegacyGeneration();
+  const GenerationTable &current = CurrentGeneration();
+  const GenerationTable &legacy = LegacyGeneration();
   return HandlerTable{
       {current.onCreate, CDFope, current.onDelete, current.onClose, current.onSelect, current.onConfirm,
        current.onGet, current.onPut, CDFsav},

@@ -14,7 +14,7 @@
 
 #include "cdf.h"
 #include "engine/state/current_state.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "engine/state/open_cdf.h"
 
 namespace cdf {
@@ -36,7 +36,7 @@ struct ArgCursor {
 };
 
 // The handler protocol shared by both generations is `Handler`
-// (engine/state/generation.h).
+// (engine/state/generation_table.h).
 
 // Hands the current item back to the dispatcher as the next function code.
 inline CDFstatus ForeignItem(ArgCursor *cursor) {

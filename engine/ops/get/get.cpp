@@ -26,7 +26,7 @@
 #include "engine/records/generation.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 namespace get {
@@ -115,7 +115,7 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
     probe.legacy = true;
     probe.file = V_open(full, "r");
     if (probe.file == nullptr) return CDF_OPEN_ERROR;
-    const Generation &legacy = LegacyGeneration();
+    const GenerationTable &legacy = LegacyGeneration();
     std::uint32_t lw[2] = {0, 0};
     if (V_seek(probe.file, 0, 0) != 0 || !legacy.read32(probe.file, &lw[0]) || !legacy.read32(probe.file, &lw[1]))
       return CDF_READ_ERROR;

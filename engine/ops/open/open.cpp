@@ -18,7 +18,7 @@
 #include "engine/stream/file_io.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/file_names.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/var.h"
 #include "engine/vars/lookups.h"
@@ -212,7 +212,7 @@ constexpr std::int64_t kSmallestCountedRecord = 128;
 constexpr std::int64_t kLegacyMaxBytes = 0x7FFFFFFF;
 
 bool ReadPrefixLegacy(PagedFile *file, std::uint32_t *first, std::uint32_t *second) {
-  const Generation &legacy = LegacyGeneration();
+  const GenerationTable &legacy = LegacyGeneration();
   return V_seek(file, 0, 0) == 0 && legacy.read32(file, first) && legacy.read32(file, second);
 }
 
@@ -245,7 +245,7 @@ bool RecordsEndInsideLegacy(const HeaderFacts &h, std::int64_t fileSize) {
 }
 
 CDFstatus ReadRDimsLegacy(PagedFile *work, HeaderFacts *h, OpenCDF *cdf) {
-  const Generation &legacy = LegacyGeneration();
+  const GenerationTable &legacy = LegacyGeneration();
   CDFstatus step = legacy.readGDR(work, h->gdr, SEL_GDR_RNUM_DIMS, &h->rNumDims, SEL_END);
   if (step == CDF_OK &&
       (h->rNumDims < 0 || h->rNumDims > CDF_MAX_DIMS || kLegacyGdrFixed + 4 * h->rNumDims > h->gdrSize))

@@ -16,7 +16,7 @@
 #include "engine/container/container.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 namespace cdf {
 namespace {
@@ -111,7 +111,7 @@ Bytes LegacyImage() {
 // form {20, 10, 28, 0, 0}, which does not expand.
 TEST_F(ContainerRoutines, LegacyContainerThroughItsGeneration) {
   const Bytes image = LegacyImage();
-  const Generation &legacy = LegacyGeneration();
+  const GenerationTable &legacy = LegacyGeneration();
   OpenCDF cdf;
   cdf.wideOffsets = 0;
   cdf.uncompressedCopy = Holding(image, true);

@@ -1,5 +1,5 @@
 // The current generation's run-time entry points (64-bit offsets).
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 #include "engine/container/container.h"
 #include "engine/integrity/checksum.h"
@@ -13,8 +13,8 @@
 
 namespace cdf {
 
-Generation &CurrentGeneration() {
-  static Generation current = {
+GenerationTable &CurrentGeneration() {
+  static GenerationTable current = {
       .onCreate = CDFcre64,
       .onDelete = CDFdel64,
       .onClose = CDFclo64,

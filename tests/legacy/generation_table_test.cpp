@@ -6,7 +6,7 @@
 
 #include "engine/ops/dispatch/cdflib.h"
 #include "core/testing.h"
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 #include "legacy/corrections.h"
 #include "tests/support/cdflib_call.h"
 
@@ -32,7 +32,7 @@ TEST(LegacyGeneration, HandlersOnAnAbortedCdf) {
 }
 
 TEST(LegacyGeneration, ServicesRefuseWhatIsMissing) {
-  const cdf::Generation &g = cdf::LegacyGeneration();
+  const cdf::GenerationTable &g = cdf::LegacyGeneration();
   // The container routines refuse a missing stream.
   EXPECT_EQ(g.decompressCDF(nullptr, nullptr), CDF_READ_ERROR);
   EXPECT_EQ(g.copyCDF(nullptr, nullptr), CDF_READ_ERROR);

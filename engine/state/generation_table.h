@@ -28,7 +28,7 @@ struct PagedFile;     // a file behind a cache of pages
 using Handler = CDFstatus (*)(ArgCursor *cursor, CurrentState *cur);
 
 // One generation's run-time entry points. Every member is filled in by the instance.
-struct Generation {
+struct GenerationTable {
   // ---- Dispatcher handlers (open and save serve both generations and are not here) ----
   Handler onCreate;   // FN_CREATE
   Handler onDelete;   // FN_DELETE
@@ -92,12 +92,12 @@ struct Generation {
 };
 
 // The instances; tests may replace members (and put them back).
-Generation &CurrentGeneration();  // 64-bit offsets (engine/ops/dispatch/current_generation.cpp)
-Generation &LegacyGeneration();   // 32-bit offsets (legacy/generation.cpp)
+GenerationTable &CurrentGeneration();  // 64-bit offsets (engine/ops/dispatch/current_generation_table.cpp)
+GenerationTable &LegacyGeneration();   // 32-bit offsets (legacy/generation_table.cpp)
 
 // The generation of an open CDF: legacy when its offsets are 32 bits wide, the current
 // one otherwise and when there is no CDF.
-inline Generation &GenerationOf(const OpenCDF *cdf) {
+inline GenerationTable &GenerationOf(const OpenCDF *cdf) {
   return cdf != nullptr && cdf->wideOffsets == 0 ? LegacyGeneration() : CurrentGeneration();
 }
 

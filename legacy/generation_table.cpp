@@ -1,7 +1,7 @@
 // The legacy generation's run-time entry points (32-bit offsets): its handlers,
 // readers, update, take-down, validation and checksum, over the engine's shared
 // container, close and paged file.
-#include "engine/state/generation.h"
+#include "engine/state/generation_table.h"
 
 #include <cstdint>
 
@@ -44,8 +44,8 @@ CDFstatus DecompressToStage32(OpenCDF *cdf, Var *var, std::int64_t blockOffset, 
 
 }  // namespace
 
-Generation &LegacyGeneration() {
-  static Generation legacyGeneration = {
+GenerationTable &LegacyGeneration() {
+  static GenerationTable legacyGeneration = {
       .onCreate = CDFcre,
       .onDelete = CDFdel,
       .onClose = CDFclo,
