@@ -15,7 +15,7 @@
 #include "legacy/record_search.h"
 #include "legacy/records.h"
 #include "legacy/values.h"
-#include "legacy/var_rules.h"
+#include "legacy/generation.h"
 #include "legacy/vars.h"
 
 namespace cdf {
@@ -38,7 +38,7 @@ CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
   // Every argument is read before any check, so a refused item still consumes its own.
   long w[get::kMaxGetWords] = {0};
   for (int i = 0; i < words && i < get::kMaxGetWords; ++i) w[i] = cursor->Word();
-  if (library) return get::LibraryItem(item, w, cur, &vars::VarRules<rec::Gen32>::RefusedDataType);
+  if (library) return get::LibraryItem(item, w, cur, &Generation<rec::Gen32>::RefusedDataType);
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;

@@ -17,7 +17,7 @@
 #include "legacy/record_search.h"
 #include "legacy/records.h"
 #include "legacy/values.h"
-#include "legacy/var_rules.h"
+#include "legacy/generation.h"
 #include "legacy/vars.h"
 
 namespace cdf {
@@ -49,7 +49,7 @@ struct LegacyGetOps {
     *vdr = at;
     return s;
   }
-  static void Abort(OpenCDF *cdf) { vars::VarRules<rec::Gen32>::Abort(cdf); }
+  static void Abort(OpenCDF *cdf) { Generation<rec::Gen32>::Abort(cdf); }
   // The g/rEntry string count is an rEntry item: a gEntry is refused for its scope.
   static constexpr bool kGrNumStringsChecksKind = true;
   // Legacy files keep no leap-second date.
@@ -100,7 +100,7 @@ struct LegacyGetOps {
     return cdf::SearchForRecord(cdf, Narrow(vdr), z, record, nullptr, last, nullptr, found);
   }
   static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older) {
-    return vars::VarRules<rec::Gen32>::OlderDefaultPads(cdf, older);
+    return Generation<rec::Gen32>::OlderDefaultPads(cdf, older);
   }
   static CDFstatus ValueItem(OpenCDF *cdf, long item, long *w);
   static CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) { return ValueItem(cdf, item, w); }

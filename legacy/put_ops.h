@@ -43,7 +43,7 @@ struct LegacyPutOps : LegacyGetOps {
   static constexpr auto WriteCPR = &cdf::WriteCPR;
 
   static long CountWord(long word) { return static_cast<std::int32_t>(word); }
-  static bool RefusedDataType(long dataType) { return vars::VarRules<rec::Gen32>::RefusedDataType(dataType); }
+  static bool RefusedDataType(long dataType) { return Generation<rec::Gen32>::RefusedDataType(dataType); }
   static void DefaultPad(long dataType, long numElems, void *buffer) {
     DefaultPadValuePre350(dataType, numElems, buffer);
   }

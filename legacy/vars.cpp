@@ -2,7 +2,7 @@
 // the shared bodies, instantiated for rec::Gen32.
 #include "legacy/vars.h"
 
-#include "legacy/var_rules.h"  // before the shared bodies: the legacy rules
+#include "legacy/generation.h"  // before the shared bodies: the legacy rules
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/pad_cache_impl.h"
 #include "engine/vars/var_setup_impl.h"

@@ -13,7 +13,7 @@ namespace cdf {
 
 using G64 = rec::Gen64;
 
-void vars::VarRules<rec::Gen64>::Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
+void Generation<rec::Gen64>::Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
 
 int CurrentVarMode(const OpenCDF *cdf, int zVar) {
   if (cdf->zMode == ZMODE_OFF) return zVar;

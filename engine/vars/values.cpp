@@ -2,34 +2,9 @@
 // bodies of values_impl.h.
 #include "engine/vars/values.h"
 
-#include "engine/codec/codec.h"
 #include "engine/vars/values_impl.h"
 
 namespace cdf {
-namespace vars {
-
-template <>
-struct ValueHooks<rec::Gen64> {
-  static CDFstatus PadUnRecords(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
-    return PadUnRecordsOf<rec::Gen64>(cdf, var, first, last);
-  }
-  static CDFstatus Compress(PagedFile *src, std::int64_t srcOffset, std::int64_t size, CDFstatus readFail,
-                            std::int32_t type, const std::int32_t *parms, PagedFile *dst, std::int64_t dstOffset,
-                            std::int64_t *cSize, CDFstatus writeFail) {
-    return Compress64(src, srcOffset, size, readFail, type, parms, dst, dstOffset, cSize, writeFail);
-  }
-  static CDFstatus Decompress(PagedFile *src, std::int64_t srcOffset, std::int64_t cSize, std::int64_t expected,
-                              CDFstatus readFail, std::int32_t type, const std::int32_t *parms, PagedFile *dst,
-                              std::int64_t dstOffset, CDFstatus writeFail) {
-    return Decompress64(src, srcOffset, cSize, expected, readFail, type, parms, dst, dstOffset, writeFail);
-  }
-  static void FreeCaches(PagedFile *file) {
-    if (file != nullptr) V_freecaches64(file);
-  }
-};
-
-}  // namespace vars
-
 using G64 = rec::Gen64;
 
 CDFstatus WriteVarValues64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,

@@ -1,13 +1,13 @@
-// What the variable layer needs to know of a file generation beyond its record
-// layouts: which twin of each offset field of `OpenCDF` and `Var` it uses, and the
-// few rules in which the generations' variables differ (VarRules). The variable
-// set-up, the lookups and the selections are written once over these; the current
-// generation's rules are here, the legacy generation supplies its own.
+// What the shared bodies know of a file generation beyond its record layouts: which
+// twin of each offset field of `OpenCDF` and `Var` it uses, and the generation's
+// description (Generation<G>), which holds every rule in which the generations differ.
+// The current generation's description is here, the legacy generation supplies its own.
 #pragma once
 
 #include <cstdint>
 
 #include "cdf.h"
+#include "engine/codec/codec.h"
 #include "engine/records/generation.h"
 #include "engine/records/record_entry.h"
 #include "engine/stream/paged_file.h"
@@ -58,8 +58,16 @@ struct Twins<rec::Gen32> {
 };
 #undef CDF_TWIN
 
-// The rules in which a generation's variables differ. Members every specialization
-// provides:
+}  // namespace cdf::vars
+
+namespace cdf {
+
+// The description of a file generation that the shared bodies take, beside its record
+// layouts (G itself: rec::Gen64 or rec::Gen32): every rule in which the generations
+// differ stands once in it. The current generation's is below; the legacy one is
+// legacy/generation.h, included before any shared body is instantiated for rec::Gen32.
+// Members every specialization provides, by the layer that reads them:
+// variables and values (engine/vars):
 //   DefaultBlockingFactor(sparseRecords, bytesPerStoredRecord): the blocking factor of a
 //       record-varying standard (or sparse-records) variable whose VDR holds 0;
 //   RefusedDataType(dataType): a valid data type that this generation's files cannot hold;
@@ -69,12 +77,17 @@ struct Twins<rec::Gen32> {
 //       entries (true: the corrupted status, false: -1, as for no index);
 //   kCleanCharWrites: character values are written with every byte after a value's
 //       first NUL as NUL (through a working copy; the caller's buffer is not touched);
+//   Compress/Decompress: the codecs over this generation's offsets and sizes;
+//   FreeCaches(file): drops a scratch file's pages;
 //   Abort(cdf): takes the CDF down after a failed read that the lookups must not ignore.
 template <class G>
-struct VarRules;
+struct Generation;
 
 template <>
-struct VarRules<rec::Gen64> {
+struct Generation<rec::Gen64> {
+  using Gen = rec::Gen64;
+
+  // ---- variables and values
   // Bytes a default block of a standard or a sparse-records variable aims at.
   static constexpr std::int32_t kStandardBlockBytes = 8192;
   static constexpr std::int32_t kSparseBlockBytes = 16384;
@@ -92,7 +105,25 @@ struct VarRules<rec::Gen64> {
   static bool RefusedDataType(std::int64_t) { return false; }
   static CDFstatus OlderDefaultPads(OpenCDF *cdf, bool *older);
   static void Abort(OpenCDF *cdf);
+
+  static CDFstatus Compress(PagedFile *src, std::int64_t srcOffset, std::int64_t size, CDFstatus readFail,
+                            std::int32_t type, const std::int32_t *parms, PagedFile *dst, std::int64_t dstOffset,
+                            std::int64_t *cSize, CDFstatus writeFail) {
+    return Compress64(src, srcOffset, size, readFail, type, parms, dst, dstOffset, cSize, writeFail);
+  }
+  static CDFstatus Decompress(PagedFile *src, std::int64_t srcOffset, std::int64_t cSize, std::int64_t expected,
+                              CDFstatus readFail, std::int32_t type, const std::int32_t *parms, PagedFile *dst,
+                              std::int64_t dstOffset, CDFstatus writeFail) {
+    return Decompress64(src, srcOffset, cSize, expected, readFail, type, parms, dst, dstOffset, writeFail);
+  }
+  static void FreeCaches(PagedFile *file) {
+    if (file != nullptr) V_freecaches64(file);
+  }
 };
+
+}  // namespace cdf
+
+namespace cdf::vars {
 
 // The context of the record readers and writers on the CDF's work file.
 template <class G>
