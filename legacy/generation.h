@@ -5,6 +5,7 @@
 // rec::Gen32.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <limits>
 
@@ -12,12 +13,21 @@
 #include "engine/codec/codec.h"
 #include "engine/records/generation.h"
 #include "engine/vars/var_generation.h"
+#include "legacy/create.h"
+#include "legacy/free_space.h"
+#include "legacy/hyper.h"
 #include "legacy/legacy_engine.h"
+#include "legacy/lifecycle.h"
+#include "legacy/put.h"
+#include "legacy/record_deletion.h"
+#include "legacy/records.h"
+#include "legacy/values.h"
+#include "legacy/write_access.h"
 
 namespace cdf {
 
 template <>
-struct Generation<rec::Gen32> {
+struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
   using Gen = rec::Gen32;
 
   // ---- variables and values
@@ -72,6 +82,122 @@ struct Generation<rec::Gen32> {
   }
   static void FreeCaches(PagedFile *file) {
     if (file != nullptr) V_freecaches(file);
+  }
+
+  // ---- the documented record readers and writers, and the paged-file family
+  static constexpr auto ReadCDR = &cdf::ReadCDR;
+  static constexpr auto ReadGDR = &cdf::ReadGDR;
+  static constexpr auto ReadADR = &cdf::ReadADR;
+  static constexpr auto ReadAEDR = &cdf::ReadAEDR;
+  static constexpr auto ReadCCR = &cdf::ReadCCR;
+  static constexpr auto ReadCPR = &cdf::ReadCPR;
+  static constexpr auto ReadSPR = &cdf::ReadSPR;
+  static constexpr auto ReadVDR = &cdf::ReadVDR;
+  static constexpr auto WriteCDR = &cdf::WriteCDR;
+  static constexpr auto WriteGDR = &cdf::WriteGDR;
+  static constexpr auto WriteADR = &cdf::WriteADR;
+  static constexpr auto WriteAEDR = &cdf::WriteAEDR;
+  static constexpr auto WriteVDR = &cdf::WriteVDR;
+  static constexpr auto WriteCPR = &cdf::WriteCPR;
+  static PagedFile *OpenFile(const char *path, const char *mode) { return V_open(path, mode); }
+  static int CloseFile(PagedFile *file) { return V_close(file, nullptr, nullptr); }
+  static int SetCache(PagedFile *file, std::int32_t pages) { return V_setcache(file, pages); }
+  static int Flush(PagedFile *file) { return V_flush(file); }
+  static int Seek(PagedFile *file, std::int64_t offset) { return V_seek(file, offset, 0); }
+  static bool Write32s(PagedFile *file, std::int32_t *words, int count) { return cdf::Write32s(file, words, count) != 0; }
+
+  // ---- the handlers
+  // Data type, count, scope and the selection words marked int32 count by their low
+  // 32 bits (2^32 + 1 selects 1).
+  static constexpr bool kInt32Arguments = true;
+  // The g/rEntry string count is an rEntry item: a gEntry is refused for its scope.
+  static constexpr bool kGrNumStringsChecksKind = true;
+  // Legacy files keep no leap-second date (it reads as -1 and is never put).
+  static constexpr bool kHasLeapSecondDate = false;
+  // The blocking-factor cap of compression stops at 1 without a status.
+  static constexpr bool kCompressionCapToZero = false;
+  // Whether a variable create reports the failure of making room for its file as it is.
+  static constexpr bool kCloseLruFailureReturned = true;
+  // A failed read of the GDR before an attribute create writes anything is handed back
+  // as it is.
+  static constexpr bool kAttrGdrReadFailureAborts = false;
+  // A new file: its names, magic word and version stamp.
+  static constexpr bool kLegacyNames = true;
+  static constexpr std::uint32_t kMagic = MAGIC_LEGACY;
+  static constexpr std::int32_t kStampVersion = kLegacyStampVersion, kStampRelease = kLegacyStampRelease,
+                                kStampIncrement = kLegacyStampIncrement;
+
+  static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
+    AbortLegacy(cdf, 1, 0);
+    return failure;
+  }
+  static constexpr auto SecondHalf = &CDFput2;
+  static constexpr auto WriteAccess = &cdf::WriteAccess;
+  // No TT2000 value reaches a legacy file.
+  static bool TT2000Header(OpenCDF *, CDFstatus *) { return true; }
+  // The value items (legacy/get.cpp); the hyper items are among them.
+  static CDFstatus ValueItem(OpenCDF *cdf, long item, long *w);
+  static CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) { return ValueItem(cdf, item, w); }
+  // A new file whose headers failed is deleted, and its record released.
+  static void DiscardNewCdf(OpenCDF *cdf) {
+    AbortLegacy(cdf, 0, 1);
+    KillAbortedCDF(cdf, nullptr);
+  }
+  static void CountOpen(OpenCDF *) {}
+  static void NoteGdrEof(OpenCDF *cdf, std::int64_t eof) { cdf->gdrEof32 = static_cast<std::int32_t>(eof); }
+  // Default pads are those of files before 3.5.0.
+  static constexpr auto DefaultPad = &DefaultPadValuePre350;
+
+  // ---- space: offsets are 32-bit, kept in 64 bits by the shared code and narrowed,
+  // with a check, where they reach a legacy record; a record larger than a legacy size
+  // word is refused before anything moves
+  static CDFstatus AllocateIR(OpenCDF *cdf, std::int64_t size, std::int64_t *offset) {
+    if (size < 0 || size > INT32_MAX) return BAD_ARGUMENT;
+    std::int32_t at = 0;
+    const CDFstatus s = cdf::AllocateIR(cdf, static_cast<std::int32_t>(size), &at);
+    *offset = at;
+    return s;
+  }
+  static CDFstatus WasteIR(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
+    if (offset <= 0 || offset > INT32_MAX || size < 0 || size > INT32_MAX) return CORRUPTED_V2_CDF;
+    return cdf::WasteIR(cdf, static_cast<std::int32_t>(offset), static_cast<std::int32_t>(size));
+  }
+  static CDFstatus ResizeIR(OpenCDF *cdf, std::int64_t offset, std::int64_t size, std::int64_t *newOffset) {
+    if (size < 0 || size > INT32_MAX) return BAD_ARGUMENT;
+    std::int32_t at = static_cast<std::int32_t>(offset);
+    const CDFstatus s = cdf::ResizeIR(cdf, at, static_cast<std::int32_t>(size), &at, 1, nullptr);
+    *newOffset = at;
+    return s;
+  }
+
+  static CDFstatus WasteTree(OpenCDF *cdf, std::int64_t head) {
+    return WasteTree_r(cdf, static_cast<std::int32_t>(head));
+  }
+  static CDFstatus DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) {
+    return cdf::DeleteEntry(cdf, static_cast<std::int32_t>(adr), static_cast<std::int32_t>(aedr));
+  }
+  static constexpr auto DeleteVarRecords = &cdf::DeleteVarRecords;
+
+  // ---- values: a legacy record holds fewer than 2^31 values
+  static CDFstatus BuildPadBuffer(OpenCDF *cdf, Var *var, long records, std::int32_t *shape, void **buffer) {
+    if (records < 0 || records > INT32_MAX) return BAD_ARGUMENT;
+    return legacy::BuildPadBuffer(cdf, var, static_cast<std::int32_t>(records), shape, buffer, 0);
+  }
+  static CDFstatus ReadVarValues(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
+                                 std::int64_t count, void *buffer) {
+    if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+    return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+  }
+  static CDFstatus WriteVarValues(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
+                                  std::int64_t count, const void *buffer) {
+    if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
+    return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+  }
+  static constexpr auto HyperRead = &cdf::HyperRead;
+  static constexpr auto HyperWrite = &cdf::HyperWrite;
+  // A compressed variable writes its staged block back after every value write.
+  static CDFstatus AfterValueWrite(OpenCDF *cdf, Var *var) {
+    return var->kind == VAR_KIND_COMPRESSED ? legacy::FlushStage(cdf, var) : CDF_OK;
   }
 };
 

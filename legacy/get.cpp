@@ -1,6 +1,6 @@
 // The legacy generation's FN_GET handler. The items on the library, the file,
 // attributes and entries are the shared ones (engine/ops/get/get_items_impl.h) over the
-// legacy records; what differs is gathered in LegacyGetOps: no leap-second date, no
+// legacy records; what differs is gathered in legacy/generation.h: no leap-second date, no
 // 8-byte integer or TT2000 or EPOCH16 data type, and the rEntry check of the g/rEntry
 // string count. The variable facts are the shared ones too, over the legacy lookups
 // and index searches; the blocking factor is reported as stored.
@@ -9,7 +9,6 @@
 #include "engine/ops/get/get_items_impl.h"
 #include "engine/ops/get/get_var_impl.h"
 #include "engine/ops/get/get_values_impl.h"
-#include "legacy/get_ops.h"
 #include "legacy/hyper.h"
 #include "legacy/legacy_engine.h"
 #include "legacy/record_search.h"
@@ -20,13 +19,13 @@
 
 namespace cdf {
 
-CDFstatus LegacyGetOps::ValueItem(OpenCDF *cdf, long item, long *w) {
-  return get::ValueItems<LegacyGetOps>::Item(cdf, item, w);
+CDFstatus Generation<rec::Gen32>::ValueItem(OpenCDF *cdf, long item, long *w) {
+  return get::ValueItems<Generation<rec::Gen32>>::Item(cdf, item, w);
 }
 
 namespace {
 
-using LegacyItems = get::FileItems<LegacyGetOps>;
+using LegacyItems = get::FileItems<Generation<rec::Gen32>>;
 
 }  // namespace
 
@@ -43,7 +42,7 @@ CDFstatus LegacyCDFget(ArgCursor *cursor, CurrentState *cur) {
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;
   if (get::IsFileOrAttrItem(item)) return LegacyItems::Item(cdf, item, w);
-  return get::VarItems<LegacyGetOps>::Item(cdf, item, w);
+  return get::VarItems<Generation<rec::Gen32>>::Item(cdf, item, w);
 }
 
 }  // namespace cdf

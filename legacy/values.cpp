@@ -70,4 +70,6 @@ CDFstatus UpdateMaxRec(OpenCDF *cdf, Var *var, std::int32_t record) {
 }
 
 }  // namespace legacy
+CDF_VALUE_BODIES(rec::Gen32)
+
 }  // namespace cdf

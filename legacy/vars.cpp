@@ -2,7 +2,7 @@
 // the shared bodies, instantiated for rec::Gen32.
 #include "legacy/vars.h"
 
-#include "legacy/generation.h"  // before the shared bodies: the legacy rules
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/pad_cache_impl.h"
 #include "engine/vars/var_setup_impl.h"
@@ -99,5 +99,8 @@ CDFstatus VerifyNoEntriesWritten(OpenCDF *cdf, int *none) { return vars::VerifyN
 void NoteVarAppended(OpenCDF *cdf, int zVar, const char *name, std::int64_t offset, std::int64_t stampBefore) {
   vars::NoteVarAppendedOf<G32>(cdf, zVar != 0, name, offset, stampBefore);
 }
+
+CDF_LOOKUP_BODIES(rec::Gen32)
+CDF_VAR_SETUP_BODIES(rec::Gen32)
 
 }  // namespace cdf

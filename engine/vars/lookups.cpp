@@ -13,8 +13,6 @@ namespace cdf {
 
 using G64 = rec::Gen64;
 
-void Generation<rec::Gen64>::Abort(OpenCDF *cdf) { AbortAccess64(cdf, 1, 0); }
-
 int CurrentVarMode(const OpenCDF *cdf, int zVar) {
   if (cdf->zMode == ZMODE_OFF) return zVar;
   return cdf->curZvarNum >= cdf->rVarCount ? 1 : 0;
@@ -251,5 +249,7 @@ CDFstatus CheckEntryOp64(OpenCDF *cdf, std::int32_t entryKind) { return vars::Ch
 CDFstatus VerifyNoRecordsWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoRecordsWrittenOf<G64>(cdf, none); }
 CDFstatus VerifyNoPadsSpecified64(OpenCDF *cdf, int *none) { return vars::VerifyNoPadsSpecifiedOf<G64>(cdf, none); }
 CDFstatus VerifyNoEntriesWritten64(OpenCDF *cdf, int *none) { return vars::VerifyNoEntriesWrittenOf<G64>(cdf, none); }
+
+CDF_LOOKUP_BODIES(rec::Gen64)
 
 }  // namespace cdf

@@ -51,4 +51,6 @@ CDFstatus PrepareValueAccess64(OpenCDF *cdf, Var *var, int zItem, bool *abort) {
   return vars::PrepareValueAccessOf<G64>(cdf, var, zItem, abort);
 }
 
+CDF_VALUE_BODIES(rec::Gen64)
+
 }  // namespace cdf

@@ -78,4 +78,19 @@ CDFstatus FlushAllVarStages64(OpenCDF *cdf, Var *keep);
 // set when the failure must take the CDF down.
 CDFstatus PrepareValueAccess64(OpenCDF *cdf, Var *var, int zItem, bool *abort);
 
+namespace vars {
+// The shared bodies behind both generations' names (G is rec::Gen64 or rec::Gen32),
+// which the shared handlers call directly; values.cpp and legacy/values.cpp
+// instantiate them (CDF_VALUE_BODIES).
+template <class G>
+CDFstatus FlushStageOf(OpenCDF *cdf, Var *var);
+template <class G>
+CDFstatus PrepareValueAccessOf(OpenCDF *cdf, Var *var, int zItem, bool *abort);
+}  // namespace vars
+
+// Instantiates the bodies above for generation G.
+#define CDF_VALUE_BODIES(G)                                  \
+  template CDFstatus vars::FlushStageOf<G>(OpenCDF *, Var *); \
+  template CDFstatus vars::PrepareValueAccessOf<G>(OpenCDF *, Var *, int, bool *);
+
 }  // namespace cdf

@@ -352,25 +352,6 @@ CDFstatus OpenVarOf(OpenCDF *cdf, Var *var) {
 
 // ---------------------------------------------------------------- pads
 
-}  // namespace cdf::vars
-
-namespace cdf {
-
-inline CDFstatus Generation<rec::Gen64>::OlderDefaultPads(OpenCDF *cdf, bool *older) {
-  std::int32_t version = 0, release = 0;
-  if (CDFstatus s = vars::ReadRec<rec::Gen64, rec::Kind::CDR>(cdf, vars::Twins<rec::Gen64>::CdrOffset(*cdf), false,
-                                                          rec::at<SEL_CDR_VERSION>(&version),
-                                                          rec::at<SEL_CDR_RELEASE>(&release));
-      s != CDF_OK)
-    return s;
-  *older = std::int64_t{version} * 100 + release <= kLastOlderPadStamp;
-  return CDF_OK;
-}
-
-}  // namespace cdf
-
-namespace cdf::vars {
-
 // The VDR's data type and element count, checked against the Var's value size.
 template <class G>
 CDFstatus PadShape(OpenCDF *cdf, Var *var, std::int32_t *dataType, std::int32_t *numElems) {
