@@ -2,7 +2,7 @@
 // attributes and entries are the shared ones (engine/ops/get/get_items_impl.h) over the
 // legacy records; what differs is gathered in legacy/generation.h: no leap-second date, no
 // 8-byte integer or TT2000 or EPOCH16 data type, and the rEntry check of the g/rEntry
-// string count. The variable facts are the shared ones too, over the legacy lookups
+// string count. The variable facts are the shared ones too, over the shared lookups
 // and index searches; the blocking factor is reported as stored.
 #include "legacy/get.h"
 

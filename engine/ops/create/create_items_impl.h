@@ -1,6 +1,6 @@
 // Creating a file (IT_CDF) and an attribute (IT_ATTR) of FN_CREATE, written once for
-// both file generations over their put descriptions (engine/vars/var_generation.h,
-// legacy/generation.h): a new file is its prefix, a whole CDR at 8 and a whole GDR after
+// both file generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h): a new file is its prefix, a whole CDR at 8 and a whole GDR after
 // it, made current; a new attribute is a whole ADR appended at the chain's tail. The
 // generation supplies its magic, its stamp, its records and lookups, how a failed new
 // file is taken away and how much of the scope word counts.
@@ -161,7 +161,7 @@ struct AttrCreate : put::Frame<Ops> {
       // A name already taken leaves the current attribute, and the read-only cache's
       // position, as they were.
       CachePositionGuard keep(cdf);
-      step = vars::FindAttrByNameOf<typename Ops::Gen>(cdf, name, &found);
+      step = vars::FindAttrByNameOf<Gen>(cdf, name, &found);
     }
     if (step == CDF_OK) return ATTR_EXISTS;
     if (step != NO_SUCH_ATTR) return Abort(cdf, step);
@@ -191,7 +191,7 @@ struct AttrCreate : put::Frame<Ops> {
         head = offset;
       } else {
         std::int64_t last = 0;
-        step = vars::FindLastAttrOf<typename Ops::Gen>(cdf, &last);
+        step = vars::FindLastAttrOf<Gen>(cdf, &last);
         if (step == CDF_OK && last <= 0) step = Gen::kCorrupted;
         Off next = static_cast<Off>(offset);
         if (step == CDF_OK) step = Ops::WriteADR(cdf->workFile, last, SEL_ADR_NEXT_ADR, &next, SEL_END);

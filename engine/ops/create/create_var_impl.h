@@ -1,8 +1,9 @@
 // Creating an rVariable or a zVariable (IT_RVAR, IT_ZVAR of FN_CREATE), written once
 // for both file generations: the checks, the variable's own file of a multi-file CDF,
 // the VDR with its default pad, its link at the end of the chain and the GDR's count.
-// A generation's put description (engine/vars/var_generation.h, legacy/generation.h) supplies
-// its records, lookups, write access, abort, refused data types and default pads.
+// The generation's description (Generation<G>: engine/vars/var_generation.h,
+// legacy/generation.h) supplies its records, write access, abort, refused data types
+// and default pads; the lookups are the shared ones of engine/vars.
 #pragma once
 
 #include <climits>
@@ -119,7 +120,7 @@ struct VarCreate : put::Frame<Ops> {
     if (!ValidVarName(name)) return BAD_VAR_NAME;
     std::int64_t existing = 0;
     int existingZ = 0;
-    step = vars::FindVarByNameOf<typename Ops::Gen>(cdf, name, &existing, &existingZ);
+    step = vars::FindVarByNameOf<Gen>(cdf, name, &existing, &existingZ);
     if (step == CDF_OK) return VAR_EXISTS;
     if (step != NO_SUCH_VAR) return Abort(cdf, step);
     if (!Ops::WriteAccess(cdf, 0, &status)) return status;
@@ -198,7 +199,7 @@ struct VarCreate : put::Frame<Ops> {
         const std::int64_t curVdr = zVar || cdf->zMode != 0 ? Ops::CurZvarVdr(*cdf) : Ops::CurRvarVdr(*cdf);
         std::int64_t previous = 0;
         if (curNum == prevNum && curVdr > 0 && (zVar || cdf->zMode == 0)) previous = curVdr;
-        else step = vars::FindVarByNumberOf<typename Ops::Gen>(cdf, n - 1, zVar, &previous);
+        else step = vars::FindVarByNumberOf<Gen>(cdf, n - 1, zVar, &previous);
         Off link = static_cast<Off>(offset);
         if (step == CDF_OK)
           step = Ops::WriteVDR(cdf, cdf->workFile, previous, zVar, SEL_VDR_NEXT_VDR, &link, SEL_END);
@@ -221,7 +222,7 @@ struct VarCreate : put::Frame<Ops> {
       Ops::SetCurRvarVdr(*cdf, offset);
       *outNum = n;
     }
-    vars::NoteVarAppendedOf<typename Ops::Gen>(cdf, zVar, name, offset, stampBefore);
+    vars::NoteVarAppendedOf<Gen>(cdf, zVar, name, offset, stampBefore);
     return status;
   }
 };

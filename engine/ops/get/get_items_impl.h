@@ -1,7 +1,9 @@
 // The get items on the library, the file, attributes and entries, written once for
-// both file generations. A generation's description (GetOps) supplies its record
-// readers, the offsets it keeps in the CDF record, its lookups, its abort and the few
-// items it answers in its own way; engine/ops/get/get.cpp runs this over the current
+// both file generations. The generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h) supplies its record readers, the
+// offsets it keeps in the CDF record (its twins), its abort and the few items it
+// answers in its own way (kHasLeapSecondDate, kGrNumStringsChecksKind); the lookups are
+// the shared ones of engine/vars; engine/ops/get/get.cpp runs this over the current
 // generation and legacy/get.cpp over the legacy one.
 #pragma once
 
@@ -132,7 +134,7 @@ struct FileItems {
 
   // The entry-kind check; its refusals come back as they are, other failures abort.
   static CDFstatus KindCheck(OpenCDF *cdf, std::int32_t kind) {
-    const CDFstatus s = vars::CheckEntryOpOf<typename Ops::Gen>(cdf, kind);
+    const CDFstatus s = vars::CheckEntryOpOf<G>(cdf, kind);
     if (s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
     if (s != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
@@ -171,7 +173,7 @@ struct FileItems {
     if (!range) return CDF_OK;
     const std::int32_t number = kind == ENTRY_KIND_ZENTRY ? cdf->curZEntryNum : cdf->curGrEntryNum;
     std::int64_t vdr = 0;
-    CDFstatus s = vars::FindVarByNumberOf<typename Ops::Gen>(cdf, number, 0, &vdr);
+    CDFstatus s = vars::FindVarByNumberOf<G>(cdf, number, 0, &vdr);
     if (s == NO_SUCH_VAR) return CDF_OK;
     if (s != CDF_OK) return Abort(cdf, s);
     char varName[kNameLength + 1] = {0};
@@ -485,7 +487,7 @@ struct FileItems {
         {
           CachePositionGuard keep(cdf);
           std::int64_t adr = 0;
-          s = vars::FindAttrByNameOf<typename Ops::Gen>(cdf, Out<const char>(w[0]), &adr);
+          s = vars::FindAttrByNameOf<G>(cdf, Out<const char>(w[0]), &adr);
           if (s == CDF_OK) s = Ops::ReadADR(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END);
         }
         if (s == NO_SUCH_ATTR) return s;

@@ -1,7 +1,7 @@
 // The get items that read variable values (one value, the sequential value, a hyper
 // selection, one full record of each listed variable), written once for both file
-// generations over a generation description with the variable set-up, the value
-// access and the value and hyper reads of that generation.
+// generations over the generation's description (Generation<G>) with the value and
+// hyper reads of that generation, and the shared variable set-up and value access.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ namespace cdf::get {
 
 template <class Ops>
 struct ValueItems {
+  using G = typename Ops::Gen;
+
   static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
     Ops::Abort(cdf);
     return failure;
@@ -31,7 +33,7 @@ struct ValueItems {
   // Prepares a value access; a failure that must take the CDF down does.
   static CDFstatus Prepare(OpenCDF *cdf, Var *var, bool zItem) {
     bool abort = false;
-    const CDFstatus s = vars::PrepareValueAccessOf<typename Ops::Gen>(cdf, var, zItem ? 1 : 0, &abort);
+    const CDFstatus s = vars::PrepareValueAccessOf<G>(cdf, var, zItem ? 1 : 0, &abort);
     return abort ? Abort(cdf, s) : s;
   }
   // The variable of one listed number, its Var built: NO_SUCH_VAR (no abort), or a
@@ -45,7 +47,7 @@ struct ValueItems {
         s != CDF_OK)
       return s;
     if (*var != nullptr) return CDF_OK;
-    const CDFstatus s = vars::InitVarOf<typename Ops::Gen>(cdf, listNum, isZ, var);
+    const CDFstatus s = vars::InitVarOf<G>(cdf, listNum, isZ, var);
     *abort = s != CDF_OK;
     return s;
   }
@@ -102,7 +104,7 @@ struct ValueItems {
   static CDFstatus Target(OpenCDF *cdf, bool zItem, Var **var) {
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
     if ((zItem || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum) < 0) return NO_VAR_SELECTED;
-    if (CDFstatus s = vars::InitCurrentVarOf<typename Ops::Gen>(cdf, zItem ? 1 : 0, var); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::InitCurrentVarOf<G>(cdf, zItem ? 1 : 0, var); s != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 

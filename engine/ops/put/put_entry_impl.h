@@ -1,6 +1,6 @@
 // The put items on the current attribute and its entries, written once for both file
-// generations over a put description (engine/vars/var_generation.h, legacy/generation.h):
-// scope, name, the data specification of an entry, an entry's value, and string lists
+// generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h): scope, name, the data specification of an entry, an entry's value, and string lists
 // joined into one character entry. Entries are created at the end of their chain,
 // rewritten in place when their size stays, and moved and relinked when it changes.
 #pragma once
@@ -49,7 +49,7 @@ struct EntryItems : Frame<Ops> {
 
   // A refusal of the entry-kind check is returned; a failed read inside it aborts.
   static CDFstatus CheckKind(OpenCDF *cdf, std::int32_t kind) {
-    const CDFstatus s = vars::CheckEntryOpOf<typename Ops::Gen>(cdf, kind);
+    const CDFstatus s = vars::CheckEntryOpOf<Gen>(cdf, kind);
     if (s == CDF_OK || s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
     return Abort(cdf, s);
   }
@@ -106,7 +106,7 @@ struct EntryItems : Frame<Ops> {
     if (IsError(merged)) return Abort(cdf, merged);
     (zKind ? Ops::SetCurZEntryAedr : Ops::SetCurGrEntryAedr)(*cdf, offset);
     std::int64_t last = 0;
-    s = vars::FindLastEntryOf<typename Ops::Gen>(cdf, Ops::CurAttrAdr(*cdf), zChain, &last);
+    s = vars::FindLastEntryOf<Gen>(cdf, Ops::CurAttrAdr(*cdf), zChain, &last);
     if (s == NO_SUCH_ENTRY) s = CDF_OK, last = 0;
     if (s != CDF_OK) return Abort(cdf, s);
     Off &head = zChain ? adr->zEdrHead : adr->grEdrHead;
@@ -150,7 +150,7 @@ struct EntryItems : Frame<Ops> {
       return s;
     }
     std::int64_t prev = 0;
-    if ((s = vars::FindPrevEntryOf<typename Ops::Gen>(cdf, Ops::CurAttrAdr(*cdf), at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::FindPrevEntryOf<Gen>(cdf, Ops::CurAttrAdr(*cdf), at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
     const std::int64_t newSize = kAedrFixedBytes + bytes;
     std::int64_t newOffset = at;
     if ((s = Ops::ResizeIR(cdf, at, newSize, &newOffset)) != CDF_OK) return Abort(cdf, s);
@@ -202,8 +202,8 @@ struct EntryItems : Frame<Ops> {
     std::int32_t stored = scope;
     CDFstatus s = Ops::WriteADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_SCOPE, &stored, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
-    if ((s = vars::SetCurEntryOf<typename Ops::Gen>(cdf, false, false, cdf->curGrEntryNum)) != CDF_OK) return Abort(cdf, s);
-    if ((s = vars::SetCurEntryOf<typename Ops::Gen>(cdf, true, false, cdf->curZEntryNum)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::SetCurEntryOf<Gen>(cdf, false, false, cdf->curGrEntryNum)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::SetCurEntryOf<Gen>(cdf, true, false, cdf->curZEntryNum)) != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 
@@ -219,7 +219,7 @@ struct EntryItems : Frame<Ops> {
     CDFstatus s = CDF_OK;
     {
       CachePositionGuard keep(cdf);
-      s = vars::FindAttrByNameOf<typename Ops::Gen>(cdf, name, &found);
+      s = vars::FindAttrByNameOf<Gen>(cdf, name, &found);
     }
     if (s == CDF_OK && found != Ops::CurAttrAdr(*cdf)) return ATTR_EXISTS;
     if (s != CDF_OK && s != NO_SUCH_ATTR) return Abort(cdf, s);

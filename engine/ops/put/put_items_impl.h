@@ -1,5 +1,5 @@
-// The put handler written once for both file generations over a put description
-// (engine/vars/var_generation.h, legacy/generation.h): its frame (every argument read first,
+// The put handler written once for both file generations over the generation's
+// description (Generation<G>: engine/vars/var_generation.h, legacy/generation.h): its frame (every argument read first,
 // then the current-CDF checks), the dispatch between its two halves, and the items on
 // the file as a whole (encoding, majority, format, checksum, leap-second date,
 // whole-file compression). The variable, value and entry items are those of
@@ -45,6 +45,7 @@ inline bool ServedBySecondHalf(long item) {
 
 template <class Ops>
 struct Handler : Frame<Ops> {
+  using Gen = typename Ops::Gen;
   using Defs = VarDefItems<Ops>;
   using Values = ValueWrites<Ops>;
   using Entries = EntryItems<Ops>;
@@ -109,20 +110,20 @@ struct Handler : Frame<Ops> {
     EncodingCode encoding = 0;
     if (!ValidEncoding(static_cast<EncodingCode>(value), &encoding) || value != static_cast<EncodingCode>(value))
       return BAD_ENCODING;
-    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<typename Ops::Gen>); s != CDF_OK) return s;
-    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoPadsSpecifiedOf<typename Ops::Gen>); s != CDF_OK) return s;
-    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoEntriesWrittenOf<typename Ops::Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoPadsSpecifiedOf<Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoEntriesWrittenOf<Gen>); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     cdf->encoding = encoding;
     CDFstatus s = Ops::WriteCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_ENCODING, &encoding, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
-    if ((s = vars::UpdateConversionsOf<typename Ops::Gen>(cdf)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::UpdateConversionsOf<Gen>(cdf)) != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 
   static CDFstatus PutMajority(OpenCDF *cdf, long value) {
     if (value != ROW_MAJOR && value != COL_MAJOR) return BAD_MAJORITY;
-    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<typename Ops::Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<Gen>); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     cdf->rowMajor = value == ROW_MAJOR;
     if (CDFstatus s = cdf->rowMajor ? UpdateCdrFlags(cdf, CDR_FLAG_ROW_MAJOR, 0)

@@ -1,8 +1,9 @@
 // The put items that write variable values (one value, the sequential value, a hyper
 // selection, one full record of each listed variable), written once for both file
-// generations over a put description (engine/vars/var_generation.h, legacy/generation.h). The
-// helpers they share with the value reads (the variable rule, the preparation of a
-// value access, the list check) are those of engine/ops/get/get_values_impl.h.
+// generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h). The helpers they share with the
+// value reads (the variable rule, the preparation of a value access, the list check)
+// are those of engine/ops/get/get_values_impl.h.
 #pragma once
 
 #include <cstdint>

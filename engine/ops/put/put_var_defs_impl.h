@@ -1,7 +1,7 @@
 // The put items that change the definition of the current variable and give it its
 // first records, and its storage items (compression, sparseness), written once for
-// both file generations over a put description (engine/vars/var_generation.h,
-// legacy/generation.h). Every item reads its arguments first (the put frame), then
+// both file generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h). Every item reads its arguments first (the put frame), then
 // applies the variable rule, its own checks in order, write access and its steps. A
 // definition change reaches the VDR at once and, when the variable's Var is built, the
 // Var too, so values written afterwards use the new definition.
@@ -85,7 +85,7 @@ struct VarDefItems : Frame<Ops> {
       return s;
     t->realZ = CurrentVarMode(cdf, zItem ? 1 : 0);
     if (build && t->var == nullptr) {
-      if (CDFstatus s = vars::InitCurrentVarOf<typename Ops::Gen>(cdf, zItem ? 1 : 0, &t->var); s != CDF_OK) return Abort(cdf, s);
+      if (CDFstatus s = vars::InitCurrentVarOf<Gen>(cdf, zItem ? 1 : 0, &t->var); s != CDF_OK) return Abort(cdf, s);
     }
     if (t->var != nullptr) {
       t->vdr = Ops::VdrOffset(*t->var);
@@ -94,7 +94,7 @@ struct VarDefItems : Frame<Ops> {
       if (t->vdr <= 0) {
         // Held by the read-only cache or not yet located: find it by number (the
         // selection stays as it is).
-        if (CDFstatus s = vars::FindVarByNumberOf<typename Ops::Gen>(cdf, t->listNum, t->realZ, &t->vdr); s != CDF_OK)
+        if (CDFstatus s = vars::FindVarByNumberOf<Gen>(cdf, t->listNum, t->realZ, &t->vdr); s != CDF_OK)
           return s == NO_SUCH_VAR ? s : Abort(cdf, s);
       }
     }
@@ -127,7 +127,7 @@ struct VarDefItems : Frame<Ops> {
       *has = true;
       return CDF_OK;
     }
-    if (CDFstatus s = vars::LastRecordOf<typename Ops::Gen>(cdf, t.vdr, t.realZ, &last); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::LastRecordOf<Gen>(cdf, t.vdr, t.realZ, &last); s != CDF_OK) return Abort(cdf, s);
     *has = last >= 0 || maxRec >= 0;
     return CDF_OK;
   }
@@ -159,7 +159,7 @@ struct VarDefItems : Frame<Ops> {
   // Recomputes the Var's blocking factor; drops its staging area when the blocking
   // factor or the stored record size differ from those the area was made for.
   static CDFstatus RecomputeBlocking(OpenCDF *cdf, Var *var, std::int32_t oldFactor, std::int32_t oldRecordBytes) {
-    if (CDFstatus s = vars::CalcBFOf<typename Ops::Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::CalcBFOf<Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
     if (Ops::StageAreaOffset(*var) != -1 &&
         (var->blockingFactor != oldFactor || var->bytesPerStoredRecord != oldRecordBytes))
       DropStageArea(var);
@@ -207,7 +207,7 @@ struct VarDefItems : Frame<Ops> {
     if (!ValidVarName(field)) return BAD_VAR_NAME;
     std::int64_t found = 0;
     int foundZ = 0;
-    const CDFstatus s = vars::FindVarByNameOf<typename Ops::Gen>(cdf, field, &found, &foundZ);
+    const CDFstatus s = vars::FindVarByNameOf<Gen>(cdf, field, &found, &foundZ);
     if (s == CDF_OK) {
       if (found != t.vdr || foundZ != t.realZ) return VAR_EXISTS;
     } else if (s != NO_SUCH_VAR) {
@@ -279,7 +279,7 @@ struct VarDefItems : Frame<Ops> {
     Var *var = t.var;
     if (var == nullptr) return CDF_OK;
     const std::int32_t oldFactor = var->blockingFactor, oldBytes = var->bytesPerStoredRecord;
-    if (CDFstatus s = rec::CalcDimParmsOf<typename Ops::Gen>(cdf, t.vdr, t.realZ, &var->dimCount, var->dimSizes, var->dimVariances);
+    if (CDFstatus s = rec::CalcDimParmsOf<Gen>(cdf, t.vdr, t.realZ, &var->dimCount, var->dimSizes, var->dimVariances);
         s != CDF_OK)
       return Abort(cdf, s);
     CalcNumDimValues(cdf, var);
@@ -375,7 +375,7 @@ struct VarDefItems : Frame<Ops> {
         return CDF_OK;
       }
     }
-    if (CDFstatus s = vars::FindVarByNumberOf<typename Ops::Gen>(cdf, num - 1, t.realZ, prev); s != CDF_OK)
+    if (CDFstatus s = vars::FindVarByNumberOf<Gen>(cdf, num - 1, t.realZ, prev); s != CDF_OK)
       return s == NO_SUCH_VAR ? Gen::kCorrupted : s;
     if (CDFstatus s = Ops::ReadVDR(cdf, cdf->workFile, *prev, t.realZ, SEL_VDR_NEXT_VDR, &points, SEL_END); s != CDF_OK)
       return s;
@@ -497,7 +497,7 @@ struct VarDefItems : Frame<Ops> {
     if (var->recVariance == NOVARY && count != 1) return BAD_INITIAL_RECS;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     if (!cdf->singleFile && var->varFile == nullptr) {
-      if (CDFstatus s = vars::OpenVarOf<typename Ops::Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
+      if (CDFstatus s = vars::OpenVarOf<Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
     }
     // The pads of every record go out a bounded run of whole records at a time, from
     // one buffer of that run: the file receives the same bytes as from one buffer of
@@ -570,7 +570,7 @@ struct VarDefItems : Frame<Ops> {
         request.recordType = RECORD_TYPE_VVR;
         request.newBlock = 0;
         // Records already allocated are passed over (SOME_ALREADY_ALLOCATED, merged).
-        if (!sX(rec::AllocateRecordsOf<typename Ops::Gen>(cdf, var, request), &merged)) return Abort(cdf, merged);
+        if (!sX(rec::AllocateRecordsOf<Gen>(cdf, var, request), &merged)) return Abort(cdf, merged);
         var->lastAllocatedRecord = std::max(var->lastAllocatedRecord, static_cast<std::int32_t>(last));
         return merged;
       }
@@ -651,7 +651,7 @@ struct VarDefItems : Frame<Ops> {
     Var *var = t.var;
     if (var == nullptr) return merged;
     const std::int32_t oldFactor = var->blockingFactor, oldBytes = var->bytesPerStoredRecord;
-    if (CDFstatus s = vars::VariableTypeOf<typename Ops::Gen>(cdf, t.vdr, t.realZ, &var->kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<Gen>(cdf, t.vdr, t.realZ, &var->kind); s != CDF_OK) return Abort(cdf, s);
     if (type != COMPRESSION_NONE) {
       var->compressionType = static_cast<std::int32_t>(type);
       for (int i = 0; i < kMaxCompressionParms; ++i) var->compressionParms[i] = static_cast<std::int32_t>(parms[i]);
@@ -681,7 +681,7 @@ struct VarDefItems : Frame<Ops> {
         s != CDF_OK)
       return Abort(cdf, s);
     if (t.var == nullptr) return CDF_OK;
-    if (CDFstatus s = vars::VariableTypeOf<typename Ops::Gen>(cdf, t.vdr, t.realZ, &t.var->kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<Gen>(cdf, t.vdr, t.realZ, &t.var->kind); s != CDF_OK) return Abort(cdf, s);
     t.var->padWithPrevious = mode == PREV_SPARSERECORDS ? 1 : 0;
     return CDF_OK;
   }
