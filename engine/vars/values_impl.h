@@ -399,6 +399,12 @@ CDFstatus DecompressToStageOf(OpenCDF *cdf, Var *var, std::int64_t block, std::i
 }
 
 template <class G>
+CDFstatus CompressStagedOf(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
+  return Generation<G>::Compress(cdf->stageFile, from, bytes, SCRATCH_READ_ERROR, var->compressionType,
+                                 var->compressionParms, cdf->compressScratch, 0, cSize, SCRATCH_WRITE_ERROR);
+}
+
+template <class G>
 CDFstatus FlushStageOf(OpenCDF *cdf, Var *var);
 
 template <class G>
