@@ -12,6 +12,7 @@
 #include "cdf.h"
 #include "engine/codec/codec.h"
 #include "engine/records/generation.h"
+#include "engine/records/record_entry_list.h"
 #include "engine/vars/var_generation.h"
 #include "legacy/create.h"
 #include "legacy/free_space.h"
@@ -85,20 +86,12 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
   }
 
   // ---- the documented record readers and writers, and the paged-file family
-  static constexpr auto ReadCDR = &cdf::ReadCDR;
-  static constexpr auto ReadGDR = &cdf::ReadGDR;
-  static constexpr auto ReadADR = &cdf::ReadADR;
-  static constexpr auto ReadAEDR = &cdf::ReadAEDR;
-  static constexpr auto ReadCCR = &cdf::ReadCCR;
-  static constexpr auto ReadCPR = &cdf::ReadCPR;
-  static constexpr auto ReadSPR = &cdf::ReadSPR;
+#define CDF_RECORD_ALIAS(name, kind, dir) static constexpr auto name = &cdf::name;
+  CDF_FILE_RECORD_ENTRIES(CDF_RECORD_ALIAS)
+#undef CDF_RECORD_ALIAS
   static constexpr auto ReadVDR = &cdf::ReadVDR;
-  static constexpr auto WriteCDR = &cdf::WriteCDR;
-  static constexpr auto WriteGDR = &cdf::WriteGDR;
-  static constexpr auto WriteADR = &cdf::WriteADR;
-  static constexpr auto WriteAEDR = &cdf::WriteAEDR;
   static constexpr auto WriteVDR = &cdf::WriteVDR;
-  static constexpr auto WriteCPR = &cdf::WriteCPR;
+  static constexpr auto WriteAEDR = &cdf::WriteAEDR;
   static PagedFile *OpenFile(const char *path, const char *mode) { return V_open(path, mode); }
   static int CloseFile(PagedFile *file) { return V_close(file, nullptr, nullptr); }
   static int SetCache(PagedFile *file, std::int32_t pages) { return V_setcache(file, pages); }

@@ -13,6 +13,7 @@
 #include "engine/records/generation.h"
 #include "engine/records/free_space.h"
 #include "engine/records/record_entry.h"
+#include "engine/records/record_entry_list.h"
 #include "engine/records/records64.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
@@ -144,20 +145,12 @@ struct Generation<rec::Gen64> : vars::Twins<rec::Gen64> {
   }
 
   // ---- the documented record readers and writers, and the paged-file family
-  static constexpr auto ReadCDR = &ReadCDR64;
-  static constexpr auto ReadGDR = &ReadGDR64;
-  static constexpr auto ReadADR = &ReadADR64;
-  static constexpr auto ReadAEDR = &ReadAEDR64;
-  static constexpr auto ReadCCR = &ReadCCR64;
-  static constexpr auto ReadCPR = &ReadCPR64;
-  static constexpr auto ReadSPR = &ReadSPR64;
+#define CDF_RECORD_ALIAS(name, kind, dir) static constexpr auto name = &name##64;
+  CDF_FILE_RECORD_ENTRIES(CDF_RECORD_ALIAS)
+#undef CDF_RECORD_ALIAS
   static constexpr auto ReadVDR = &ReadVDR64;
-  static constexpr auto WriteCDR = &WriteCDR64;
-  static constexpr auto WriteGDR = &WriteGDR64;
-  static constexpr auto WriteADR = &WriteADR64;
-  static constexpr auto WriteAEDR = &WriteAEDR64;
   static constexpr auto WriteVDR = &WriteVDR64;
-  static constexpr auto WriteCPR = &WriteCPR64;
+  static constexpr auto WriteAEDR = &WriteAEDR64;
   static PagedFile *OpenFile(const char *path, const char *mode) { return V_open64(path, mode); }
   static int CloseFile(PagedFile *file) { return V_close64(file, nullptr, nullptr); }
   static int SetCache(PagedFile *file, std::int32_t pages) { return V_setcache64(file, pages); }
