@@ -171,7 +171,8 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
   }
   static constexpr auto DeleteVarRecords = &cdf::DeleteVarRecords;
 
-  // ---- values: a legacy record holds fewer than 2^31 values
+  // ---- values: a legacy file holds less than 2 GiB, so a longer transfer is refused
+  // rather than cut short
   static CDFstatus BuildPadBuffer(OpenCDF *cdf, Var *var, long records, std::int32_t *shape, void **buffer) {
     if (records < 0 || records > INT32_MAX) return BAD_ARGUMENT;
     return legacy::BuildPadBuffer(cdf, var, static_cast<std::int32_t>(records), shape, buffer, 0);

@@ -1,25 +1,21 @@
 // The legacy hyper routines: the shared walk over the legacy values layer.
 #include "legacy/hyper.h"
 
-#include <climits>
-
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/hyper_impl.h"
 #include "legacy/values.h"
 
 namespace cdf {
 namespace {
 
-// The legacy values layer takes 32-bit counts: a legacy file holds less than 2 GiB,
-// so a longer transfer is refused rather than cut short.
+// The legacy values layer takes 32-bit counts (legacy/generation.h).
 CDFstatus ReadValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
                        void *buffer) {
-  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
-  return legacy::ReadVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+  return Generation<rec::Gen32>::ReadVarValues(cdf, var, record, offset, count, buffer);
 }
 CDFstatus WriteValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
                         const void *buffer) {
-  if (count < 0 || count > INT32_MAX) return BAD_ARGUMENT;
-  return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
+  return Generation<rec::Gen32>::WriteVarValues(cdf, var, record, offset, count, buffer);
 }
 
 // The legacy values layer, as the walk calls it.
