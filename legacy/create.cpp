@@ -3,25 +3,25 @@
 // zVariables (VDRs of 128 + 4n or 132 + 8n bytes and a pad of the older default) and
 // attributes (116-byte ADRs appended at the chain's tail): the shared creates of
 // engine/ops/create/create_items_impl.h and engine/ops/create/create_var_impl.h over the legacy
-// description (legacy/put_ops.h).
+// description (legacy/generation.h).
 #include "legacy/create.h"
 
 #include "engine/ops/create/create_items_impl.h"
 #include "engine/ops/create/create_var_impl.h"
 #include "engine/ops/dispatch/lifecycle.h"
-#include "legacy/put_ops.h"
+#include "legacy/generation.h"
 
 namespace cdf {
 
-static_assert(create::FileCreate<LegacyPutOps>::kCdrBytes == 304 && create::FileCreate<LegacyPutOps>::kGdrOffset == 312 &&
-              create::FileCreate<LegacyPutOps>::kGdrFixedBytes == 60 && create::AttrCreate<LegacyPutOps>::kAdrBytes == 116);
+static_assert(create::FileCreate<Generation<rec::Gen32>>::kCdrBytes == 304 && create::FileCreate<Generation<rec::Gen32>>::kGdrOffset == 312 &&
+              create::FileCreate<Generation<rec::Gen32>>::kGdrFixedBytes == 60 && create::AttrCreate<Generation<rec::Gen32>>::kAdrBytes == 116);
 
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
-    case IT_CDF: return create::FileCreate<LegacyPutOps>::Item(cursor, cur);
-    case IT_RVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 0);
-    case IT_ZVAR: return create::VarCreate<LegacyPutOps>::Item(cursor, cur, 1);
-    case IT_ATTR: return create::AttrCreate<LegacyPutOps>::Item(cursor, cur);
+    case IT_CDF: return create::FileCreate<Generation<rec::Gen32>>::Item(cursor, cur);
+    case IT_RVAR: return create::VarCreate<Generation<rec::Gen32>>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<Generation<rec::Gen32>>::Item(cursor, cur, 1);
+    case IT_ATTR: return create::AttrCreate<Generation<rec::Gen32>>::Item(cursor, cur);
     default: return ForeignItem(cursor);
   }
 }

@@ -1,31 +1,30 @@
 // The legacy generation's FN_GET handler. The items on the library, the file,
 // attributes and entries are the shared ones (engine/ops/get/get_items_impl.h) over the
-// legacy records; what differs is gathered in LegacyGetOps: no leap-second date, no
+// legacy records; what differs is gathered in legacy/generation.h: no leap-second date, no
 // 8-byte integer or TT2000 or EPOCH16 data type, and the rEntry check of the g/rEntry
-// string count. The variable facts are the shared ones too, over the legacy lookups
+// string count. The variable facts are the shared ones too, over the shared lookups
 // and index searches; the blocking factor is reported as stored.
 #include "legacy/get.h"
 
 #include "engine/ops/get/get_items_impl.h"
 #include "engine/ops/get/get_var_impl.h"
 #include "engine/ops/get/get_values_impl.h"
-#include "legacy/get_ops.h"
 #include "legacy/hyper.h"
 #include "legacy/record_search.h"
 #include "legacy/records.h"
 #include "legacy/values.h"
-#include "legacy/var_rules.h"
+#include "legacy/generation.h"
 #include "legacy/vars.h"
 
 namespace cdf {
 
-CDFstatus LegacyGetOps::ValueItem(OpenCDF *cdf, long item, long *w) {
-  return get::ValueItems<LegacyGetOps>::Item(cdf, item, w);
+CDFstatus Generation<rec::Gen32>::ValueItem(OpenCDF *cdf, long item, long *w) {
+  return get::ValueItems<Generation<rec::Gen32>>::Item(cdf, item, w);
 }
 
 namespace {
 
-using LegacyItems = get::FileItems<LegacyGetOps>;
+using LegacyItems = get::FileItems<Generation<rec::Gen32>>;
 
 }  // namespace
 
@@ -37,12 +36,12 @@ CDFstatus CDFget(ArgCursor *cursor, CurrentState *cur) {
   // Every argument is read before any check, so a refused item still consumes its own.
   long w[get::kMaxGetWords] = {0};
   for (int i = 0; i < words && i < get::kMaxGetWords; ++i) w[i] = cursor->Word();
-  if (library) return get::LibraryItem(item, w, cur, &vars::VarRules<rec::Gen32>::RefusedDataType);
+  if (library) return get::LibraryItem(item, w, cur, &Generation<rec::Gen32>::RefusedDataType);
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;
   if (get::IsFileOrAttrItem(item)) return LegacyItems::Item(cdf, item, w);
-  return get::VarItems<LegacyGetOps>::Item(cdf, item, w);
+  return get::VarItems<Generation<rec::Gen32>>::Item(cdf, item, w);
 }
 
 }  // namespace cdf

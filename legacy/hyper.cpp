@@ -1,6 +1,7 @@
 // The legacy hyper routines: the shared walk over the legacy values layer.
 #include "legacy/hyper.h"
 
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/hyper_impl.h"
 #include "engine/state/generation_table.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ops/open/container_ops.h"
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
-#include "legacy/var_rules.h"  // before the shared bodies: the legacy rules
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/shared_var_impl.h"
 #include "legacy/records.h"
 #include "legacy/values.h"

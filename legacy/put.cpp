@@ -1,15 +1,15 @@
 // The legacy generation's FN_PUT handler: the shared put handler
 // (engine/ops/put/put_items_impl.h) over the legacy description, whose differences are
-// gathered in legacy/put_ops.h.
+// gathered in legacy/generation.h.
 #include "legacy/put.h"
 
 #include "engine/ops/put/put_items_impl.h"
-#include "legacy/put_ops.h"
+#include "legacy/generation.h"
 
 namespace cdf {
 
-CDFstatus CDFput1(ArgCursor *cursor, CurrentState *cur) { return put::Handler<LegacyPutOps>::Put1(cursor, cur); }
+CDFstatus CDFput1(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen32>>::Put1(cursor, cur); }
 
-CDFstatus CDFput2(ArgCursor *cursor, CurrentState *cur) { return put::Handler<LegacyPutOps>::Put2(cursor, cur); }
+CDFstatus CDFput2(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen32>>::Put2(cursor, cur); }
 
 }  // namespace cdf

@@ -4,59 +4,13 @@
 #include "legacy/values.h"
 
 #include <cstdint>
-#include <limits>
 
-#include "legacy/var_rules.h"  // before the shared bodies: the legacy rules
-#include "engine/codec/codec.h"
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/pad_buffer_impl.h"
 #include "engine/vars/values_impl.h"
 #include "engine/records/entry_point_forms.h"
 
 namespace cdf {
-namespace vars {
-
-namespace {
-
-// Whether a 64-bit offset or size fits a legacy 32-bit field.
-bool Fits(std::int64_t v) { return v >= 0 && v <= std::numeric_limits<std::int32_t>::max(); }
-
-}  // namespace
-
-template <>
-struct ValueHooks<rec::Gen32> {
-  static CDFstatus PadUnRecords(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last) {
-    return PadUnRecordsOf<rec::Gen32>(cdf, var, first, last);
-  }
-  // The legacy codecs take 32-bit offsets and sizes: anything wider is refused before
-  // a byte moves.
-  static CDFstatus Compress(PagedFile *src, std::int64_t srcOffset, std::int64_t size, CDFstatus readFail,
-                            std::int32_t type, const std::int32_t *parms, PagedFile *dst, std::int64_t dstOffset,
-                            std::int64_t *cSize, CDFstatus writeFail) {
-    if (!Fits(srcOffset) || !Fits(size)) return readFail;
-    if (!Fits(dstOffset)) return writeFail;
-    std::int32_t made = 0;
-    const CDFstatus s = cdf::Compress(src, static_cast<std::int32_t>(srcOffset), static_cast<std::int32_t>(size),
-                                      readFail, type, parms, dst, static_cast<std::int32_t>(dstOffset), &made,
-                                      writeFail);
-    *cSize = made;
-    return s;
-  }
-  static CDFstatus Decompress(PagedFile *src, std::int64_t srcOffset, std::int64_t cSize, std::int64_t expected,
-                              CDFstatus readFail, std::int32_t type, const std::int32_t *parms, PagedFile *dst,
-                              std::int64_t dstOffset, CDFstatus writeFail) {
-    if (!Fits(srcOffset) || !Fits(cSize) || !Fits(expected)) return readFail;
-    if (!Fits(dstOffset)) return writeFail;
-    return cdf::Decompress(src, static_cast<std::int32_t>(srcOffset), static_cast<std::int32_t>(cSize),
-                           static_cast<std::int32_t>(expected), readFail, type, parms, dst,
-                           static_cast<std::int32_t>(dstOffset), writeFail);
-  }
-  static void FreeCaches(PagedFile *file) {
-    if (file != nullptr) V_freecaches(file);
-  }
-};
-
-}  // namespace vars
-
 namespace legacy {
 
 using G32 = rec::Gen32;
@@ -81,4 +35,6 @@ CDFstatus UpdateMaxRec(OpenCDF *cdf, Var *var, std::int32_t record) {
 }
 
 }  // namespace legacy
+CDF_VALUE_BODIES(rec::Gen32)
+
 }  // namespace cdf

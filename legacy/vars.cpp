@@ -3,7 +3,7 @@
 // names come from.
 #include "legacy/vars.h"
 
-#include "legacy/var_rules.h"  // before the shared bodies: the legacy rules
+#include "legacy/generation.h"  // before the shared bodies: the legacy description
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/pad_cache_impl.h"
 #include "engine/vars/var_setup_impl.h"
@@ -17,5 +17,8 @@ namespace cdf {
 #include "engine/vars/lookup_entry_points.inc"
 #undef CDF_PICK
 #undef CDF_GEN
+
+CDF_LOOKUP_BODIES(rec::Gen32)
+CDF_VAR_SETUP_BODIES(rec::Gen32)
 
 }  // namespace cdf

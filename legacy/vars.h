@@ -1,6 +1,6 @@
 // Variable records, lookups and current selections of legacy files: the legacy
 // generation's names for the shared code of engine/vars/ (lookups_impl.h,
-// var_setup_impl.h) run over the legacy description (legacy/var_rules.h). Offsets are
+// var_setup_impl.h) run over the legacy description (legacy/generation.h). Offsets are
 // 32 bits wide here, as in the legacy records; the shared code keeps them in 64.
 #pragma once
 

@@ -34,6 +34,7 @@
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
 #include "legacy/corrections.h"
+#include "legacy/generation.h"
 #include "legacy/lifecycle.h"
 #include "legacy/records.h"
 #include "legacy/vars.h"
@@ -46,20 +47,6 @@ int GiveUp(OpenCDF *cdf, CDFstatus failure, CDFstatus *status) {
   sX(failure, status);
   return 0;
 }
-
-struct BlockingSteps32 {
-  using Gen = rec::Gen32;
-  static constexpr auto ReadGDR = &cdf::ReadGDR;
-  static constexpr auto ReadVDR = &cdf::ReadVDR;
-  static constexpr auto WriteVDR = &cdf::WriteVDR;
-  static CDFstatus FindVarByNumber(OpenCDF *cdf, std::int32_t number, int zVar, std::int64_t *vdr) {
-    std::int32_t at = 0;
-    const CDFstatus status = cdf::FindVarByNumber(cdf, number, zVar, &at);
-    if (status == CDF_OK) *vdr = at;
-    return status;
-  }
-  static constexpr auto CalcBF = &cdf::CalcBF;
-};
 
 // Bytes copied at a time into the corrected copy.
 constexpr std::size_t kCopyChunk = 1 << 16;
@@ -113,7 +100,7 @@ CDFstatus CorrectFile(OpenCDF *cdf, const std::string &path) {
 
 }  // namespace
 
-CDFstatus CorrectBlockingFactors(OpenCDF *cdf) { return CorrectBlockingFactorsOf<BlockingSteps32>(cdf); }
+CDFstatus CorrectBlockingFactors(OpenCDF *cdf) { return CorrectBlockingFactorsOf<Generation<rec::Gen32>>(cdf); }
 
 int WriteAccess(OpenCDF *cdf, int forDeletion, CDFstatus *status) {
   if (cdf->accessMode == ACCESS_READ_WRITE) return 1;

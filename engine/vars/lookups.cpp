@@ -14,8 +14,6 @@ namespace cdf {
 
 using G64 = rec::Gen64;
 
-void vars::VarRules<rec::Gen64>::Abort(OpenCDF *cdf) { TakeDown64(cdf, 1, 0); }
-
 int CurrentVarMode(const OpenCDF *cdf, int zVar) {
   if (cdf->zMode == ZMODE_OFF) return zVar;
   return cdf->curZvarNum >= cdf->rVarCount ? 1 : 0;
@@ -220,5 +218,7 @@ CDFstatus LocateCurrentVar64(OpenCDF *cdf, int zVar, std::int64_t *vdrOffset, in
 #include "engine/vars/lookup_entry_points.inc"
 #undef CDF_PICK
 #undef CDF_GEN
+
+CDF_LOOKUP_BODIES(rec::Gen64)
 
 }  // namespace cdf

@@ -108,4 +108,60 @@ void NoteEntryMoved(OpenCDF *cdf, std::int64_t adr, int zList, std::int64_t from
 void NoteEntriesRenumbered(OpenCDF *cdf, std::int64_t adr, int zList, std::int32_t removed,
                            std::int64_t stampBefore);
 
+namespace vars {
+// The shared bodies behind both generations' names (G is rec::Gen64 or rec::Gen32),
+// which the shared handlers call directly; lookups.cpp and legacy/vars.cpp instantiate
+// them (CDF_LOOKUP_BODIES).
+template <class G>
+CDFstatus FindVarByNumberOf(OpenCDF *cdf, std::int32_t number, bool zVar, std::int64_t *vdrOffset);
+template <class G>
+CDFstatus FindVarByNameOf(OpenCDF *cdf, const char *name, std::int64_t *vdrOffset, int *isZ);
+template <class G>
+CDFstatus FindAttrByNameOf(OpenCDF *cdf, const char *name, std::int64_t *adrOffset);
+template <class G>
+CDFstatus FindAttrByNumberOf(OpenCDF *cdf, std::int32_t number, std::int64_t *adrOffset);
+template <class G>
+CDFstatus FindLastAttrOf(OpenCDF *cdf, std::int64_t *adrOffset);
+template <class G>
+CDFstatus FindEntryByNumberOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int32_t number,
+                              std::int64_t *aedrOffset);
+template <class G>
+CDFstatus FindLastEntryOf(OpenCDF *cdf, std::int64_t adr, bool zEntry, std::int64_t *aedrOffset);
+template <class G>
+CDFstatus FindPrevEntryOf(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr, bool zEntry, std::int64_t *prevOffset);
+template <class G>
+CDFstatus InitCurrentVarOf(OpenCDF *cdf, int zVar, Var **var);
+// Selects gEntry/rEntry (zSlot false) or zEntry `number`.
+template <class G>
+CDFstatus SetCurEntryOf(OpenCDF *cdf, bool zSlot, bool shortcut, std::int32_t number);
+template <class G>
+CDFstatus CheckEntryOpOf(OpenCDF *cdf, std::int32_t entryKind);
+template <class G>
+CDFstatus VerifyNoRecordsWrittenOf(OpenCDF *cdf, int *none);
+template <class G>
+CDFstatus VerifyNoPadsSpecifiedOf(OpenCDF *cdf, int *none);
+template <class G>
+CDFstatus VerifyNoEntriesWrittenOf(OpenCDF *cdf, int *none);
+template <class G>
+void NoteVarAppendedOf(OpenCDF *cdf, bool zVar, const char *name, std::int64_t offset, std::int64_t stampBefore);
+}  // namespace vars
+
+// Instantiates the bodies above for generation G.
+#define CDF_LOOKUP_BODIES(G)                                                                                  \
+  template CDFstatus vars::FindVarByNumberOf<G>(OpenCDF *, std::int32_t, bool, std::int64_t *);              \
+  template CDFstatus vars::FindVarByNameOf<G>(OpenCDF *, const char *, std::int64_t *, int *);               \
+  template CDFstatus vars::FindAttrByNameOf<G>(OpenCDF *, const char *, std::int64_t *);                     \
+  template CDFstatus vars::FindAttrByNumberOf<G>(OpenCDF *, std::int32_t, std::int64_t *);                   \
+  template CDFstatus vars::FindLastAttrOf<G>(OpenCDF *, std::int64_t *);                                     \
+  template CDFstatus vars::FindEntryByNumberOf<G>(OpenCDF *, std::int64_t, bool, std::int32_t, std::int64_t *); \
+  template CDFstatus vars::FindLastEntryOf<G>(OpenCDF *, std::int64_t, bool, std::int64_t *);                \
+  template CDFstatus vars::FindPrevEntryOf<G>(OpenCDF *, std::int64_t, std::int64_t, bool, std::int64_t *);  \
+  template CDFstatus vars::InitCurrentVarOf<G>(OpenCDF *, int, Var **);                                      \
+  template CDFstatus vars::SetCurEntryOf<G>(OpenCDF *, bool, bool, std::int32_t);                            \
+  template CDFstatus vars::CheckEntryOpOf<G>(OpenCDF *, std::int32_t);                                       \
+  template CDFstatus vars::VerifyNoRecordsWrittenOf<G>(OpenCDF *, int *);                                    \
+  template CDFstatus vars::VerifyNoPadsSpecifiedOf<G>(OpenCDF *, int *);                                     \
+  template CDFstatus vars::VerifyNoEntriesWrittenOf<G>(OpenCDF *, int *);                                    \
+  template void vars::NoteVarAppendedOf<G>(OpenCDF *, bool, const char *, std::int64_t, std::int64_t);
+
 }  // namespace cdf

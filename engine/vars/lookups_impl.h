@@ -756,7 +756,7 @@ CDFstatus CheckEntryOpOf(OpenCDF *cdf, std::int32_t entryKind) {
   std::int32_t scope = 0;
   const CDFstatus s = ReadRec<G, Kind::ADR>(cdf, adr, false, at<SEL_ADR_SCOPE>(&scope));
   if (IsError(s)) {
-    VarRules<G>::Abort(cdf);
+    Generation<G>::Abort(cdf);
     return s;
   }
   if (GlobalScope(scope)) return entryKind == ENTRY_KIND_GENTRY ? CDF_OK : ILLEGAL_FOR_SCOPE;

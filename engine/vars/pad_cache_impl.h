@@ -54,7 +54,7 @@ CDFstatus RefreshPadCache(OpenCDF *cdf, Var *var) {
     c.sourceEncoding = cdf->encoding;
   } else {
     bool older = false;
-    if (CDFstatus s = VarRules<G>::OlderDefaultPads(cdf, &older); s != CDF_OK) return s;
+    if (CDFstatus s = Generation<G>::OlderDefaultPads(cdf, &older); s != CDF_OK) return s;
     if (older) DefaultPadValuePre350(dataType, numElems, c.value.data());
     else DefaultPadValue(dataType, numElems, c.value.data());
     c.sourceEncoding = HOST_ENCODING;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/codec/codec.h"
 #include "engine/records/allocation.h"
 #include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
@@ -18,47 +17,16 @@
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
 #include "engine/state/var.h"
-#include "engine/state/generation_table.h"
 
 namespace cdf::rec {
 namespace {
 
-// What record deletion needs of a generation's staging and codecs; the legacy
-// generation's staging is reached through its description.
+// Whether a block's offset or size can go to the generation's staging: a legacy
+// file's come from 32-bit fields and are never negative.
 template <class G>
-struct StageHooks;
-
-template <>
-struct StageHooks<Gen64> {
-  static CDFstatus Flush(OpenCDF *cdf, Var *var) { return FlushStage64(cdf, var); }
-  static CDFstatus Decompress(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes) {
-    return DecompressToStage64(cdf, var, block, bytes);
-  }
-  static CDFstatus Compress(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
-    return Compress64(cdf->stageFile, from, bytes, SCRATCH_READ_ERROR, var->compressionType, var->compressionParms,
-                      cdf->compressScratch, 0, cSize, SCRATCH_WRITE_ERROR);
-  }
-};
-
-template <>
-struct StageHooks<Gen32> {
-  // Offsets and sizes of a legacy file fit 32 bits; anything wider is refused.
-  static bool Fits(std::int64_t v) { return v >= 0 && v <= INT32_MAX; }
-  static CDFstatus Flush(OpenCDF *cdf, Var *var) { return LegacyGeneration().flushStage(cdf, var); }
-  static CDFstatus Decompress(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes) {
-    if (!Fits(block) || !Fits(bytes)) return CORRUPTED_V2_CDF;
-    return LegacyGeneration().decompressToStage(cdf, var, block, bytes);
-  }
-  static CDFstatus Compress(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
-    if (!Fits(from) || !Fits(bytes)) return SCRATCH_READ_ERROR;
-    std::int32_t made = 0;
-    const CDFstatus s = cdf::Compress(cdf->stageFile, static_cast<std::int32_t>(from),
-                                      static_cast<std::int32_t>(bytes), SCRATCH_READ_ERROR, var->compressionType,
-                                      var->compressionParms, cdf->compressScratch, 0, &made, SCRATCH_WRITE_ERROR);
-    *cSize = made;
-    return s;
-  }
-};
+bool FitsStage(std::int64_t v) {
+  return G::kOffsetWidth == 8 || (v >= 0 && FitsOffset<G>(v));
+}
 
 template <class G>
 using Vxr = typename G::VXR;
@@ -428,7 +396,8 @@ CDFstatus CutCompressed(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::
                                            cdf->compressScratchCache, nullptr);
       s != CDF_OK)
     return s;
-  if (CDFstatus s = StageHooks<G>::Decompress(cdf, var, block, bytes); s != CDF_OK) return s;
+  if (!FitsStage<G>(block) || !FitsStage<G>(bytes)) return G::kCorrupted;
+  if (CDFstatus s = vars::DecompressToStageOf<G>(cdf, var, block, bytes); s != CDF_OK) return s;
   vars::ForgetBlock<G>(var);
   if (CDFstatus s = WasteIrOf<G>(cdf, block, S); s != CDF_OK) return s;
   const std::int64_t area = vars::Twins<G>::StageAreaOffset(*var);
@@ -439,7 +408,7 @@ CDFstatus CutCompressed(Job<G> &job, std::int64_t vxrAt, Vxr<G> &v, int i, std::
                                              cdf->compressScratchCache, nullptr);
         s != CDF_OK)
       return s;
-    if (CDFstatus s = StageHooks<G>::Compress(cdf, var, place, u, &c); IsError(s)) return s;
+    if (CDFstatus s = vars::CompressStagedOf<G>(cdf, var, place, u, &c); IsError(s)) return s;
     return WriteBlock<G>(job.f, c, place, u, at);
   };
   std::int64_t front = 0, back = 0;
@@ -777,12 +746,12 @@ CDFstatus DeleteVarRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::in
   switch (var->kind) {
     case VAR_KIND_STANDARD: limit = var->lastAllocatedRecord; break;
     case VAR_KIND_SPARSE_RECORDS:
-      if (!sX(StageHooks<G>::Flush(cdf, var), &merged)) return merged;
+      if (!sX(vars::FlushStageOf<G>(cdf, var), &merged)) return merged;
       limit = var->lastAllocatedRecord;
       break;
     case VAR_KIND_COMPRESSED:
     case VAR_KIND_SPARSE_COMPRESSED:
-      if (!sX(StageHooks<G>::Flush(cdf, var), &merged)) return merged;
+      if (!sX(vars::FlushStageOf<G>(cdf, var), &merged)) return merged;
       vars::ForgetBlock<G>(var);
       vars::ForgetWindow(var);
       limit = var->maxRecord;

@@ -84,4 +84,40 @@ CDFstatus FlushAllVarStages64(OpenCDF *cdf, Var *keep);
 // set when the failure must take the CDF down.
 CDFstatus PrepareValueAccess64(OpenCDF *cdf, Var *var, int zItem, bool *abort);
 
+namespace rec {
+struct Gen32;
+}  // namespace rec
+
+namespace vars {
+// The shared bodies behind both generations' names (G is rec::Gen64 or rec::Gen32),
+// which the shared handlers call directly; values.cpp and legacy/values.cpp
+// instantiate them (CDF_VALUE_BODIES).
+template <class G>
+CDFstatus FlushStageOf(OpenCDF *cdf, Var *var);
+template <class G>
+CDFstatus PrepareValueAccessOf(OpenCDF *cdf, Var *var, int zItem, bool *abort);
+// Brings the block at `block` (a VVR or CVVR) into the variable's staging area as
+// `bytes` bytes of values.
+template <class G>
+CDFstatus DecompressToStageOf(OpenCDF *cdf, Var *var, std::int64_t block, std::int64_t bytes);
+// Compresses `bytes` bytes of the staging file at `from` by the variable's compression
+// into the start of the compression scratch file; *cSize is the compressed size.
+template <class G>
+CDFstatus CompressStagedOf(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize);
+
+// The legacy generation's bodies reach its codecs through its description, which only
+// legacy/ sees: they are instantiated once, in legacy/values.cpp, and every other user
+// links to that instance.
+extern template CDFstatus FlushStageOf<rec::Gen32>(OpenCDF *, Var *);
+extern template CDFstatus DecompressToStageOf<rec::Gen32>(OpenCDF *, Var *, std::int64_t, std::int64_t);
+extern template CDFstatus CompressStagedOf<rec::Gen32>(OpenCDF *, Var *, std::int64_t, std::int64_t, std::int64_t *);
+}  // namespace vars
+
+// Instantiates the bodies above for generation G.
+#define CDF_VALUE_BODIES(G)                                                                          \
+  template CDFstatus vars::FlushStageOf<G>(OpenCDF *, Var *);                                       \
+  template CDFstatus vars::PrepareValueAccessOf<G>(OpenCDF *, Var *, int, bool *);                  \
+  template CDFstatus vars::DecompressToStageOf<G>(OpenCDF *, Var *, std::int64_t, std::int64_t);    \
+  template CDFstatus vars::CompressStagedOf<G>(OpenCDF *, Var *, std::int64_t, std::int64_t, std::int64_t *);
+
 }  // namespace cdf

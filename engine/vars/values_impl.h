@@ -1,5 +1,5 @@
 // Value I/O and staging written once over the generation description: G is rec::Gen64
-// or rec::Gen32, ValueHooks<G> names the few routines each generation has its own of
+// or rec::Gen32, Generation<G> names the few routines each generation has its own of
 // (padding allocated records, the codecs, releasing a stream's pages). values.cpp
 // instantiates the current generation's names.
 //
@@ -40,10 +40,8 @@
 
 namespace cdf::vars {
 
-// The routines a generation supplies: PadUnRecords(cdf, var, first, last),
-// Compress/Decompress (the dispatchers of its offset family), FreeCaches(file).
 template <class G>
-struct ValueHooks;
+CDFstatus PadUnRecordsOf(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last);
 
 constexpr std::int64_t kMaxRecordNumber = std::numeric_limits<std::int32_t>::max();
 // Pads are written from a buffer of at most this many bytes (whole values).
@@ -195,7 +193,7 @@ CDFstatus WriteElemsOf(Var *var, PagedFile *file, std::int64_t offset, std::int6
     return merged;
   }
   const std::int64_t bytes = count * elemBytes;
-  if (VarRules<G>::kCleanCharWrites && IsCharType(var->dataType)) return WriteCleanedChars<G>(var, file, from, bytes);
+  if (Generation<G>::kCleanCharWrites && IsCharType(var->dataType)) return WriteCleanedChars<G>(var, file, from, bytes);
   if (IsCharType(var->dataType) && count % var->elemsPerValue != 0 && bytes <= kMaxTransferBytes) {
     // A trailing part of a character value goes out as NUL bytes.
     std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[static_cast<std::size_t>(bytes)]());
@@ -387,7 +385,7 @@ CDFstatus DecompressToStageOf(OpenCDF *cdf, Var *var, std::int64_t block, std::i
     if (CDFstatus s = ReadRec<G, rec::Kind::CVVR>(cdf, block, false, rec::at<SEL_CVVR_CSIZE>(&cSize)); s != CDF_OK)
       return s;
     if (cSize < 0 || cSize > size - rec::Positions<G>::kCvvrHeader) return G::kCorrupted;
-    return ValueHooks<G>::Decompress(work, block + rec::Positions<G>::kCvvrHeader, cSize, bytes, CDF_READ_ERROR,
+    return Generation<G>::Decompress(work, block + rec::Positions<G>::kCvvrHeader, cSize, bytes, CDF_READ_ERROR,
                                      var->compressionType, var->compressionParms, cdf->stageFile, area,
                                      SCRATCH_WRITE_ERROR);
   }
@@ -397,6 +395,12 @@ CDFstatus DecompressToStageOf(OpenCDF *cdf, Var *var, std::int64_t block, std::i
                           SCRATCH_WRITE_ERROR);
   }
   return G::kCorrupted;
+}
+
+template <class G>
+CDFstatus CompressStagedOf(OpenCDF *cdf, Var *var, std::int64_t from, std::int64_t bytes, std::int64_t *cSize) {
+  return Generation<G>::Compress(cdf->stageFile, from, bytes, SCRATCH_READ_ERROR, var->compressionType,
+                                 var->compressionParms, cdf->compressScratch, 0, cSize, SCRATCH_WRITE_ERROR);
 }
 
 template <class G>
@@ -508,7 +512,7 @@ CDFstatus FlushCompressed(OpenCDF *cdf, Var *var) {
     return s;
   const std::int64_t u = (std::int64_t{last} - first + 1) * var->bytesPerStoredRecord;
   std::int64_t c = 0;
-  if (CDFstatus s = ValueHooks<G>::Compress(cdf->stageFile, Twins<G>::StageAreaOffset(*var), u, SCRATCH_READ_ERROR,
+  if (CDFstatus s = Generation<G>::Compress(cdf->stageFile, Twins<G>::StageAreaOffset(*var), u, SCRATCH_READ_ERROR,
                                             var->compressionType, var->compressionParms, cdf->compressScratch, 0, &c,
                                             SCRATCH_WRITE_ERROR);
       IsError(s))
@@ -633,7 +637,7 @@ template <class G>
 CDFstatus ResetStageFile(OpenCDF *cdf) {
   const CDFstatus s = FlushAllVarStagesOf<G>(cdf, nullptr);
   if (IsError(s)) return s;
-  ValueHooks<G>::FreeCaches(cdf->stageFile);
+  Generation<G>::FreeCaches(cdf->stageFile);
   V_stagereset(cdf);
   return s;
 }

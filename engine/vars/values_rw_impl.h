@@ -371,7 +371,7 @@ class ValueIo {
 
   CDFstatus PadUnwritten(std::int64_t upTo) {
     if (var_->lastWrittenRecord >= upTo) return CDF_OK;
-    if (CDFstatus s = ValueHooks<G>::PadUnRecords(cdf_, var_, var_->lastWrittenRecord + 1,
+    if (CDFstatus s = PadUnRecordsOf<G>(cdf_, var_, var_->lastWrittenRecord + 1,
                                                   static_cast<std::int32_t>(upTo));
         IsError(s))
       return s;
@@ -412,7 +412,7 @@ class ValueIo {
     if (var_->varFile == nullptr && !sX(OpenVarOf<G>(cdf_, var_), &merged)) return merged;
     const std::int64_t padTo = q.whole ? std::int64_t{q.r} - 1 : q.r;
     if (var_->maxRecord < padTo &&
-        !sX(ValueHooks<G>::PadUnRecords(cdf_, var_, var_->maxRecord + 1, static_cast<std::int32_t>(padTo)), &merged))
+        !sX(PadUnRecordsOf<G>(cdf_, var_, var_->maxRecord + 1, static_cast<std::int32_t>(padTo)), &merged))
       return merged;
     const std::int64_t elems = q.whole ? (std::int64_t{q.last} - q.r + 1) * var_->elemsPerStoredRecord
                                        : q.count * var_->elemsPerValue;

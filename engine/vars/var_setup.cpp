@@ -8,6 +8,18 @@
 
 namespace cdf {
 
+// Files stamped at or below kLastOlderPadStamp take the default pads of files before 3.5.0.
+CDFstatus Generation<rec::Gen64>::OlderDefaultPads(OpenCDF *cdf, bool *older) {
+  std::int32_t version = 0, release = 0;
+  if (CDFstatus s = vars::ReadRec<rec::Gen64, rec::Kind::CDR>(cdf, vars::Twins<rec::Gen64>::CdrOffset(*cdf), false,
+                                                          rec::at<SEL_CDR_VERSION>(&version),
+                                                          rec::at<SEL_CDR_RELEASE>(&release));
+      s != CDF_OK)
+    return s;
+  *older = std::int64_t{version} * 100 + release <= kLastOlderPadStamp;
+  return CDF_OK;
+}
+
 using vars::Fits32;
 using G64 = rec::Gen64;
 
@@ -98,5 +110,7 @@ CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *b
 #include "engine/vars/var_setup_entry_points.inc"
 #undef CDF_PICK
 #undef CDF_GEN
+
+CDF_VAR_SETUP_BODIES(rec::Gen64)
 
 }  // namespace cdf

@@ -51,4 +51,34 @@ CDFstatus OpenVar64(OpenCDF *cdf, Var *var);
 CDFstatus DefaultPadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
 CDFstatus PadBuffer64(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer);
 
+namespace vars {
+// The shared bodies behind both generations' names (G is rec::Gen64 or rec::Gen32),
+// which the shared handlers call directly; var_setup.cpp and legacy/vars.cpp
+// instantiate them (CDF_VAR_SETUP_BODIES).
+template <class G>
+CDFstatus InitVarOf(OpenCDF *cdf, std::int32_t number, bool zVar, Var **out);
+template <class G>
+CDFstatus VariableTypeOf(OpenCDF *cdf, std::int64_t vdr, bool zVar, std::int32_t *kind);
+template <class G>
+CDFstatus LastRecordOf(OpenCDF *cdf, std::int64_t vdr, bool zVar, std::int32_t *record);
+template <class G>
+CDFstatus CalcBFOf(OpenCDF *cdf, Var *var);
+template <class G>
+CDFstatus UpdateConversionsOf(OpenCDF *cdf);
+template <class G>
+CDFstatus ConfigureNEWzModeOf(OpenCDF *cdf);
+template <class G>
+CDFstatus OpenVarOf(OpenCDF *cdf, Var *var);
+}  // namespace vars
+
+// Instantiates the bodies above for generation G.
+#define CDF_VAR_SETUP_BODIES(G)                                                          \
+  template CDFstatus vars::InitVarOf<G>(OpenCDF *, std::int32_t, bool, Var **);         \
+  template CDFstatus vars::VariableTypeOf<G>(OpenCDF *, std::int64_t, bool, std::int32_t *); \
+  template CDFstatus vars::LastRecordOf<G>(OpenCDF *, std::int64_t, bool, std::int32_t *); \
+  template CDFstatus vars::CalcBFOf<G>(OpenCDF *, Var *);                               \
+  template CDFstatus vars::UpdateConversionsOf<G>(OpenCDF *);                           \
+  template CDFstatus vars::ConfigureNEWzModeOf<G>(OpenCDF *);                           \
+  template CDFstatus vars::OpenVarOf<G>(OpenCDF *, Var *);
+
 }  // namespace cdf

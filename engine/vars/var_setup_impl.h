@@ -1,5 +1,5 @@
 // Variable set-up written once for both file generations: G is rec::Gen64 or
-// rec::Gen32, and VarRules<G> carries the few rules in which they differ. Each
+// rec::Gen32, and Generation<G> carries the few rules in which they differ. Each
 // generation's entry points (var_setup.h for the current one) instantiate these.
 //
 // Every count and size read from a descriptor is checked before it sizes anything:
@@ -101,7 +101,7 @@ CDFstatus LastRecordOf(OpenCDF *cdf, std::int64_t vdr, bool zVar, std::int32_t *
     return s;
   if (used < 0 || used > MAX_VXR_ENTRIES || slots < used || slots > MAX_VXR_ENTRIES) return G::kCorrupted;
   if (used == 0) {
-    if (VarRules<G>::kEmptyTailIsCorrupted) return G::kCorrupted;
+    if (Generation<G>::kEmptyTailIsCorrupted) return G::kCorrupted;
     *record = -1;
     return CDF_OK;
   }
@@ -127,7 +127,7 @@ CDFstatus CalcBFOf(OpenCDF *cdf, Var *var) {
       var->blockingFactor =
           !varies ? 1
                   : stored != 0 ? stored
-                                : VarRules<G>::DefaultBlockingFactor(var->kind == VAR_KIND_SPARSE_RECORDS,
+                                : Generation<G>::DefaultBlockingFactor(var->kind == VAR_KIND_SPARSE_RECORDS,
                                                                      var->bytesPerStoredRecord);
       return CDF_OK;
     case VAR_KIND_COMPRESSED:
@@ -166,7 +166,7 @@ CDFstatus InitVar2Of(OpenCDF *cdf, Var *var) {
                                                at<SEL_VDR_SPARSE_RECORDS>(&sparse));
       s != CDF_OK)
     return s;
-  if (!ValidDataType(dataType) || VarRules<G>::RefusedDataType(dataType)) return BAD_DATA_TYPE;
+  if (!ValidDataType(dataType) || Generation<G>::RefusedDataType(dataType)) return BAD_DATA_TYPE;
   if (numElems < 1) return G::kCorrupted;
   var->recVariance = (flags & VDR_FLAG_RECORD_VARIES) ? VARY : NOVARY;
   var->elemsPerValue = numElems;
@@ -351,17 +351,6 @@ CDFstatus OpenVarOf(OpenCDF *cdf, Var *var) {
 
 // ---------------------------------------------------------------- pads
 
-inline CDFstatus VarRules<rec::Gen64>::OlderDefaultPads(OpenCDF *cdf, bool *older) {
-  std::int32_t version = 0, release = 0;
-  if (CDFstatus s = ReadRec<rec::Gen64, rec::Kind::CDR>(cdf, Twins<rec::Gen64>::CdrOffset(*cdf), false,
-                                                          rec::at<SEL_CDR_VERSION>(&version),
-                                                          rec::at<SEL_CDR_RELEASE>(&release));
-      s != CDF_OK)
-    return s;
-  *older = std::int64_t{version} * 100 + release <= kLastOlderPadStamp;
-  return CDF_OK;
-}
-
 // The VDR's data type and element count, checked against the Var's value size.
 template <class G>
 CDFstatus PadShape(OpenCDF *cdf, Var *var, std::int32_t *dataType, std::int32_t *numElems) {
@@ -379,7 +368,7 @@ CDFstatus PadShape(OpenCDF *cdf, Var *var, std::int32_t *dataType, std::int32_t 
 template <class G>
 CDFstatus DefaultPadBufferOf(OpenCDF *cdf, Var *var, std::int64_t count, void *buffer) {
   bool older = false;
-  if (CDFstatus s = VarRules<G>::OlderDefaultPads(cdf, &older); s != CDF_OK) return s;
+  if (CDFstatus s = Generation<G>::OlderDefaultPads(cdf, &older); s != CDF_OK) return s;
   std::int32_t dataType = 0, numElems = 0;
   if (CDFstatus s = PadShape<G>(cdf, var, &dataType, &numElems); s != CDF_OK) return s;
   auto *at = static_cast<unsigned char *>(buffer);

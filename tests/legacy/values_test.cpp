@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pads.h"
-#include "legacy/var_rules.h"
+#include "legacy/generation.h"
 #include "tests/legacy/legacy_values_fixture.h"
 
 namespace cdf::test {
@@ -21,8 +21,8 @@ TEST(LegacyValues, DefaultBlockingFactorsFollowTheLegacyRule) {
   const std::int32_t cases[][3] = {{1, 8192, 16384}, {4, 2048, 4096}, {100, 82, 164}, {8191, 2, 3},
                                    {8192, 1, 2},     {10000, 1, 2},   {0, 1, 1}};
   for (const auto &c : cases) {
-    EXPECT_EQ(c[1], vars::VarRules<rec::Gen32>::DefaultBlockingFactor(false, c[0])) << c[0];
-    EXPECT_EQ(c[2], vars::VarRules<rec::Gen32>::DefaultBlockingFactor(true, c[0])) << c[0];
+    EXPECT_EQ(c[1], Generation<rec::Gen32>::DefaultBlockingFactor(false, c[0])) << c[0];
+    EXPECT_EQ(c[2], Generation<rec::Gen32>::DefaultBlockingFactor(true, c[0])) << c[0];
   }
 }
 

@@ -1,24 +1,24 @@
 // FN_CREATE of the current generation: a new file with its CDR and GDR, rVariables
 // and zVariables (VDRs linked in number order) and attributes (ADRs appended at the
 // chain's tail): the shared creates of engine/ops/create/create_items_impl.h and
-// engine/ops/create/create_var_impl.h over the current description (engine/ops/put/put_ops64.h).
+// engine/ops/create/create_var_impl.h over the current description (engine/vars/var_generation.h).
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/create/create_items_impl.h"
 #include "engine/ops/create/create_var_impl.h"
 #include "engine/ops/dispatch/lifecycle.h"
-#include "engine/ops/put/put_ops64.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf {
 
-static_assert(create::FileCreate<put::Ops64>::kCdrBytes == 312 && create::FileCreate<put::Ops64>::kGdrOffset == 320 &&
-              create::FileCreate<put::Ops64>::kGdrFixedBytes == 84 && create::AttrCreate<put::Ops64>::kAdrBytes == 324);
+static_assert(create::FileCreate<Generation<rec::Gen64>>::kCdrBytes == 312 && create::FileCreate<Generation<rec::Gen64>>::kGdrOffset == 320 &&
+              create::FileCreate<Generation<rec::Gen64>>::kGdrFixedBytes == 84 && create::AttrCreate<Generation<rec::Gen64>>::kAdrBytes == 324);
 
 CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
-    case IT_CDF: return create::FileCreate<put::Ops64>::Item(cursor, cur);
-    case IT_RVAR: return create::VarCreate<put::Ops64>::Item(cursor, cur, 0);
-    case IT_ZVAR: return create::VarCreate<put::Ops64>::Item(cursor, cur, 1);
-    case IT_ATTR: return create::AttrCreate<put::Ops64>::Item(cursor, cur);
+    case IT_CDF: return create::FileCreate<Generation<rec::Gen64>>::Item(cursor, cur);
+    case IT_RVAR: return create::VarCreate<Generation<rec::Gen64>>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<Generation<rec::Gen64>>::Item(cursor, cur, 1);
+    case IT_ATTR: return create::AttrCreate<Generation<rec::Gen64>>::Item(cursor, cur);
     default: return ForeignItem(cursor);
   }
 }

@@ -1,6 +1,6 @@
 // Creating a file (IT_CDF) and an attribute (IT_ATTR) of FN_CREATE, written once for
-// both file generations over their put descriptions (engine/ops/put/put_ops64.h,
-// legacy/put_ops.h): a new file is its prefix, a whole CDR at 8 and a whole GDR after
+// both file generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h): a new file is its prefix, a whole CDR at 8 and a whole GDR after
 // it, made current; a new attribute is a whole ADR appended at the chain's tail. The
 // generation supplies its magic, its stamp, its records and lookups, how a failed new
 // file is taken away and how much of the scope word counts.
@@ -26,6 +26,7 @@
 #include "engine/stream/paged_file.h"
 #include "engine/vars/lookups.h"
 #include "engine/state/open_cdf.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf::create {
 
@@ -99,7 +100,8 @@ struct FileCreate {
     if (stream == nullptr) return errno == EEXIST ? CDF_EXISTS : CDF_CREATE_ERROR;
     OpenCDF *cdf = NewCreatedCdf(stream, Ops::kLegacyNames, name, expanded, numDims, dimSizes);
     if (cdf == nullptr) return BAD_MALLOC;
-    Ops::SetHeaderOffsets(cdf, kCdrOffset, -1);
+    Ops::SetCdrOffset(*cdf, kCdrOffset);
+    Ops::SetGdrOffset(*cdf, -1);
 
     // A failure deletes the file just created, and only it; so does an allocation that
     // throws on the way (the record is not current yet, so nothing above this handler
@@ -114,7 +116,8 @@ struct FileCreate {
       Ops::DiscardNewCdf(cdf);
       return step;
     }
-    Ops::SetHeaderOffsets(cdf, kCdrOffset, kGdrOffset);
+    Ops::SetCdrOffset(*cdf, kCdrOffset);
+    Ops::SetGdrOffset(*cdf, kGdrOffset);
     Ops::NoteGdrEof(cdf, kGdrOffset + kGdrFixedBytes + kDimWordBytes * numDims);
     cur->cdf = cdf;
     *outId = cdf;
@@ -145,7 +148,7 @@ struct AttrCreate : put::Frame<Ops> {
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
     // The generation says how much of the scope word counts.
-    const long scope = Ops::CountWord(scopeWord);
+    const long scope = ArgWord<Ops>(scopeWord);
     if (scope < INT32_MIN || scope > INT32_MAX || !ValidAttrScope(static_cast<std::int32_t>(scope))) return BAD_SCOPE;
     if (outNum == nullptr || givenName == nullptr) return BAD_ARGUMENT;
     char name[Gen::kNameLength + 1];
@@ -158,7 +161,7 @@ struct AttrCreate : put::Frame<Ops> {
       // A name already taken leaves the current attribute, and the read-only cache's
       // position, as they were.
       CachePositionGuard keep(cdf);
-      step = Ops::FindAttrByName(cdf, name, &found);
+      step = vars::FindAttrByNameOf<Gen>(cdf, name, &found);
     }
     if (step == CDF_OK) return ATTR_EXISTS;
     if (step != NO_SUCH_ATTR) return Abort(cdf, step);
@@ -166,7 +169,7 @@ struct AttrCreate : put::Frame<Ops> {
 
     std::int32_t n = 0;
     Off headWord = 0;
-    step = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_NUM_ATTRS, &n, SEL_GDR_ADR_HEAD, &headWord, SEL_END);
+    step = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_GDR_ADR_HEAD, &headWord, SEL_END);
     // Nothing is written yet; the legacy generation hands the failure back as it is.
     if (step != CDF_OK) return Ops::kAttrGdrReadFailureAborts ? Abort(cdf, step) : step;
     typename Gen::ADR adr{};
@@ -188,7 +191,7 @@ struct AttrCreate : put::Frame<Ops> {
         head = offset;
       } else {
         std::int64_t last = 0;
-        step = Ops::FindLastAttr(cdf, &last);
+        step = vars::FindLastAttrOf<Gen>(cdf, &last);
         if (step == CDF_OK && last <= 0) step = Gen::kCorrupted;
         Off next = static_cast<Off>(offset);
         if (step == CDF_OK) step = Ops::WriteADR(cdf->workFile, last, SEL_ADR_NEXT_ADR, &next, SEL_END);
@@ -197,13 +200,13 @@ struct AttrCreate : put::Frame<Ops> {
     std::int32_t newCount = n + 1;
     Off headOut = static_cast<Off>(head);
     if (step == CDF_OK)
-      step = Ops::WriteGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD, &headOut,
+      step = Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD, &headOut,
                            SEL_END);
     if (step != CDF_OK) return Abort(cdf, step);
     InvalidateNameIndex(cdf);
-    Ops::SetCurAttr(cdf, offset);
-    Ops::SetCurEntry(cdf, false, -1);
-    Ops::SetCurEntry(cdf, true, -1);
+    Ops::SetCurAttrAdr(*cdf, offset);
+    Ops::SetCurGrEntryAedr(*cdf, -1);
+    Ops::SetCurZEntryAedr(*cdf, -1);
     *outNum = n;
     return status;
   }

@@ -1,8 +1,9 @@
 // Creating an rVariable or a zVariable (IT_RVAR, IT_ZVAR of FN_CREATE), written once
 // for both file generations: the checks, the variable's own file of a multi-file CDF,
 // the VDR with its default pad, its link at the end of the chain and the GDR's count.
-// A generation's put description (engine/ops/put/put_ops64.h, legacy/put_ops.h) supplies
-// its records, lookups, write access, abort, refused data types and default pads.
+// The generation's description (Generation<G>: engine/vars/var_generation.h,
+// legacy/generation.h) supplies its records, write access, abort, refused data types
+// and default pads; the lookups are the shared ones of engine/vars.
 #pragma once
 
 #include <climits>
@@ -24,6 +25,8 @@
 #include "engine/state/file_names.h"
 #include "engine/state/open_cdf.h"
 #include "engine/vars/var_setup.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf::create {
 
@@ -85,15 +88,15 @@ struct VarCreate : put::Frame<Ops> {
     OpenCDF *cdf = cur->cdf;
     Off headWord = 0;
     std::int32_t n = 0;
-    CDFstatus step = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
+    CDFstatus step = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
                                   &headWord, zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &n, SEL_END);
     if (step != CDF_OK) return Abort(cdf, step);
     if (n < 0) return Abort(cdf, Gen::kCorrupted);
     std::int64_t head = headWord;
     if (!zVar && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
     // The generation says how much of the type and count words counts.
-    const long type = Ops::CountWord(dataType);
-    const long elems = Ops::CountWord(numElems);
+    const long type = ArgWord<Ops>(dataType);
+    const long elems = ArgWord<Ops>(numElems);
     if (!ValidDataType(type) || Ops::RefusedDataType(type)) return BAD_DATA_TYPE;
     if (elems < 1 || elems > kMaxCount || (elems > 1 && type != CDF_CHAR && type != CDF_UCHAR)) return BAD_NUM_ELEMS;
     if (!zVar) numDims = cdf->rVarsNumDims;
@@ -118,13 +121,13 @@ struct VarCreate : put::Frame<Ops> {
     if (!ValidVarName(name)) return BAD_VAR_NAME;
     std::int64_t existing = 0;
     int existingZ = 0;
-    step = Ops::FindVarByName(cdf, name, &existing, &existingZ);
+    step = vars::FindVarByNameOf<Gen>(cdf, name, &existing, &existingZ);
     if (step == CDF_OK) return VAR_EXISTS;
     if (step != NO_SUCH_VAR) return Abort(cdf, step);
     if (!Ops::WriteAccess(cdf, 0, &status)) return status;
     // The chain's head and count written below are those the file holds after write
     // access, which may have corrected the file.
-    step = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &headWord,
+    step = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &headWord,
                         zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &n, SEL_END);
     if (step != CDF_OK) return Abort(cdf, step);
     if (n < 0) return Abort(cdf, Gen::kCorrupted);
@@ -194,10 +197,10 @@ struct VarCreate : put::Frame<Ops> {
         // The variable created last is usually still current: its VDR is the one to link.
         const std::int32_t prevNum = zVar && cdf->zMode != 0 ? n - 1 + cdf->rVarCount : n - 1;
         const std::int32_t curNum = zVar || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum;
-        const std::int64_t curVdr = zVar || cdf->zMode != 0 ? Ops::CurZvarVdr(cdf) : Ops::CurRvarVdr(cdf);
+        const std::int64_t curVdr = zVar || cdf->zMode != 0 ? Ops::CurZvarVdr(*cdf) : Ops::CurRvarVdr(*cdf);
         std::int64_t previous = 0;
         if (curNum == prevNum && curVdr > 0 && (zVar || cdf->zMode == 0)) previous = curVdr;
-        else step = Ops::FindVarByNumber(cdf, n - 1, zVar, &previous);
+        else step = vars::FindVarByNumberOf<Gen>(cdf, n - 1, zVar, &previous);
         Off link = static_cast<Off>(offset);
         if (step == CDF_OK)
           step = Ops::WriteVDR(cdf, cdf->workFile, previous, zVar, SEL_VDR_NEXT_VDR, &link, SEL_END);
@@ -206,21 +209,21 @@ struct VarCreate : put::Frame<Ops> {
     std::int32_t newCount = n + 1;
     Off headOut = static_cast<Off>(head);
     if (step == CDF_OK)
-      step = Ops::WriteGDR(cdf->workFile, Ops::Gdr(cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &headOut,
+      step = Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), zVar ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &headOut,
                            zVar ? SEL_GDR_NUM_ZVARS : SEL_GDR_NUM_RVARS, &newCount, SEL_END);
     if (step != CDF_OK) return Abort(cdf, step);
     if (zVar) {
       cdf->zVarCount = newCount;
       cdf->curZvarNum = cdf->zMode != 0 ? n + cdf->rVarCount : n;
-      Ops::SetCurVdr(cdf, true, offset);
+      Ops::SetCurZvarVdr(*cdf, offset);
       *outNum = cdf->curZvarNum;
     } else {
       cdf->rVarCount = newCount;
       cdf->curRvarNum = n;
-      Ops::SetCurVdr(cdf, false, offset);
+      Ops::SetCurRvarVdr(*cdf, offset);
       *outNum = n;
     }
-    Ops::NoteVarAppended(cdf, zVar, name, offset, stampBefore);
+    vars::NoteVarAppendedOf<Gen>(cdf, zVar, name, offset, stampBefore);
     return status;
   }
 };

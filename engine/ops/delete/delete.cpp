@@ -41,31 +41,20 @@ CDFstatus DeleteCdf(CurrentState *cur) {
 
 }  // namespace
 
-// The current generation's routines behind the shared items.
-struct Delete64 {
-  using Gen = rec::Gen64;
-  static constexpr auto WriteAccess = &WriteAccess64;
-  static CDFstatus WasteIR(OpenCDF *cdf, std::int64_t at, std::int64_t size) { return WasteIR64(cdf, at, size); }
-  static CDFstatus WasteTree(OpenCDF *cdf, std::int64_t head) { return WasteTree_r_64(cdf, head); }
-  static CDFstatus FindEntryByNumber(OpenCDF *cdf, std::int64_t adr, int zEntry, std::int32_t number,
-                                     std::int64_t *aedr) {
-    return FindEntryByNumber64(cdf, adr, zEntry, number, aedr);
-  }
-  static CDFstatus DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) { return DeleteEntry64(cdf, adr, aedr); }
-  static constexpr auto SetCURzEntry = &SetCURzEntry64;
-  static constexpr auto SetCURgrEntry = &SetCURgrEntry64;
-  static constexpr auto CheckEntryOp = &CheckEntryOp64;
-  static constexpr auto InitCurrentVar = &InitCurrentVar64;
-  static constexpr auto DeleteVarRecords = &DeleteVarRecords64;
-  static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) { return cdf::AbortAfter(cdf, failure); }
-};
+using Current = Generation<rec::Gen64>;
+
+CDFstatus Current::WasteTree(OpenCDF *cdf, std::int64_t head) { return WasteTree_r_64(cdf, head); }
+CDFstatus Current::DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) { return DeleteEntry64(cdf, adr, aedr); }
+CDFstatus Current::DeleteVarRecords(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, int renumber) {
+  return DeleteVarRecords64(cdf, var, first, last, renumber);
+}
 
 CDFstatus CDFdel64(ArgCursor *cursor, CurrentState *cur) {
   if (cursor->item == IT_CDF) {
     if (CDFstatus s = CheckCurrentCdf(cur); s != CDF_OK) return s;
     return DeleteCdf(cur);
   }
-  if (DeleteItems<Delete64>::Serves(cursor->item)) return DeleteItems<Delete64>::Item(cursor, cur);
+  if (DeleteItems<Current>::Serves(cursor->item)) return DeleteItems<Current>::Item(cursor, cur);
   return ForeignItem(cursor);
 }
 

@@ -1,9 +1,9 @@
 // FN_DELETE items written once for both generations: the current variable with
 // everything it owns, the current attribute with its entries, the current entry, and a
-// range of records of the current variable. L names the generation (L::Gen) and gives
-// its write access, free space, entry lookups and deletion, selections, record
-// deletion and take-down (L::AbortAfter); see engine/ops/delete/delete.cpp and
-// legacy/delete.cpp. Deleting the whole CDF differs between the generations and lives
+// range of records of the current variable. L is the generation's description
+// (Generation<G>): its write access, free space, entry and record deletion and
+// take-down (L::AbortAfter); the lookups and selections are the shared ones of
+// engine/vars; see engine/ops/delete/delete.cpp and legacy/delete.cpp. Deleting the whole CDF differs between the generations and lives
 // with each.
 //
 // Refusals (no selection, wrong scope or zMode, bad range, no entry behind the selected
@@ -215,7 +215,7 @@ static CDFstatus DeleteVarSteps(OpenCDF *cdf, bool zItem, const Target &t) {
         if (CDFstatus u = rec::GetWord<G, Kind::ADR, SEL_ADR_SCOPE>(f, adr, false, &scope); u != CDF_OK) return u;
         if (scope != VARIABLE_SCOPE && scope != VARIABLE_SCOPE_ASSUMED) return CDF_OK;
         std::int64_t aedr = -1;
-        const CDFstatus found = L::FindEntryByNumber(cdf, adr, t.isZ, t.number, &aedr);
+        const CDFstatus found = vars::FindEntryByNumberOf<G>(cdf, adr, t.isZ, t.number, &aedr);
         if (found == CDF_OK) {
           if (CDFstatus u = L::DeleteEntry(cdf, adr, aedr); u != CDF_OK) return u;
         } else if (found != NO_SUCH_ENTRY) {
@@ -229,7 +229,7 @@ static CDFstatus DeleteVarSteps(OpenCDF *cdf, bool zItem, const Target &t) {
       s != CDF_OK)
     return s;
   const CDFstatus reselected =
-      zItem ? L::SetCURzEntry(cdf, 0, cdf->curZEntryNum) : L::SetCURgrEntry(cdf, 0, cdf->curGrEntryNum);
+      zItem ? vars::SetCurEntryOf<G>(cdf, true, 0 != 0, cdf->curZEntryNum) : vars::SetCurEntryOf<G>(cdf, false, 0 != 0, cdf->curGrEntryNum);
   return IsError(reselected) ? reselected : CDF_OK;
 }
 
@@ -331,7 +331,7 @@ static CDFstatus DeleteCurrentEntry(OpenCDF *cdf, std::int32_t kind) {
   if (T::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
   const bool zSlot = kind == ENTRY_KIND_ZENTRY;
   if ((zSlot ? cdf->curZEntryNum : cdf->curGrEntryNum) < 0) return NO_ENTRY_SELECTED;
-  if (CDFstatus s = L::CheckEntryOp(cdf, kind); s != CDF_OK) return s;
+  if (CDFstatus s = vars::CheckEntryOpOf<G>(cdf, kind); s != CDF_OK) return s;
   const std::int64_t aedr = zSlot ? T::CurZEntryAedr(*cdf) : T::CurGrEntryAedr(*cdf);
   // Nothing behind the number: refused before the file is opened for writing.
   if (aedr == -1) return NO_SUCH_ENTRY;
@@ -357,7 +357,7 @@ static CDFstatus DeleteRange(ArgCursor *cursor, CurrentState *cur, bool zItem, b
   CDFstatus status = CDF_OK;
   if (!L::WriteAccess(cdf, 0, &status)) return status;
   Var *var = nullptr;
-  if (CDFstatus s = L::InitCurrentVar(cdf, zItem, &var); IsError(s)) return L::AbortAfter(cdf, s);
+  if (CDFstatus s = vars::InitCurrentVarOf<G>(cdf, zItem, &var); IsError(s)) return L::AbortAfter(cdf, s);
   if (!sX(L::DeleteVarRecords(cdf, var, first, last, renumber ? 1 : 0), &status)) return L::AbortAfter(cdf, status);
   return status;
 }

@@ -14,7 +14,7 @@
 #include "engine/ops/dispatch/cdflib.h"
 #include "engine/ops/get/get_internal.h"
 #include "engine/ops/get/get_items_impl.h"
-#include "engine/ops/get/get_ops64.h"
+#include "engine/vars/var_generation.h"
 #include "engine/ops/close/abort_access.h"
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/records/free_space.h"
@@ -146,7 +146,7 @@ CDFstatus FileCompressionInfo(const char *given, long *type, long *parms, long *
 
 // ---------------------------------------------------------------- shared rules
 
-using Items64 = FileItems<Ops64>;
+using Items64 = FileItems<Generation<rec::Gen64>>;
 
 CDFstatus ReadScope(OpenCDF *cdf, std::int32_t *scope) { return Items64::ReadScope(cdf, scope); }
 

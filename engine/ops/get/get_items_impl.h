@@ -1,7 +1,9 @@
 // The get items on the library, the file, attributes and entries, written once for
-// both file generations. A generation's description (GetOps) supplies its record
-// readers, the offsets it keeps in the CDF record, its lookups, its abort and the few
-// items it answers in its own way; engine/ops/get/get.cpp runs this over the current
+// both file generations. The generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h) supplies its record readers, the
+// offsets it keeps in the CDF record (its twins), its abort and the few items it
+// answers in its own way (kHasLeapSecondDate, kGrNumStringsChecksKind); the lookups are
+// the shared ones of engine/vars; engine/ops/get/get.cpp runs this over the current
 // generation and legacy/get.cpp over the legacy one.
 #pragma once
 
@@ -109,14 +111,30 @@ struct FileItems {
     return failure;
   }
 
+  // IT_CDF_LEAPSEC_DATE: the GDR's leap-second date; -1 where the generation keeps none.
+  static CDFstatus LeapSecondDate(OpenCDF *cdf, long *out) {
+    if constexpr (!Ops::kHasLeapSecondDate) {
+      *out = -1;
+      return CDF_OK;
+    } else {
+      std::int32_t date = 0;
+      if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_LEAPSECOND_LAST_UPDATED, &date,
+                                     SEL_END);
+          s != CDF_OK)
+        return Ops::AbortAfter(cdf, s);
+      *out = date;
+      return CDF_OK;
+    }
+  }
+
   // The current attribute's scope as stored (the attribute must be selected).
   static CDFstatus ReadScope(OpenCDF *cdf, std::int32_t *scope) {
-    return Ops::ReadADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_SCOPE, scope, SEL_END);
+    return Ops::ReadADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_SCOPE, scope, SEL_END);
   }
 
   // The entry-kind check; its refusals come back as they are, other failures abort.
   static CDFstatus KindCheck(OpenCDF *cdf, std::int32_t kind) {
-    const CDFstatus s = Ops::CheckEntryOp(cdf, kind);
+    const CDFstatus s = vars::CheckEntryOpOf<G>(cdf, kind);
     if (s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
     if (s != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
@@ -126,14 +144,14 @@ struct FileItems {
   // among the read-only cache's copies is read at the cache's position, which is
   // pointed at this selection's entry first.
   static std::int64_t SelectedEntry(OpenCDF *cdf, bool zSlot) {
-    const std::int64_t aedr = zSlot ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    const std::int64_t aedr = zSlot ? Ops::CurZEntryAedr(*cdf) : Ops::CurGrEntryAedr(*cdf);
     if (aedr == kCachedRecordOffset) AimCacheAtSelectedEntry(cdf, zSlot);
     return aedr;
   }
 
   // The AEDR offset of the current entry of the kind, or the refusal.
   static CDFstatus EntryRule(OpenCDF *cdf, std::int32_t kind, bool checkKind, std::int64_t *aedr) {
-    if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+    if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     const bool z = kind == ENTRY_KIND_ZENTRY;
     if ((z ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     if (checkKind)
@@ -147,7 +165,7 @@ struct FileItems {
   static CDFstatus EntryEpochRule(OpenCDF *cdf, std::int32_t kind, std::int32_t *dataType) {
     if (!cdf->fixEpochPending || !EpochRuleApplies(*dataType)) return CDF_OK;
     char attrName[kNameLength + 1] = {0};
-    if (CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_NAME, attrName, SEL_END); s != CDF_OK)
+    if (CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_NAME, attrName, SEL_END); s != CDF_OK)
       return Abort(cdf, s);
     static const char *const kRangeAttrs[] = {"VALIDMIN", "VALIDMAX", "SCALEMIN", "SCALEMAX"};
     bool range = false;
@@ -155,7 +173,7 @@ struct FileItems {
     if (!range) return CDF_OK;
     const std::int32_t number = kind == ENTRY_KIND_ZENTRY ? cdf->curZEntryNum : cdf->curGrEntryNum;
     std::int64_t vdr = 0;
-    CDFstatus s = Ops::FindVarByNumber(cdf, number, 0, &vdr);
+    CDFstatus s = vars::FindVarByNumberOf<G>(cdf, number, 0, &vdr);
     if (s == NO_SUCH_VAR) return CDF_OK;
     if (s != CDF_OK) return Abort(cdf, s);
     char varName[kNameLength + 1] = {0};
@@ -172,7 +190,7 @@ struct FileItems {
     *out = 0;
     std::int32_t numAttrs = 0;
     typename G::Offset at = 0;  // offsets and sizes are read at the generation's width
-    CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_NUM_ATTRS, &numAttrs, SEL_GDR_ADR_HEAD, &at,
+    CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &numAttrs, SEL_GDR_ADR_HEAD, &at,
                                SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     MetadataCache &cache = cdf->workFile->metadata;
@@ -201,14 +219,14 @@ struct FileItems {
   // IT_ATTR_MAX_GENTRY .. IT_ATTR_NUM_ZENTRIES (the largest entry number and the entry
   // count of each kind).
   static CDFstatus EntryCounts(OpenCDF *cdf, long item, long *out) {
-    if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+    if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     std::int32_t scope = 0;
     if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return Abort(cdf, s);
     const bool gItem = item == IT_ATTR_MAX_GENTRY || item == IT_ATTR_NUM_GENTRIES;
     if (IsGlobal(scope) != gItem) return ILLEGAL_FOR_SCOPE;
     const bool maxItem = item == IT_ATTR_MAX_GENTRY || item == IT_ATTR_MAX_RENTRY || item == IT_ATTR_MAX_ZENTRY;
     std::int32_t gr = 0, z = 0;
-    const std::int64_t adr = Ops::CurAttr(cdf);
+    const std::int64_t adr = Ops::CurAttrAdr(*cdf);
     CDFstatus s = maxItem ? Ops::ReadADR(cdf->workFile, adr, SEL_ADR_MAX_GR_ENTRY, &gr, SEL_ADR_MAX_Z_ENTRY, &z,
                                          SEL_END)
                           : Ops::ReadADR(cdf->workFile, adr, SEL_ADR_NUM_GR_ENTRIES, &gr, SEL_ADR_NUM_Z_ENTRIES, &z,
@@ -276,7 +294,7 @@ struct FileItems {
   // string.
   static CDFstatus EntryStrings(OpenCDF *cdf, long item, long *count, char ***strings) {
     const bool zItem = item == IT_ZENTRY_STRINGS;
-    if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+    if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     if ((zItem ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     const std::int64_t aedr = SelectedEntry(cdf, zItem);
     if (aedr == -1) return NO_SUCH_ENTRY;
@@ -298,7 +316,7 @@ struct FileItems {
   // checks they make is the generation's rule.
   static CDFstatus EntryNumStrings(OpenCDF *cdf, long item, long *out) {
     const bool zItem = item == IT_ZENTRY_NUM_STRINGS;
-    if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+    if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     if ((zItem ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     if (zItem || Ops::kGrNumStringsChecksKind)
       if (CDFstatus s = KindCheck(cdf, zItem ? ENTRY_KIND_ZENTRY : ENTRY_KIND_RENTRY); s != CDF_OK) return s;
@@ -407,7 +425,7 @@ struct FileItems {
         return CDF_OK;
       case IT_CDF_COPYRIGHT_TEXT: {
         char *text = Out<char>(w[0]);
-        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_COPYRIGHT, text, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_COPYRIGHT, text, SEL_END); s != CDF_OK)
           return Abort(cdf, s);
         text[COPYRIGHT_LENGTH] = '\0';
         return CDF_OK;
@@ -420,7 +438,7 @@ struct FileItems {
         return CDF_OK;
       case IT_CDF_NUM_ATTRS: {
         std::int32_t n = 0;
-        if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_NUM_ATTRS, &n, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_END); s != CDF_OK)
           return Abort(cdf, s);
         *Out<long>(w[0]) = n;
         return CDF_OK;
@@ -435,7 +453,7 @@ struct FileItems {
                          : item == IT_CDF_RELEASE ? SEL_CDR_RELEASE
                                                   : SEL_CDR_INCREMENT;
         std::int32_t v = 0;
-        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), sel, &v, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), sel, &v, SEL_END); s != CDF_OK)
           return Abort(cdf, s);
         *Out<long>(w[0]) = v;
         return CDF_OK;
@@ -446,9 +464,9 @@ struct FileItems {
         *Out<long>(w[0]) = cdf->checksumMethod;
         return CDF_OK;
       case IT_CDF_LEAPSEC_DATE:
-        return Ops::LeapSecondDate(cdf, Out<long>(w[0]));
+        return LeapSecondDate(cdf, Out<long>(w[0]));
       case IT_ATTR_SCOPE: {
-        if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+        if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
         std::int32_t scope = 0;
         if (CDFstatus s = ReadScope(cdf, &scope); s != CDF_OK) return Abort(cdf, s);
         *Out<long>(w[0]) = scope == GLOBAL_SCOPE_ASSUMED     ? GLOBAL_SCOPE
@@ -457,9 +475,9 @@ struct FileItems {
         return CDF_OK;
       }
       case IT_ATTR_NAME: {
-        if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+        if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
         char name[kNameLength + 1] = {0};
-        if (CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_NAME, name, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_NAME, name, SEL_END); s != CDF_OK)
           return Abort(cdf, s);
         strcpyX(Out<char>(w[0]), name, kNameLength);
         return CDF_OK;
@@ -471,7 +489,7 @@ struct FileItems {
         {
           CachePositionGuard keep(cdf);
           std::int64_t adr = 0;
-          s = Ops::FindAttrByName(cdf, Out<const char>(w[0]), &adr);
+          s = vars::FindAttrByNameOf<G>(cdf, Out<const char>(w[0]), &adr);
           if (s == CDF_OK) s = Ops::ReadADR(cdf->workFile, adr, SEL_ADR_NUM, &num, SEL_END);
         }
         if (s == NO_SUCH_ATTR) return s;

@@ -1,7 +1,7 @@
 // The get items that read variable values (one value, the sequential value, a hyper
 // selection, one full record of each listed variable), written once for both file
-// generations over a generation description with the variable set-up, the value
-// access and the value and hyper reads of that generation.
+// generations over the generation's description (Generation<G>) with the value and
+// hyper reads of that generation, and the shared variable set-up and value access.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,16 @@
 #include "engine/ops/get/get_internal.h"
 #include "engine/ops/dispatch/value_items.h"
 #include "engine/vars/hyper_impl.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/values.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf::get {
 
 template <class Ops>
 struct ValueItems {
+  using G = typename Ops::Gen;
+
   static CDFstatus Abort(OpenCDF *cdf, CDFstatus failure) {
     Ops::Abort(cdf);
     return failure;
@@ -28,7 +33,7 @@ struct ValueItems {
   // Prepares a value access; a failure that must take the CDF down does.
   static CDFstatus Prepare(OpenCDF *cdf, Var *var, bool zItem) {
     bool abort = false;
-    const CDFstatus s = Ops::PrepareValueAccess(cdf, var, zItem ? 1 : 0, &abort);
+    const CDFstatus s = vars::PrepareValueAccessOf<G>(cdf, var, zItem ? 1 : 0, &abort);
     return abort ? Abort(cdf, s) : s;
   }
   // The variable of one listed number, its Var built: NO_SUCH_VAR (no abort), or a
@@ -42,7 +47,7 @@ struct ValueItems {
         s != CDF_OK)
       return s;
     if (*var != nullptr) return CDF_OK;
-    const CDFstatus s = Ops::InitVar(cdf, listNum, isZ, var);
+    const CDFstatus s = vars::InitVarOf<G>(cdf, listNum, isZ, var);
     *abort = s != CDF_OK;
     return s;
   }
@@ -100,7 +105,7 @@ struct ValueItems {
   static CDFstatus Target(OpenCDF *cdf, bool zItem, Var **var) {
     if (!zItem && cdf->zMode != 0) return ILLEGAL_IN_zMODE;
     if ((zItem || cdf->zMode != 0 ? cdf->curZvarNum : cdf->curRvarNum) < 0) return NO_VAR_SELECTED;
-    if (CDFstatus s = Ops::InitCurrentVar(cdf, zItem ? 1 : 0, var); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::InitCurrentVarOf<G>(cdf, zItem ? 1 : 0, var); s != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 
@@ -109,7 +114,7 @@ struct ValueItems {
     Var *var = nullptr;
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;
     std::int32_t record = 0, offset = 0;
-    auto &seq = Ops::SeqValueOffset(var);
+    auto &seq = Ops::RefSeqValueOffset(*var);
     if (sequential) {
       const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
       const std::int64_t at = std::int64_t{seq} / perRecord;

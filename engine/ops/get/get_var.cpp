@@ -7,7 +7,7 @@
 #include "core/strings.h"
 #include "core/types.h"
 #include "engine/ops/get/get_internal.h"
-#include "engine/ops/get/get_ops64.h"
+#include "engine/vars/var_generation.h"
 #include "engine/ops/get/get_var_impl.h"
 #include "engine/ops/get/hyper_items.h"
 #include "engine/ops/close/abort_access.h"
@@ -22,6 +22,6 @@
 
 namespace cdf::get {
 
-CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) { return VarItems<Ops64>::Item(cdf, item, w); }
+CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) { return VarItems<Generation<rec::Gen64>>::Item(cdf, item, w); }
 
 }  // namespace cdf::get

@@ -1,6 +1,6 @@
 // The get items on variables that report facts, written once for both file
-// generations over a generation description (the GetOps of get_items_impl.h with the
-// variable lookups, index searches and stage fields added): the dimensions and
+// generations over the generation's description (Generation<G>, as for
+// get_items_impl.h) and the shared lookups and index searches: the dimensions and
 // record counts, the description of the current variable, its pad value, compression
 // and sparseness, and the statistics of its record index. The value and hyper items
 // are the description's own.
@@ -19,6 +19,10 @@
 #include "engine/vars/lookups.h"
 #include "engine/state/open_cdf.h"
 #include "engine/state/var.h"
+#include "engine/vars/dim_parms.h"
+#include "engine/vars/record_search.h"
+#include "engine/vars/values.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf::get {
 
@@ -77,7 +81,7 @@ struct VarItems {
     if (cdf->zMode != 0 && !zItem) return ILLEGAL_IN_zMODE;
     v->number = cdf->zMode != 0 || zItem ? cdf->curZvarNum : cdf->curRvarNum;
     if (v->number == -1) return NO_VAR_SELECTED;
-    v->vdr = cdf->zMode != 0 || zItem ? Ops::CurZvarVdr(cdf) : Ops::CurRvarVdr(cdf);
+    v->vdr = cdf->zMode != 0 || zItem ? Ops::CurZvarVdr(*cdf) : Ops::CurRvarVdr(*cdf);
     v->realZ = CurrentVarMode(cdf, zItem ? 1 : 0);
     v->var = BuiltVar(cdf, zItem, v->number);
     return CDF_OK;
@@ -85,10 +89,10 @@ struct VarItems {
 
   // Records staged and not yet in the file, counted as allocated and written.
   static std::int32_t StagedRecords(const OpenCDF *cdf, const Var *var, std::int32_t kind, std::int32_t vdrMaxRec) {
-    if (!cdf->singleFile || var == nullptr || Ops::StageArea(var) == -1 || var->stageFirstRecord == -1) return 0;
+    if (!cdf->singleFile || var == nullptr || Ops::StageAreaOffset(*var) == -1 || var->stageFirstRecord == -1) return 0;
     const bool counts = kind == VAR_KIND_SPARSE_RECORDS ||
                         ((kind == VAR_KIND_COMPRESSED || kind == VAR_KIND_SPARSE_COMPRESSED) &&
-                         Ops::StageBlock(var) == -1);
+                         Ops::StageBlockOffset(*var) == -1);
     if (!counts) return 0;
     // In 64 bits: the maximum record comes from the file and may be any 32-bit value.
     const std::int64_t staged =
@@ -107,7 +111,7 @@ struct VarItems {
     std::int32_t best = cdf->zMode != 0 ? cdf->rVarsMaxRec : -1;
     typename G::Offset at = 0;  // read at the generation's width
     std::int32_t count = 0;
-    CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_ZVDR_HEAD, &at, SEL_GDR_NUM_ZVARS, &count, SEL_END);
+    CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_ZVDR_HEAD, &at, SEL_GDR_NUM_ZVARS, &count, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     for (std::int32_t i = 0; i < count && at != 0; ++i) {
       std::int32_t maxRec = -1;
@@ -124,7 +128,7 @@ struct VarItems {
     if (cdf->zMode != 0 && !zItem) return ILLEGAL_IN_zMODE;
     std::int64_t vdr = 0;
     int isZ = 0;
-    CDFstatus s = Ops::FindVarByName(cdf, name, &vdr, &isZ);
+    CDFstatus s = vars::FindVarByNameOf<G>(cdf, name, &vdr, &isZ);
     if (s == NO_SUCH_VAR) return s;
     if (s != CDF_OK) return Abort(cdf, s);
     std::int32_t num = 0;
@@ -188,7 +192,7 @@ struct VarItems {
       *type = cpr.compressionType;
       for (std::int32_t i = 0; i < cpr.numParms; ++i) parms[i] = cpr.parms[i];
       std::int64_t percent = 0;
-      if ((s = Ops::CalcCompressionPct(cdf, v.vdr, v.realZ, &percent)) != CDF_OK) return Abort(cdf, s);
+      if ((s = rec::CalcCompressionPctOf<G>(cdf, v.vdr, v.realZ, &percent)) != CDF_OK) return Abort(cdf, s);
       *pct = percent;
       return CDF_OK;
     }
@@ -213,7 +217,7 @@ struct VarItems {
       return MULTI_FILE_FORMAT;
     }
     std::int32_t vxrs = 0, entries = 0, levels = 0;
-    if (CDFstatus s = Ops::IndexingStatistics(cdf, v.vdr, v.realZ, &vxrs, &entries, nullptr, nullptr, &levels);
+    if (CDFstatus s = rec::IndexingStatisticsOf<G>(cdf, v.vdr, v.realZ, &vxrs, &entries, nullptr, nullptr, &levels);
         s != CDF_OK)
       return s;
     if (out)
@@ -228,7 +232,7 @@ struct VarItems {
   static CDFstatus RecordCounts(OpenCDF *cdf, const CurrentVar &v, bool written, long *out) {
     std::int32_t maxRec = -1, kind = 0;
     if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
-    if (CDFstatus s = Ops::VariableType(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<G>(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
     long answer = 0;
     if (kind == VAR_KIND_MULTI_FILE || (written && kind == VAR_KIND_STANDARD)) {
       answer = static_cast<long>(maxRec) + 1;
@@ -236,7 +240,7 @@ struct VarItems {
       return CDF_INTERNAL_ERROR;
     } else if (kind >= VAR_KIND_STANDARD && kind <= VAR_KIND_SPARSE_ARRAYS_RECORDS) {
       std::int32_t alloc = 0, writ = 0;
-      if (CDFstatus s = Ops::IndexingStatistics(cdf, v.vdr, v.realZ, nullptr, nullptr, &alloc, &writ, nullptr);
+      if (CDFstatus s = rec::IndexingStatisticsOf<G>(cdf, v.vdr, v.realZ, nullptr, nullptr, &alloc, &writ, nullptr);
           s != CDF_OK)
         return s;
       answer = static_cast<long>(written ? writ : alloc) + StagedRecords(cdf, v.var, kind, maxRec);
@@ -251,13 +255,13 @@ struct VarItems {
   static CDFstatus MaxAllocRec(OpenCDF *cdf, const CurrentVar &v, long *out) {
     std::int32_t maxRec = -1, kind = 0;
     if (CDFstatus s = VdrField(cdf, v, SEL_VDR_MAX_REC, &maxRec); s != CDF_OK) return s;
-    if (CDFstatus s = Ops::VariableType(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<G>(cdf, v.vdr, v.realZ, &kind); s != CDF_OK) return Abort(cdf, s);
     if (!cdf->singleFile) {
       *out = maxRec;
       return CDF_OK;
     }
     std::int32_t last = -1;
-    if (CDFstatus s = Ops::LastRecord(cdf, v.vdr, v.realZ, &last); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::LastRecordOf<G>(cdf, v.vdr, v.realZ, &last); s != CDF_OK) return Abort(cdf, s);
     // Records only staged reach up to the staged block's last record (never past the
     // highest record written); the answer is a record number, not a count.
     *out = StagedRecords(cdf, v.var, kind, maxRec) > 0 ? std::max(last, std::min(v.var->stageLastRecord, maxRec)) : last;
@@ -279,26 +283,26 @@ struct VarItems {
                               &sparse, SEL_END);
       if (s != CDF_OK) return Abort(cdf, s);
       if (((flags & VDR_FLAG_COMPRESSED) != 0 || sparse != 0) && v.var != nullptr)
-        if (!sX(Ops::FlushStage(cdf, v.var), &merged)) return merged;
+        if (!sX(vars::FlushStageOf<G>(cdf, v.var), &merged)) return merged;
     }
     std::int32_t found = 0;
     if (next) {
       std::int32_t answer = -1;
-      if (CDFstatus s = Ops::NextRecord(cdf, v.vdr, v.realZ, record, &answer, &found); s != CDF_OK)
+      if (CDFstatus s = rec::NextRecordOf<G>(cdf, v.vdr, v.realZ, record, &answer, &found); s != CDF_OK)
         return Abort(cdf, s);
       if (!found) return NO_SUCH_RECORD;
       *out = answer;
       return merged;
     }
     std::int32_t last = -1;
-    if (CDFstatus s = Ops::RecordRun(cdf, v.vdr, v.realZ, record, &last, &found);
+    if (CDFstatus s = rec::SearchForRecordOf<G>(cdf, v.vdr, v.realZ, record, nullptr, &last, nullptr, &found);
         s != CDF_OK)
       return Abort(cdf, s);
     if (!found) return NO_SUCH_RECORD;
     // Runs of adjacent entries count as one run; each step moves strictly forward.
     while (last < INT32_MAX) {
       std::int32_t further = -1;
-      if (CDFstatus s = Ops::RecordRun(cdf, v.vdr, v.realZ, last + 1, &further, &found);
+      if (CDFstatus s = rec::SearchForRecordOf<G>(cdf, v.vdr, v.realZ, last + 1, nullptr, &further, nullptr, &found);
           s != CDF_OK)
         return Abort(cdf, s);
       if (!found || further <= last) break;
@@ -363,7 +367,7 @@ struct VarItems {
       case IT_ZVAR_NUM_DIMS:
       case IT_ZVAR_DIM_SIZES: {
         std::int32_t n = 0, sizes[MAX_NUM_DIMS] = {0}, varys[MAX_NUM_DIMS] = {0};
-        if (CDFstatus s = Ops::CalcDimParms(cdf, v.vdr, v.realZ, &n, sizes, varys); s != CDF_OK)
+        if (CDFstatus s = rec::CalcDimParmsOf<G>(cdf, v.vdr, v.realZ, &n, sizes, varys); s != CDF_OK)
           return Abort(cdf, s);
         long *out = Out<long>(w[0]);
         if (out == nullptr) return CDF_OK;

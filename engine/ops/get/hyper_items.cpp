@@ -3,7 +3,7 @@
 #include "engine/ops/get/hyper_items.h"
 
 #include "engine/ops/get/get_internal.h"
-#include "engine/ops/get/get_ops64.h"
+#include "engine/vars/var_generation.h"
 #include "engine/ops/get/get_values_impl.h"
 #include "engine/ops/put/put_internal.h"
 #include "engine/ops/dispatch/value_items.h"
@@ -14,7 +14,7 @@ namespace cdf {
 namespace get {
 
 CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) {
-  return ValueItems<Ops64>::HyperData(cdf, item == IT_ZVAR_HYPERDATA, Out<void>(w[0]));
+  return ValueItems<Generation<rec::Gen64>>::HyperData(cdf, item == IT_ZVAR_HYPERDATA, Out<void>(w[0]));
 }
 
 }  // namespace get

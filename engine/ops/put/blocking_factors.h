@@ -1,13 +1,14 @@
 // The blocking-factor correction that every first write access makes, written once
 // for both generations: a variable that does not vary by record keeps one record per
-// block. L names the generation (L::Gen) and supplies its GDR and VDR readers and
-// writers, its lookup by number (with a 64-bit out) and CalcBF.
+// block. L is the generation's description (Generation<G>).
 #pragma once
 
 #include <cstdint>
 
 #include "cdf.h"
 #include "engine/vars/var_generation.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/var_setup.h"
 
 namespace cdf {
 
@@ -21,21 +22,21 @@ CDFstatus CorrectBlockingFactorsOf(OpenCDF *cdf) {
     // looked up by number, so a damaged chain answers as the lookup does.
     typename L::Gen::Offset next = 0;
     if (count > 0) {
-      if (CDFstatus s = L::ReadGDR(cdf->workFile, vars::Twins<typename L::Gen>::GdrOffset(*cdf), z ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &next,
+      if (CDFstatus s = L::ReadGDR(cdf->workFile, L::GdrOffset(*cdf), z ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &next,
                                   SEL_END);
           s != CDF_OK)
         return s;
     }
     for (std::int32_t n = 0; n < count; ++n) {
       Var *var = table != nullptr && n < slots ? table[n] : nullptr;
-      std::int64_t vdr = var != nullptr ? vars::Twins<typename L::Gen>::VdrOffset(*var) : next;
+      std::int64_t vdr = var != nullptr ? L::VdrOffset(*var) : next;
       CDFstatus status = CDF_OK;
       std::int32_t flags = 0, factor = 0, num = -1;
       if (vdr > 0)
         status = L::ReadVDR(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
                            SEL_VDR_NUM, &num, SEL_VDR_NEXT_VDR, &next, SEL_END);
       if (status != CDF_OK || vdr <= 0 || num != n) {
-        if ((status = L::FindVarByNumber(cdf, n, z, &vdr)) != CDF_OK) return status;
+        if ((status = vars::FindVarByNumberOf<typename L::Gen>(cdf, n, z, &vdr)) != CDF_OK) return status;
         status = L::ReadVDR(cdf, cdf->workFile, vdr, z, SEL_VDR_FLAGS, &flags, SEL_VDR_BLOCKING_FACTOR, &factor,
                            SEL_VDR_NEXT_VDR, &next, SEL_END);
       }
@@ -44,7 +45,7 @@ CDFstatus CorrectBlockingFactorsOf(OpenCDF *cdf) {
         factor = 1;
         if ((status = L::WriteVDR(cdf, cdf->workFile, vdr, z, SEL_VDR_BLOCKING_FACTOR, &factor, SEL_END)) != CDF_OK)
           return status;
-        if (var != nullptr && (status = L::CalcBF(cdf, var)) != CDF_OK) return status;
+        if (var != nullptr && (status = vars::CalcBFOf<typename L::Gen>(cdf, var)) != CDF_OK) return status;
       }
     }
   }

@@ -2,12 +2,12 @@
 // engine/ops/put/put_items_impl.h over the current description.
 #include "engine/ops/put/put_internal.h"
 #include "engine/ops/put/put_items_impl.h"
-#include "engine/ops/put/put_ops64.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf {
 
-CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<put::Ops64>::Put2(cursor, cur); }
+CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen64>>::Put2(cursor, cur); }
 
-CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<put::Ops64>::Put1(cursor, cur); }
+CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen64>>::Put1(cursor, cur); }
 
 }  // namespace cdf

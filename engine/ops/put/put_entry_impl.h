@@ -1,6 +1,6 @@
 // The put items on the current attribute and its entries, written once for both file
-// generations over a put description (engine/ops/put/put_ops64.h, legacy/put_ops.h):
-// scope, name, the data specification of an entry, an entry's value, and string lists
+// generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h): scope, name, the data specification of an entry, an entry's value, and string lists
 // joined into one character entry. Entries are created at the end of their chain,
 // rewritten in place when their size stays, and moved and relinked when it changes.
 #pragma once
@@ -22,6 +22,7 @@
 #include "engine/records/generation.h"
 #include "engine/vars/lookups.h"
 #include "engine/state/open_cdf.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf::put {
 
@@ -48,7 +49,7 @@ struct EntryItems : Frame<Ops> {
 
   // A refusal of the entry-kind check is returned; a failed read inside it aborts.
   static CDFstatus CheckKind(OpenCDF *cdf, std::int32_t kind) {
-    const CDFstatus s = Ops::CheckEntryOp(cdf, kind);
+    const CDFstatus s = vars::CheckEntryOpOf<Gen>(cdf, kind);
     if (s == CDF_OK || s == ILLEGAL_FOR_SCOPE || s == ILLEGAL_IN_zMODE) return s;
     return Abort(cdf, s);
   }
@@ -58,7 +59,7 @@ struct EntryItems : Frame<Ops> {
     return zKind ? cdf->curZEntryNum : cdf->curGrEntryNum;
   }
   static std::int64_t EntryAedr(const OpenCDF *cdf, bool zKind) {
-    return zKind ? Ops::CurZEntry(cdf) : Ops::CurGrEntry(cdf);
+    return zKind ? Ops::CurZEntryAedr(*cdf) : Ops::CurGrEntryAedr(*cdf);
   }
 
   // A new value of an entry: its data specification and bytes (host encoding).
@@ -103,9 +104,9 @@ struct EntryItems : Frame<Ops> {
     CDFstatus merged = Ops::WriteAEDR(cdf, cdf->workFile, offset, SEL_WHOLE_RECORD, &aedr,
                                       const_cast<void *>(v.value), SEL_END);
     if (IsError(merged)) return Abort(cdf, merged);
-    Ops::SetCurEntry(cdf, zKind, offset);
+    (zKind ? Ops::SetCurZEntryAedr : Ops::SetCurGrEntryAedr)(*cdf, offset);
     std::int64_t last = 0;
-    s = Ops::FindLastEntry(cdf, Ops::CurAttr(cdf), zChain, &last);
+    s = vars::FindLastEntryOf<Gen>(cdf, Ops::CurAttrAdr(*cdf), zChain, &last);
     if (s == NO_SUCH_ENTRY) s = CDF_OK, last = 0;
     if (s != CDF_OK) return Abort(cdf, s);
     Off &head = zChain ? adr->zEdrHead : adr->grEdrHead;
@@ -119,12 +120,12 @@ struct EntryItems : Frame<Ops> {
       count += 1;
       max = std::max(max, number);
     }
-    if ((s = Ops::WriteADR(cdf->workFile, Ops::CurAttr(cdf), SEL_WHOLE_RECORD, adr, SEL_END)) != CDF_OK)
+    if ((s = Ops::WriteADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_WHOLE_RECORD, adr, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
     Off link = static_cast<Off>(offset);
     if (last > 0 && (s = Ops::WriteAEDR(cdf, cdf->workFile, last, SEL_AEDR_NEXT_AEDR, &link, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
-    hold.Appended(Ops::CurAttr(cdf), zChain ? 1 : 0, last > 0 ? last : 0, offset, number);
+    hold.Appended(Ops::CurAttrAdr(*cdf), zChain ? 1 : 0, last > 0 ? last : 0, offset, number);
     return merged;
   }
 
@@ -145,11 +146,11 @@ struct EntryItems : Frame<Ops> {
     if (bytes == stored) {
       s = Ops::WriteAEDR(cdf, cdf->workFile, at, SEL_WHOLE_RECORD, &aedr, const_cast<void *>(v.value), SEL_END);
       if (IsError(s)) return Abort(cdf, s);
-      NoteEntryMoved(cdf, Ops::CurAttr(cdf), zChain ? 1 : 0, at, at, stampBefore);
+      NoteEntryMoved(cdf, Ops::CurAttrAdr(*cdf), zChain ? 1 : 0, at, at, stampBefore);
       return s;
     }
     std::int64_t prev = 0;
-    if ((s = Ops::FindPrevEntry(cdf, Ops::CurAttr(cdf), at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::FindPrevEntryOf<Gen>(cdf, Ops::CurAttrAdr(*cdf), at, zChain, &prev)) != CDF_OK) return Abort(cdf, s);
     const std::int64_t newSize = kAedrFixedBytes + bytes;
     std::int64_t newOffset = at;
     if ((s = Ops::ResizeIR(cdf, at, newSize, &newOffset)) != CDF_OK) return Abort(cdf, s);
@@ -157,13 +158,13 @@ struct EntryItems : Frame<Ops> {
     const CDFstatus merged = Ops::WriteAEDR(cdf, cdf->workFile, newOffset, SEL_WHOLE_RECORD, &aedr,
                                             const_cast<void *>(v.value), SEL_END);
     if (IsError(merged)) return Abort(cdf, merged);
-    Ops::SetCurEntry(cdf, zKind, newOffset);
+    (zKind ? Ops::SetCurZEntryAedr : Ops::SetCurGrEntryAedr)(*cdf, newOffset);
     Off link = static_cast<Off>(newOffset);
     if (prev > 0) s = Ops::WriteAEDR(cdf, cdf->workFile, prev, SEL_AEDR_NEXT_AEDR, &link, SEL_END);
-    else s = Ops::WriteADR(cdf->workFile, Ops::CurAttr(cdf), zChain ? SEL_ADR_Z_EDR_HEAD : SEL_ADR_GR_EDR_HEAD,
+    else s = Ops::WriteADR(cdf->workFile, Ops::CurAttrAdr(*cdf), zChain ? SEL_ADR_Z_EDR_HEAD : SEL_ADR_GR_EDR_HEAD,
                            &link, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
-    NoteEntryMoved(cdf, Ops::CurAttr(cdf), zChain ? 1 : 0, at, newOffset, stampBefore);
+    NoteEntryMoved(cdf, Ops::CurAttrAdr(*cdf), zChain ? 1 : 0, at, newOffset, stampBefore);
     return merged;
   }
 
@@ -174,7 +175,7 @@ struct EntryItems : Frame<Ops> {
   }
 
   static CDFstatus ReadWholeAdr(OpenCDF *cdf, ADR *adr) {
-    const CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttr(cdf), SEL_WHOLE_RECORD, adr, SEL_END);
+    const CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_WHOLE_RECORD, adr, SEL_END);
     return s == CDF_OK ? s : Abort(cdf, s);
   }
 
@@ -188,21 +189,21 @@ struct EntryItems : Frame<Ops> {
   // IT_ATTR_SCOPE. A variable-scope attribute that has zEntries cannot become global: a global
   // attribute holds gEntries only.
   static CDFstatus PutScope(OpenCDF *cdf, long value) {
-    const long word = Ops::CountWord(value);
+    const long word = ArgWord<Ops>(value);
     const auto scope = static_cast<std::int32_t>(word);
     if (word != scope || !ValidAttrScope(scope)) return BAD_SCOPE;
     if (IsGlobal(scope)) {
       std::int32_t zEntries = 0;
-      const CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_NUM_Z_ENTRIES, &zEntries, SEL_END);
+      const CDFstatus s = Ops::ReadADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_NUM_Z_ENTRIES, &zEntries, SEL_END);
       if (s != CDF_OK) return Abort(cdf, s);
       if (zEntries > 0) return CANNOT_CHANGE;
     }
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     std::int32_t stored = scope;
-    CDFstatus s = Ops::WriteADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_SCOPE, &stored, SEL_END);
+    CDFstatus s = Ops::WriteADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_SCOPE, &stored, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
-    if ((s = Ops::SetCURgrEntry(cdf, cdf->curGrEntryNum)) != CDF_OK) return Abort(cdf, s);
-    if ((s = Ops::SetCURzEntry(cdf, cdf->curZEntryNum)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::SetCurEntryOf<Gen>(cdf, false, false, cdf->curGrEntryNum)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::SetCurEntryOf<Gen>(cdf, true, false, cdf->curZEntryNum)) != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 
@@ -218,13 +219,13 @@ struct EntryItems : Frame<Ops> {
     CDFstatus s = CDF_OK;
     {
       CachePositionGuard keep(cdf);
-      s = Ops::FindAttrByName(cdf, name, &found);
+      s = vars::FindAttrByNameOf<Gen>(cdf, name, &found);
     }
-    if (s == CDF_OK && found != Ops::CurAttr(cdf)) return ATTR_EXISTS;
+    if (s == CDF_OK && found != Ops::CurAttrAdr(*cdf)) return ATTR_EXISTS;
     if (s != CDF_OK && s != NO_SUCH_ATTR) return Abort(cdf, s);
     if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;
     NulPad(name, Gen::kNameLength);
-    if ((s = Ops::WriteADR(cdf->workFile, Ops::CurAttr(cdf), SEL_ADR_NAME, name, SEL_END)) != CDF_OK)
+    if ((s = Ops::WriteADR(cdf->workFile, Ops::CurAttrAdr(*cdf), SEL_ADR_NAME, name, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
     InvalidateNameIndex(cdf);
     return merged;
@@ -236,7 +237,7 @@ struct EntryItems : Frame<Ops> {
     if (EntryNumber(cdf, zKind) == -1) return NO_ENTRY_SELECTED;
     const auto dataType = static_cast<std::int32_t>(typeWord);
     if (!GoodDataType(dataType)) return BAD_DATA_TYPE;
-    const long count = Ops::CountWord(countWord);
+    const long count = ArgWord<Ops>(countWord);
     if (count != kKeepCount && (count < 1 || count > INT32_MAX)) return BAD_NUM_ELEMS;
     if (CDFstatus s = CheckKind(cdf, kind); s != CDF_OK) return s;
     const std::int64_t at = EntryAedr(cdf, zKind);
@@ -335,7 +336,7 @@ struct EntryItems : Frame<Ops> {
   }
 
   static CDFstatus Item(OpenCDF *cdf, long item, const long *w) {
-    if (Ops::CurAttr(cdf) == -1) return NO_ATTR_SELECTED;
+    if (Ops::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     switch (item) {
       case IT_ATTR_SCOPE:
         return PutScope(cdf, w[0]);

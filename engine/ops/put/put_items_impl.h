@@ -1,5 +1,5 @@
-// The put handler written once for both file generations over a put description
-// (engine/ops/put/put_ops64.h, legacy/put_ops.h): its frame (every argument read first,
+// The put handler written once for both file generations over the generation's
+// description (Generation<G>: engine/vars/var_generation.h, legacy/generation.h): its frame (every argument read first,
 // then the current-CDF checks), the dispatch between its two halves, and the items on
 // the file as a whole (encoding, majority, format, checksum, leap-second date,
 // whole-file compression). The variable, value and entry items are those of
@@ -20,6 +20,8 @@
 #include "engine/ops/put/put_var_defs_impl.h"
 #include "engine/state/open_cdf.h"
 #include "engine/vars/var_setup.h"
+#include "engine/vars/lookups.h"
+#include "engine/vars/var_generation.h"
 
 namespace cdf::put {
 
@@ -43,6 +45,7 @@ inline bool ServedBySecondHalf(long item) {
 
 template <class Ops>
 struct Handler : Frame<Ops> {
+  using Gen = typename Ops::Gen;
   using Defs = VarDefItems<Ops>;
   using Values = ValueWrites<Ops>;
   using Entries = EntryItems<Ops>;
@@ -67,10 +70,10 @@ struct Handler : Frame<Ops> {
   // Sets or clears bits of the CDR flags.
   static CDFstatus UpdateCdrFlags(OpenCDF *cdf, std::int32_t set, std::int32_t clear) {
     std::int32_t flags = 0;
-    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_FLAGS, &flags, SEL_END);
+    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_FLAGS, &flags, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     flags = (flags & ~clear) | set;
-    if ((s = Ops::WriteCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_FLAGS, &flags, SEL_END)) != CDF_OK)
+    if ((s = Ops::WriteCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_FLAGS, &flags, SEL_END)) != CDF_OK)
       return Abort(cdf, s);
     return CDF_OK;
   }
@@ -83,25 +86,44 @@ struct Handler : Frame<Ops> {
     return none ? CDF_OK : CANNOT_CHANGE;
   }
 
+  // IT_CDF_LEAPSEC_DATE: the GDR's leap-second date (0, or a date the table knows). A
+  // generation without the date never comes here: the handler hands the item back unread.
+  static CDFstatus PutLeapSecondDate(OpenCDF *cdf, long value) {
+    if constexpr (!Ops::kHasLeapSecondDate) {
+      (void)cdf, (void)value;
+      return BAD_FNC_OR_ITEM;
+    } else {
+      auto date = static_cast<std::int32_t>(value);
+      if (date != 0 && !ValidateLeapSecondLastUpdated(date)) return BADDATE_LEAPSECOND_UPDATED;
+      CDFstatus status = CDF_OK;
+      if (!Ops::WriteAccess(cdf, 0, &status)) return status == CDF_OK ? NO_WRITE_ACCESS : status;
+      if (CDFstatus s = Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_LEAPSECOND_LAST_UPDATED, &date,
+                                      SEL_END);
+          s != CDF_OK)
+        return Ops::AbortAfter(cdf, s);
+      return CDF_OK;
+    }
+  }
+
   static CDFstatus PutEncoding(OpenCDF *cdf, long word) {
-    const long value = Ops::CountWord(word);
+    const long value = ArgWord<Ops>(word);
     EncodingCode encoding = 0;
     if (!ValidEncoding(static_cast<EncodingCode>(value), &encoding) || value != static_cast<EncodingCode>(value))
       return BAD_ENCODING;
-    if (CDFstatus s = RequireNone(cdf, &Ops::VerifyNoRecordsWritten); s != CDF_OK) return s;
-    if (CDFstatus s = RequireNone(cdf, &Ops::VerifyNoPadsSpecified); s != CDF_OK) return s;
-    if (CDFstatus s = RequireNone(cdf, &Ops::VerifyNoEntriesWritten); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoPadsSpecifiedOf<Gen>); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoEntriesWrittenOf<Gen>); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     cdf->encoding = encoding;
-    CDFstatus s = Ops::WriteCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_ENCODING, &encoding, SEL_END);
+    CDFstatus s = Ops::WriteCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_ENCODING, &encoding, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
-    if ((s = Ops::UpdateConversions(cdf)) != CDF_OK) return Abort(cdf, s);
+    if ((s = vars::UpdateConversionsOf<Gen>(cdf)) != CDF_OK) return Abort(cdf, s);
     return CDF_OK;
   }
 
   static CDFstatus PutMajority(OpenCDF *cdf, long value) {
     if (value != ROW_MAJOR && value != COL_MAJOR) return BAD_MAJORITY;
-    if (CDFstatus s = RequireNone(cdf, &Ops::VerifyNoRecordsWritten); s != CDF_OK) return s;
+    if (CDFstatus s = RequireNone(cdf, &vars::VerifyNoRecordsWrittenOf<Gen>); s != CDF_OK) return s;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     cdf->rowMajor = value == ROW_MAJOR;
     if (CDFstatus s = cdf->rowMajor ? UpdateCdrFlags(cdf, CDR_FLAG_ROW_MAJOR, 0)
@@ -136,7 +158,7 @@ struct Handler : Frame<Ops> {
     if (!cdf->singleFile) return CANNOT_CHANGE;
     if (static_cast<unsigned long>(method) > kMaxChecksumMethod) return BAD_CHECKSUM;
     std::int32_t version = 0, release = 0;
-    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::Cdr(cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
+    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
                                SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     if (std::int64_t{version} * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
@@ -183,7 +205,7 @@ struct Handler : Frame<Ops> {
       case IT_CDF_CHECKSUM:
         return PutChecksum(cdf, w[0]);
       case IT_CDF_LEAPSEC_DATE:
-        return Ops::PutLeapSecondDate(cdf, w[0]);
+        return PutLeapSecondDate(cdf, w[0]);
       case IT_CDF_COMPRESSION:
         return PutCompression(cdf, w[0], get::Out<const long>(w[1]));
       default:

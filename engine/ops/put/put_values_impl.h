@@ -1,8 +1,9 @@
 // The put items that write variable values (one value, the sequential value, a hyper
 // selection, one full record of each listed variable), written once for both file
-// generations over a put description (engine/ops/put/put_ops64.h, legacy/put_ops.h). The
-// helpers they share with the value reads (the variable rule, the preparation of a
-// value access, the list check) are those of engine/ops/get/get_values_impl.h.
+// generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h). The helpers they share with the
+// value reads (the variable rule, the preparation of a value access, the list check)
+// are those of engine/ops/get/get_values_impl.h.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,7 @@ struct ValueWrites : get::ValueItems<Ops> {
     if (CDFstatus s = Target(cdf, zItem, &var); s != CDF_OK) return s;
     if (buffer == nullptr) return BAD_ARGUMENT;
     std::int32_t record = 0, offset = 0;
-    auto &seq = Ops::SeqValueOffset(var);
+    auto &seq = Ops::RefSeqValueOffset(*var);
     if (sequential) {
       const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
       const std::int64_t at = std::int64_t{seq} / perRecord;

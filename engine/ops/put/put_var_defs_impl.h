@@ -1,7 +1,7 @@
 // The put items that change the definition of the current variable and give it its
 // first records, and its storage items (compression, sparseness), written once for
-// both file generations over a put description (engine/ops/put/put_ops64.h,
-// legacy/put_ops.h). Every item reads its arguments first (the put frame), then
+// both file generations over the generation's description (Generation<G>:
+// engine/vars/var_generation.h, legacy/generation.h). Every item reads its arguments first (the put frame), then
 // applies the variable rule, its own checks in order, write access and its steps. A
 // definition change reaches the VDR at once and, when the variable's Var is built, the
 // Var too, so values written afterwards use the new definition.
@@ -34,6 +34,7 @@
 #include "engine/vars/pads.h"
 #include "engine/state/var.h"
 #include "engine/vars/var_setup.h"
+#include "engine/vars/dim_parms.h"
 
 namespace cdf::put {
 
@@ -84,16 +85,16 @@ struct VarDefItems : Frame<Ops> {
       return s;
     t->realZ = CurrentVarMode(cdf, zItem ? 1 : 0);
     if (build && t->var == nullptr) {
-      if (CDFstatus s = Ops::InitCurrentVar(cdf, zItem ? 1 : 0, &t->var); s != CDF_OK) return Abort(cdf, s);
+      if (CDFstatus s = vars::InitCurrentVarOf<Gen>(cdf, zItem ? 1 : 0, &t->var); s != CDF_OK) return Abort(cdf, s);
     }
     if (t->var != nullptr) {
-      t->vdr = Ops::VarVdr(t->var);
+      t->vdr = Ops::VdrOffset(*t->var);
     } else {
-      t->vdr = zSel ? Ops::CurZvarVdr(cdf) : Ops::CurRvarVdr(cdf);
+      t->vdr = zSel ? Ops::CurZvarVdr(*cdf) : Ops::CurRvarVdr(*cdf);
       if (t->vdr <= 0) {
         // Held by the read-only cache or not yet located: find it by number (the
         // selection stays as it is).
-        if (CDFstatus s = Ops::FindVarByNumber(cdf, t->listNum, t->realZ, &t->vdr); s != CDF_OK)
+        if (CDFstatus s = vars::FindVarByNumberOf<Gen>(cdf, t->listNum, t->realZ, &t->vdr); s != CDF_OK)
           return s == NO_SUCH_VAR ? s : Abort(cdf, s);
       }
     }
@@ -102,7 +103,7 @@ struct VarDefItems : Frame<Ops> {
 
   // The current offset of the variable's VDR as the selection keeps it.
   static void SetCurrentVdr(OpenCDF *cdf, const Target &t, std::int64_t offset) {
-    Ops::SetCurVdr(cdf, t.zItem || cdf->zMode != 0, offset);
+    (t.zItem || cdf->zMode != 0 ? Ops::SetCurZvarVdr : Ops::SetCurRvarVdr)(*cdf, offset);
   }
 
   static CDFstatus ReadWholeVdr(OpenCDF *cdf, const Target &t, VDR *image) {
@@ -126,7 +127,7 @@ struct VarDefItems : Frame<Ops> {
       *has = true;
       return CDF_OK;
     }
-    if (CDFstatus s = Ops::LastRecord(cdf, t.vdr, t.realZ, &last); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::LastRecordOf<Gen>(cdf, t.vdr, t.realZ, &last); s != CDF_OK) return Abort(cdf, s);
     *has = last >= 0 || maxRec >= 0;
     return CDF_OK;
   }
@@ -137,7 +138,7 @@ struct VarDefItems : Frame<Ops> {
     if (t.realZ) {
       *numDims = image.zNumDims;
       for (std::int32_t d = 0; d < *numDims && d < kMaxDims; ++d) sizes[d] = image.zDimSizes[d];
-    } else if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_RNUM_DIMS, numDims,
+    } else if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_RNUM_DIMS, numDims,
                                        SEL_GDR_RDIM_SIZES, sizes, SEL_END);
                s != CDF_OK) {
       return Abort(cdf, s);
@@ -148,7 +149,8 @@ struct VarDefItems : Frame<Ops> {
 
   // Forgets the staging area of a Var whose block size changed (see the file comment).
   static void DropStageArea(Var *var) {
-    Ops::DropStageArea(var);
+    Ops::SetStageAreaOffset(*var, -1);
+    Ops::SetStageBlockOffset(*var, -1);
     var->stageAreaBytes = 0;
     var->stageFirstRecord = var->stageLastRecord = -1;
     var->stageModified = 0;
@@ -157,8 +159,8 @@ struct VarDefItems : Frame<Ops> {
   // Recomputes the Var's blocking factor; drops its staging area when the blocking
   // factor or the stored record size differ from those the area was made for.
   static CDFstatus RecomputeBlocking(OpenCDF *cdf, Var *var, std::int32_t oldFactor, std::int32_t oldRecordBytes) {
-    if (CDFstatus s = Ops::CalcBF(cdf, var); s != CDF_OK) return Abort(cdf, s);
-    if (Ops::StageArea(var) != -1 &&
+    if (CDFstatus s = vars::CalcBFOf<Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
+    if (Ops::StageAreaOffset(*var) != -1 &&
         (var->blockingFactor != oldFactor || var->bytesPerStoredRecord != oldRecordBytes))
       DropStageArea(var);
     return CDF_OK;
@@ -205,7 +207,7 @@ struct VarDefItems : Frame<Ops> {
     if (!ValidVarName(field)) return BAD_VAR_NAME;
     std::int64_t found = 0;
     int foundZ = 0;
-    const CDFstatus s = Ops::FindVarByName(cdf, field, &found, &foundZ);
+    const CDFstatus s = vars::FindVarByNameOf<Gen>(cdf, field, &found, &foundZ);
     if (s == CDF_OK) {
       if (found != t.vdr || foundZ != t.realZ) return VAR_EXISTS;
     } else if (s != NO_SUCH_VAR) {
@@ -277,7 +279,7 @@ struct VarDefItems : Frame<Ops> {
     Var *var = t.var;
     if (var == nullptr) return CDF_OK;
     const std::int32_t oldFactor = var->blockingFactor, oldBytes = var->bytesPerStoredRecord;
-    if (CDFstatus s = Ops::CalcDimParms(cdf, t.vdr, t.realZ, &var->dimCount, var->dimSizes, var->dimVariances);
+    if (CDFstatus s = rec::CalcDimParmsOf<Gen>(cdf, t.vdr, t.realZ, &var->dimCount, var->dimSizes, var->dimVariances);
         s != CDF_OK)
       return Abort(cdf, s);
     CalcNumDimValues(cdf, var);
@@ -338,7 +340,7 @@ struct VarDefItems : Frame<Ops> {
       return Abort(cdf, s);
     var->encodeFn = encode;
     var->decodeFn = decode;
-    if (Ops::StageArea(var) != -1 && (var->blockingFactor != oldFactor || var->bytesPerStoredRecord != oldBytes))
+    if (Ops::StageAreaOffset(*var) != -1 && (var->blockingFactor != oldFactor || var->bytesPerStoredRecord != oldBytes))
       DropStageArea(var);
     return CDF_OK;
   }
@@ -355,7 +357,7 @@ struct VarDefItems : Frame<Ops> {
     Off points = 0;
     if (num == 0) {
       *prev = 0;
-      if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
+      if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
                                   &points, SEL_END);
           s != CDF_OK)
         return s;
@@ -363,9 +365,9 @@ struct VarDefItems : Frame<Ops> {
     }
     Var **table = t.realZ ? cdf->zVarTable : cdf->rVarTable;
     const std::int32_t slots = t.realZ ? cdf->zVarSlots : cdf->rVarSlots;
-    if (table != nullptr && num - 1 < slots && table[num - 1] != nullptr && Ops::VarVdr(table[num - 1]) > 0) {
+    if (table != nullptr && num - 1 < slots && table[num - 1] != nullptr && Ops::VdrOffset(*table[num - 1]) > 0) {
       std::int32_t prevNum = -1;
-      const std::int64_t at = Ops::VarVdr(table[num - 1]);
+      const std::int64_t at = Ops::VdrOffset(*table[num - 1]);
       if (Ops::ReadVDR(cdf, cdf->workFile, at, t.realZ, SEL_VDR_NUM, &prevNum, SEL_VDR_NEXT_VDR, &points, SEL_END) ==
               CDF_OK &&
           prevNum == num - 1 && points == t.vdr) {
@@ -373,7 +375,7 @@ struct VarDefItems : Frame<Ops> {
         return CDF_OK;
       }
     }
-    if (CDFstatus s = Ops::FindVarByNumber(cdf, num - 1, t.realZ, prev); s != CDF_OK)
+    if (CDFstatus s = vars::FindVarByNumberOf<Gen>(cdf, num - 1, t.realZ, prev); s != CDF_OK)
       return s == NO_SUCH_VAR ? Gen::kCorrupted : s;
     if (CDFstatus s = Ops::ReadVDR(cdf, cdf->workFile, *prev, t.realZ, SEL_VDR_NEXT_VDR, &points, SEL_END); s != CDF_OK)
       return s;
@@ -423,10 +425,10 @@ struct VarDefItems : Frame<Ops> {
         Off link = static_cast<Off>(moved);
         const CDFstatus s =
             prev != 0 ? Ops::WriteVDR(cdf, cdf->workFile, prev, t.realZ, SEL_VDR_NEXT_VDR, &link, SEL_END)
-                      : Ops::WriteGDR(cdf->workFile, Ops::Gdr(cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
+                      : Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
                                       &link, SEL_END);
         if (s != CDF_OK) return Abort(cdf, s);
-        Ops::SetVarVdr(var, moved);
+        Ops::SetVdrOffset(*var, moved);
         SetCurrentVdr(cdf, t, moved);
         InvalidateNameIndex(cdf);
       }
@@ -454,7 +456,7 @@ struct VarDefItems : Frame<Ops> {
     switch (var->kind) {
       case VAR_KIND_STANDARD: case VAR_KIND_MULTI_FILE: break;
       case VAR_KIND_SPARSE_RECORDS:
-        if (Ops::StageArea(var) != -1) return CANNOT_CHANGE;
+        if (Ops::StageAreaOffset(*var) != -1) return CANNOT_CHANGE;
         break;
       case VAR_KIND_COMPRESSED: case VAR_KIND_SPARSE_COMPRESSED:
         if (var->maxRecord >= 0) return CANNOT_CHANGE;
@@ -495,7 +497,7 @@ struct VarDefItems : Frame<Ops> {
     if (var->recVariance == NOVARY && count != 1) return BAD_INITIAL_RECS;
     if (CDFstatus s = GainWriteAccess(cdf); s != CDF_OK) return s;
     if (!cdf->singleFile && var->varFile == nullptr) {
-      if (CDFstatus s = Ops::OpenVar(cdf, var); s != CDF_OK) return Abort(cdf, s);
+      if (CDFstatus s = vars::OpenVarOf<Gen>(cdf, var); s != CDF_OK) return Abort(cdf, s);
     }
     // The pads of every record go out a bounded run of whole records at a time, from
     // one buffer of that run: the file receives the same bytes as from one buffer of
@@ -569,7 +571,7 @@ struct VarDefItems : Frame<Ops> {
         request.recordType = RECORD_TYPE_VVR;
         request.newBlock = 0;
         // Records already allocated are passed over (SOME_ALREADY_ALLOCATED, merged).
-        if (!sX(Ops::AllocateRecords(cdf, var, request), &merged)) return Abort(cdf, merged);
+        if (!sX(rec::AllocateRecordsOf<Gen>(cdf, var, request), &merged)) return Abort(cdf, merged);
         var->lastAllocatedRecord = std::max(var->lastAllocatedRecord, static_cast<std::int32_t>(last));
         return merged;
       }
@@ -590,7 +592,7 @@ struct VarDefItems : Frame<Ops> {
   static CDFstatus FreeCpr(OpenCDF *cdf, std::int64_t offset) {
     Off eof = 0, size = 0;
     std::int32_t type = 0, numParms = 0;
-    if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::Gdr(cdf), SEL_GDR_EOF, &eof, SEL_END); s != CDF_OK) return s;
+    if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_EOF, &eof, SEL_END); s != CDF_OK) return s;
     if (offset <= 0 || offset >= eof) return Gen::kCorrupted;
     if (CDFstatus s = Ops::ReadCPR(cdf->workFile, offset, SEL_CPR_RECORD_SIZE, &size, SEL_CPR_RECORD_TYPE, &type,
                                 SEL_CPR_NUM_PARMS, &numParms, SEL_END);
@@ -650,7 +652,7 @@ struct VarDefItems : Frame<Ops> {
     Var *var = t.var;
     if (var == nullptr) return merged;
     const std::int32_t oldFactor = var->blockingFactor, oldBytes = var->bytesPerStoredRecord;
-    if (CDFstatus s = Ops::VariableType(cdf, t.vdr, t.realZ, &var->kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<Gen>(cdf, t.vdr, t.realZ, &var->kind); s != CDF_OK) return Abort(cdf, s);
     if (type != COMPRESSION_NONE) {
       var->compressionType = static_cast<std::int32_t>(type);
       for (int i = 0; i < kMaxCompressionParms; ++i) var->compressionParms[i] = static_cast<std::int32_t>(parms[i]);
@@ -680,7 +682,7 @@ struct VarDefItems : Frame<Ops> {
         s != CDF_OK)
       return Abort(cdf, s);
     if (t.var == nullptr) return CDF_OK;
-    if (CDFstatus s = Ops::VariableType(cdf, t.vdr, t.realZ, &t.var->kind); s != CDF_OK) return Abort(cdf, s);
+    if (CDFstatus s = vars::VariableTypeOf<Gen>(cdf, t.vdr, t.realZ, &t.var->kind); s != CDF_OK) return Abort(cdf, s);
     t.var->padWithPrevious = mode == PREV_SPARSERECORDS ? 1 : 0;
     return CDF_OK;
   }

@@ -117,21 +117,7 @@ int WriteAccess64(OpenCDF *cdf, int reopenOnly, CDFstatus *status) {
   return 1;
 }
 
-namespace {
-
-// The current generation's steps of the blocking-factor correction.
-struct BlockingSteps64 {
-  using Gen = rec::Gen64;
-  static constexpr auto ReadGDR = &ReadGDR64;
-  static constexpr auto ReadVDR = &ReadVDR64;
-  static constexpr auto WriteVDR = &WriteVDR64;
-  static constexpr auto FindVarByNumber = &FindVarByNumber64;
-  static constexpr auto CalcBF = &CalcBF64;
-};
-
-}  // namespace
-
-CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) { return CorrectBlockingFactorsOf<BlockingSteps64>(cdf); }
+CDFstatus CorrectBlockingFactors64(OpenCDF *cdf) { return CorrectBlockingFactorsOf<Generation<rec::Gen64>>(cdf); }
 
 std::int32_t LeapTableLastDate() {
   long year = 0, month = 0, day = 0;

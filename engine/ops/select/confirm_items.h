@@ -1,6 +1,6 @@
 // FN_CONFIRM written once for both generations: reports the state that select sets,
 // and tests whether a named variable or attribute, an entry, or a usable CDF exists.
-// L names the generation and supplies its lookups and readers, as for select_items.h.
+// L is the generation's description (Generation<G>), as for select_items.h.
 #pragma once
 
 #include <cstring>
@@ -28,7 +28,7 @@ namespace cdf {
 
 template <class L>
 struct ConfirmItems {
-  using T = vars::Twins<typename L::Gen>;
+  using G = typename L::Gen;
 
 
   // Entry kinds of CheckEntryOp.
@@ -40,7 +40,7 @@ struct ConfirmItems {
     *number = (cdf->zMode != 0 || zItem) ? cdf->curZvarNum : cdf->curRvarNum;
     if (*number < 0) return NO_VAR_SELECTED;
     if (var == nullptr) return CDF_OK;
-    const CDFstatus status = L::InitCurrentVar(cdf, zItem, var);
+    const CDFstatus status = vars::InitCurrentVarOf<G>(cdf, zItem, var);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -97,9 +97,9 @@ struct ConfirmItems {
     if ((status = CurrentVar(cur->cdf, zItem, &number, &var)) != CDF_OK) return status;
     if (record == nullptr || (var->dimCount > 0 && indices == nullptr)) return BAD_ARGUMENT;
     const std::int64_t perRecord = var->valuesPerStoredRecord > 0 ? var->valuesPerStoredRecord : 1;
-    *record = static_cast<long>(T::SeqValueOffset(*var) / perRecord);
+    *record = static_cast<long>(L::SeqValueOffset(*var) / perRecord);
     std::int32_t at[kMaxDims] = {0};
-    ValueOffsetIndices(static_cast<std::int32_t>(T::SeqValueOffset(*var) % perRecord), cur->cdf->rowMajor,
+    ValueOffsetIndices(static_cast<std::int32_t>(L::SeqValueOffset(*var) % perRecord), cur->cdf->rowMajor,
                            var->dimCount, var->dimVariances, var->dimValueStrides, at);
     PutLongs(indices, at, var->dimCount);
     return CDF_OK;
@@ -114,7 +114,7 @@ struct ConfirmItems {
     const int isZ = cdf->zMode != 0 ? number >= cdf->rVarCount : zItem;
     std::int32_t listNum = cdf->zMode != 0 && isZ ? number - cdf->rVarCount : number;
     std::int64_t vdr = 0;
-    status = L::FindVarByNumber(cdf, listNum, isZ, &vdr);
+    status = vars::FindVarByNumberOf<G>(cdf, listNum, isZ, &vdr);
     std::int32_t flags = 0;
     if (status == CDF_OK) status = L::ReadVDR(cdf, cdf->workFile, vdr, isZ, SEL_VDR_FLAGS, &flags, SEL_END);
     if (status != CDF_OK) return L::AbortAfter(cdf, status);
@@ -127,7 +127,7 @@ struct ConfirmItems {
     if (status != CDF_OK) return status;
     if (name == nullptr) return BAD_ARGUMENT;
     int isZ = 0;
-    status = L::FindVarByName(cur->cdf, name, nullptr, &isZ);
+    status = vars::FindVarByNameOf<G>(cur->cdf, name, nullptr, &isZ);
     if (status == NO_SUCH_VAR) return status;
     if (status != CDF_OK) return L::AbortAfter(cur->cdf, status);
     if (cur->cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
@@ -139,9 +139,9 @@ struct ConfirmItems {
     CDFstatus status = Prologue(cur, item == IT_RENTRY_EXISTS);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
-    if (T::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
+    if (L::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     const std::int32_t kind = item == IT_GENTRY_EXISTS ? kGEntryKind : item == IT_RENTRY_EXISTS ? kREntryKind : kZEntryKind;
-    if ((status = L::CheckEntryOp(cdf, kind)) != CDF_OK) return status;
+    if ((status = vars::CheckEntryOpOf<G>(cdf, kind)) != CDF_OK) return status;
     if (number < 0 || number > INT32_MAX) return BAD_ENTRY_NUM;
     int zList = kind == kZEntryKind;
     std::int32_t inList = static_cast<std::int32_t>(number);
@@ -152,7 +152,7 @@ struct ConfirmItems {
     {
       // Only asks: the read-only cache's position is put back before any abort.
       CachePositionGuard keep(cdf);
-      status = L::FindEntryByNumber(cdf, T::CurAttrAdr(*cdf), zList, inList, nullptr);
+      status = vars::FindEntryByNumberOf<G>(cdf, L::CurAttrAdr(*cdf), zList, inList, nullptr);
     }
     if (status == NO_SUCH_ENTRY) return status;
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
@@ -162,12 +162,12 @@ struct ConfirmItems {
     CDFstatus status = Prologue(cur, item == IT_RENTRY_CURRENT_EXISTS);
     if (status != CDF_OK) return status;
     OpenCDF *cdf = cur->cdf;
-    if (T::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
+    if (L::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
     const bool z = item == IT_ZENTRY_CURRENT_EXISTS;
     if ((z ? cdf->curZEntryNum : cdf->curGrEntryNum) == -1) return NO_ENTRY_SELECTED;
     const std::int32_t kind = item == IT_GENTRY_CURRENT_EXISTS ? kGEntryKind : z ? kZEntryKind : kREntryKind;
-    if ((status = L::CheckEntryOp(cdf, kind)) != CDF_OK) return status;
-    return (z ? T::CurZEntryAedr(*cdf) : T::CurGrEntryAedr(*cdf)) != -1 ? CDF_OK : NO_SUCH_ENTRY;
+    if ((status = vars::CheckEntryOpOf<G>(cdf, kind)) != CDF_OK) return status;
+    return (z ? L::CurZEntryAedr(*cdf) : L::CurGrEntryAedr(*cdf)) != -1 ? CDF_OK : NO_SUCH_ENTRY;
   }
 
   static CDFstatus ConfirmVarCacheOrReserve(ArgCursor *cursor, CurrentState *cur, int zItem, bool reserve) {
@@ -218,9 +218,9 @@ struct ConfirmItems {
         return CDF_OK;
       }
       case IT_ATTR: {
-        if (T::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
+        if (L::CurAttrAdr(*cdf) == -1) return NO_ATTR_SELECTED;
         std::int32_t num = 0;
-        status = L::ReadADR(cdf->workFile, T::CurAttrAdr(*cdf), SEL_ADR_NUM, &num, SEL_END);
+        status = L::ReadADR(cdf->workFile, L::CurAttrAdr(*cdf), SEL_ADR_NUM, &num, SEL_END);
         if (status != CDF_OK) return L::AbortAfter(cdf, status);
         *out = num;
         return CDF_OK;
@@ -297,7 +297,7 @@ struct ConfirmItems {
         {
           // Only asks: the read-only cache's position is put back before any abort.
           CachePositionGuard keep(cur->cdf);
-          status = L::FindAttrByName(cur->cdf, name, nullptr);
+          status = vars::FindAttrByNameOf<G>(cur->cdf, name, nullptr);
         }
         if (status == CDF_OK || status == NO_SUCH_ATTR) return status;
         return L::AbortAfter(cur->cdf, status);
@@ -317,7 +317,7 @@ struct ConfirmItems {
         if (status != CDF_OK) return status;
         // The digest is read and summed past the page cache, so a writable file's
         // cached changes go to disk first; else the check would read stale bytes.
-        if (cur->cdf->accessMode == ACCESS_READ_WRITE && L::V_flush(cur->cdf->cdfFile) != 0) return CDF_WRITE_ERROR;
+        if (cur->cdf->accessMode == ACCESS_READ_WRITE && L::Flush(cur->cdf->cdfFile) != 0) return CDF_WRITE_ERROR;
         return CDFVerifyChecksum(static_cast<CDFid>(cur->cdf));
       }
       case IT_CDF_CHECK: return Prologue(cur, false);

@@ -1,9 +1,9 @@
 // FN_SELECT written once for both generations: the current CDF and status, the modes,
 // the current variables, attributes and entries, the record and dimension selections,
 // the sequential positions, the cache sizes, the scratch directory and the reserve
-// percentages. L names the generation (L::Gen) and supplies its lookups, record
-// readers, paged-file family and take-down (L::AbortAfter); see select.cpp and
-// legacy/records_select.cpp.
+// percentages. L is the generation's description (Generation<G>: engine/vars/
+// var_generation.h, legacy/generation.h): its record readers, paged-file family,
+// twins and take-down (L::AbortAfter); the lookups are the shared ones of engine/vars.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,13 @@
 #include "engine/vars/var_generation.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
+#include "engine/records/record_entry.h"
 
 namespace cdf {
 
 template <class L>
 struct SelectItems {
-  using T = vars::Twins<typename L::Gen>;
+  using G = typename L::Gen;
 
 
   // Largest scratch-directory text kept.
@@ -49,9 +50,7 @@ struct SelectItems {
   // An argument the generation reads as int32: a legacy file's handler takes only its
   // low 32 bits (2^32 + 1 selects 1); the current generation reads the whole word.
   static long Arg32(ArgCursor *cursor) {
-    if constexpr (requires { L::kInt32Arguments; }) {
-      if (L::kInt32Arguments) return cursor->Word32();
-    }
+    if (L::kInt32Arguments) return cursor->Word32();
     return cursor->Word();
   }
 
@@ -115,14 +114,14 @@ struct SelectItems {
       listNum = static_cast<std::int32_t>(isZ ? number - cdf->rVarCount : number);
     }
     std::int64_t vdr = 0;
-    const CDFstatus found = L::FindVarByNumber(cdf, listNum, isZ, &vdr);
+    const CDFstatus found = vars::FindVarByNumberOf<G>(cdf, listNum, isZ, &vdr);
     if (found != CDF_OK) return L::AbortAfter(cdf, found);
     if (cdf->zMode == 0 && !zItem) {
       cdf->curRvarNum = listNum;
-      T::SetCurRvarVdr(*cdf, vdr);
+      L::SetCurRvarVdr(*cdf, vdr);
     } else {
       cdf->curZvarNum = static_cast<std::int32_t>(number);
-      T::SetCurZvarVdr(*cdf, vdr);
+      L::SetCurZvarVdr(*cdf, vdr);
     }
     return CDF_OK;
   }
@@ -130,7 +129,7 @@ struct SelectItems {
   // Finds a variable by name: its VDR, kind and number in its list.
   static CDFstatus VarByName(OpenCDF *cdf, const char *name, std::int64_t *vdr, int *isZ, std::int32_t *num) {
     if (name == nullptr) return BAD_ARGUMENT;
-    CDFstatus status = L::FindVarByName(cdf, name, vdr, isZ);
+    CDFstatus status = vars::FindVarByNameOf<G>(cdf, name, vdr, isZ);
     if (status == NO_SUCH_VAR) return status;
     if (status != CDF_OK) return L::AbortAfter(cdf, status);
     status = L::ReadVDR(cdf, cdf->workFile, *vdr, *isZ, SEL_VDR_NUM, num, SEL_END);
@@ -147,10 +146,10 @@ struct SelectItems {
     if (cdf->zMode == 0) {
       if (isZ != zItem) return NO_SUCH_VAR;
       (zItem ? cdf->curZvarNum : cdf->curRvarNum) = num;
-      (zItem ? T::SetCurZvarVdr : T::SetCurRvarVdr)(*cdf, vdr);
+      (zItem ? L::SetCurZvarVdr : L::SetCurRvarVdr)(*cdf, vdr);
     } else {
       cdf->curZvarNum = isZ ? num + cdf->rVarCount : num;
-      T::SetCurZvarVdr(*cdf, vdr);
+      L::SetCurZvarVdr(*cdf, vdr);
     }
     return CDF_OK;
   }
@@ -160,7 +159,7 @@ struct SelectItems {
   static CDFstatus CurrentVar(OpenCDF *cdf, int zItem, Var **var) {
     const std::int32_t number = (cdf->zMode != 0 || zItem) ? cdf->curZvarNum : cdf->curRvarNum;
     if (number < 0) return NO_VAR_SELECTED;
-    const CDFstatus status = L::InitCurrentVar(cdf, zItem, var);
+    const CDFstatus status = vars::InitCurrentVarOf<G>(cdf, zItem, var);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -187,7 +186,7 @@ struct SelectItems {
                                &position) ||
         position > kSeqPositionMax)
       return BAD_REC_NUM;  // a position the generation cannot hold; nothing moves
-    T::SetSeqValueOffset(*var, position);
+    L::SetSeqValueOffset(*var, position);
     return CDF_OK;
   }
 
@@ -216,9 +215,9 @@ struct SelectItems {
 
   // Makes the attribute at adr current and looks the current entry numbers up in it.
   static CDFstatus MakeAttrCurrent(OpenCDF *cdf, std::int64_t adr) {
-    T::SetCurAttrAdr(*cdf, adr);
-    CDFstatus status = L::SetCURgrEntry(cdf, 0, cdf->curGrEntryNum);
-    if (status == CDF_OK) status = L::SetCURzEntry(cdf, 0, cdf->curZEntryNum);
+    L::SetCurAttrAdr(*cdf, adr);
+    CDFstatus status = vars::SetCurEntryOf<G>(cdf, false, 0 != 0, cdf->curGrEntryNum);
+    if (status == CDF_OK) status = vars::SetCurEntryOf<G>(cdf, true, 0 != 0, cdf->curZEntryNum);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -229,8 +228,7 @@ struct SelectItems {
     if (status != CDF_OK) return status;
     if (number < 0 || number > INT32_MAX) return BAD_ENTRY_NUM;
     OpenCDF *cdf = cur->cdf;
-    status = item == IT_ZENTRY ? L::SetCURzEntry(cdf, 1, static_cast<std::int32_t>(number))
-                               : L::SetCURgrEntry(cdf, 1, static_cast<std::int32_t>(number));
+    status = vars::SetCurEntryOf<G>(cdf, item == IT_ZENTRY, true, static_cast<std::int32_t>(number));
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -245,7 +243,7 @@ struct SelectItems {
     if ((status = VarByName(cdf, name, &vdr, &isZ, &num)) != CDF_OK) return status;
     if (cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
     if (cdf->zMode != 0 && isZ) num += cdf->rVarCount;
-    status = zItem ? L::SetCURzEntry(cdf, 1, num) : L::SetCURgrEntry(cdf, 1, num);
+    status = zItem ? vars::SetCurEntryOf<G>(cdf, true, 1 != 0, num) : vars::SetCurEntryOf<G>(cdf, false, 1 != 0, num);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -272,14 +270,14 @@ struct SelectItems {
       size = kMultiFileMinCache;
     }
     cdf->workFileCache = size;
-    if (L::V_setcache(cdf->workFile, size) != 0) return L::AbortAfter(cdf, BAD_CACHE_SIZE);
+    if (L::SetCache(cdf->workFile, size) != 0) return L::AbortAfter(cdf, BAD_CACHE_SIZE);
     return answer;
   }
 
   // Gives a variable's own file a cache size (0 meaning 1), at once when it is open.
   static CDFstatus ApplyVarCache(OpenCDF *cdf, Var *var, long pages) {
     var->varFileCache = pages == 0 ? 1 : static_cast<std::int32_t>(pages > INT32_MAX ? INT32_MAX : pages);
-    if (var->varFile != nullptr && L::V_setcache(var->varFile, var->varFileCache) != 0)
+    if (var->varFile != nullptr && L::SetCache(var->varFile, var->varFileCache) != 0)
       return L::AbortAfter(cdf, BAD_CACHE_SIZE);
     return CDF_OK;
   }
@@ -295,10 +293,10 @@ struct SelectItems {
     const bool zSlot = cdf->zMode != 0 || zItem;
     std::int32_t &current = zSlot ? cdf->curZvarNum : cdf->curRvarNum;
     const std::int32_t savedNum = current;
-    const std::int64_t savedVdr = zSlot ? T::CurZvarVdr(*cdf) : T::CurRvarVdr(*cdf);
+    const std::int64_t savedVdr = zSlot ? L::CurZvarVdr(*cdf) : L::CurRvarVdr(*cdf);
     auto hold = [&](std::int32_t number, std::int64_t vdr) {
       current = number;
-      (zSlot ? T::SetCurZvarVdr : T::SetCurRvarVdr)(*cdf, vdr);
+      (zSlot ? L::SetCurZvarVdr : L::SetCurRvarVdr)(*cdf, vdr);
     };
     const std::int32_t total =
         cdf->zMode != 0 ? cdf->rVarCount + cdf->zVarCount : (zItem ? cdf->zVarCount : cdf->rVarCount);
@@ -307,9 +305,9 @@ struct SelectItems {
       const int isZ = cdf->zMode != 0 ? n >= cdf->rVarCount : zItem;
       const std::int32_t listNum = cdf->zMode != 0 && isZ ? n - cdf->rVarCount : n;
       Var *var = nullptr;
-      status = L::InitVar(cdf, listNum, isZ, &var);
+      status = vars::InitVarOf<G>(cdf, listNum, isZ, &var);
       if (status != CDF_OK) break;
-      hold(n, T::VdrOffset(*var));
+      hold(n, L::VdrOffset(*var));
       status = apply(var);
     }
     hold(savedNum, savedVdr);
@@ -399,13 +397,13 @@ struct SelectItems {
     const std::int32_t value = static_cast<std::int32_t>(pages > INT32_MAX ? INT32_MAX : pages);
     if (!compress) {
       cdf->stageCache = value == 0 ? kStageCachePages : value;
-      if (cdf->stageFile != nullptr && L::V_setcache(cdf->stageFile, cdf->stageCache) != 0)
+      if (cdf->stageFile != nullptr && L::SetCache(cdf->stageFile, cdf->stageCache) != 0)
         return L::AbortAfter(cdf, BAD_CACHE_SIZE);
       return CDF_OK;
     }
     cdf->compressScratchCache = value == 0 ? kCompressedCachePages : value;
     if (cdf->compressScratch != nullptr &&
-        (L::V_clear(cdf->compressScratch) != 0 || L::V_setcache(cdf->compressScratch, cdf->compressScratchCache) != 0))
+        (V_clear(cdf->compressScratch) != 0 || L::SetCache(cdf->compressScratch, cdf->compressScratchCache) != 0))
       return L::AbortAfter(cdf, BAD_CACHE_SIZE);
     return CDF_OK;
   }
@@ -428,23 +426,23 @@ struct SelectItems {
       case IT_CDF_ZMODE:
         if (static_cast<unsigned long>(value) > 2) return BAD_zMODE;
         cdf->zMode = static_cast<std::int32_t>(value);
-        status = L::ConfigureNEWzMode(cdf);
+        status = vars::ConfigureNEWzModeOf<G>(cdf);
         return status == CDF_OK ? status : L::AbortAfter(cdf, status);
       default: {  // IT_CDF_READ_ONLY_MODE
         if (value != READONLY_MODE_ON && value != READONLY_MODE_OFF) return BAD_READONLY_MODE;
         const std::int32_t on = value == READONLY_MODE_ON ? 1 : 0;
         if (on && cdf->accessMode == ACCESS_READ_WRITE) return CDF_OK;
         if (on == cdf->readOnlyMode) return CDF_OK;
-        L::ResetReadOnlyState(cdf);
+        rec::ResetReadOnlyStateOf<G>(cdf);
         cdf->readOnlyMode = on;
         if (on) {
-          status = L::ReadGDR(cdf->workFile, T::GdrOffset(*cdf), SEL_END);
+          status = L::ReadGDR(cdf->workFile, L::GdrOffset(*cdf), SEL_END);
           if (status != CDF_OK) return L::AbortAfter(cdf, status);
         }
         return CDF_OK;
       }
     }
-    status = L::UpdateConversions(cdf);
+    status = vars::UpdateConversionsOf<G>(cdf);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -492,7 +490,7 @@ struct SelectItems {
         CDFstatus status = Prologue(cur, false);
         if (status != CDF_OK) return status;
         std::int64_t adr = 0;
-        status = L::FindAttrByNumber(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
+        status = vars::FindAttrByNumberOf<G>(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
                                         &adr);
         if (status == NO_SUCH_ATTR) return status;
         if (status != CDF_OK) return L::AbortAfter(cur->cdf, status);
@@ -504,7 +502,7 @@ struct SelectItems {
         if (status != CDF_OK) return status;
         if (name == nullptr) return BAD_ARGUMENT;
         std::int64_t adr = 0;
-        status = L::FindAttrByName(cur->cdf, name, &adr);
+        status = vars::FindAttrByNameOf<G>(cur->cdf, name, &adr);
         if (status == NO_SUCH_ATTR) return status;
         if (status != CDF_OK) return L::AbortAfter(cur->cdf, status);
         return MakeAttrCurrent(cur->cdf, adr);
