@@ -17,7 +17,6 @@
 #include "legacy/create.h"
 #include "legacy/free_space.h"
 #include "legacy/hyper.h"
-#include "legacy/legacy_engine.h"
 #include "legacy/lifecycle.h"
 #include "legacy/put.h"
 #include "legacy/record_deletion.h"
@@ -54,7 +53,7 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
     *older = true;
     return CDF_OK;
   }
-  static void Abort(OpenCDF *cdf) { LegacyEngine().AbortAccess(cdf, 1, 0); }
+  static void Abort(OpenCDF *cdf) { AbortAccess(cdf, 1, 0); }
 
   // Whether a 64-bit offset or size fits a legacy 32-bit field.
   static bool Fits(std::int64_t v) { return v >= 0 && v <= std::numeric_limits<std::int32_t>::max(); }
@@ -121,7 +120,7 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
                                 kStampIncrement = kLegacyStampIncrement;
 
   static CDFstatus AbortAfter(OpenCDF *cdf, CDFstatus failure) {
-    AbortLegacy(cdf, 1, 0);
+    AbortAccess(cdf, 1, 0);
     return failure;
   }
   static constexpr auto SecondHalf = &CDFput2;
@@ -133,7 +132,7 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
   static CDFstatus HyperDataItem(OpenCDF *cdf, long item, long *w) { return ValueItem(cdf, item, w); }
   // A new file whose headers failed is deleted, and its record released.
   static void DiscardNewCdf(OpenCDF *cdf) {
-    AbortLegacy(cdf, 0, 1);
+    AbortAccess(cdf, 0, 1);
     KillAbortedCDF(cdf, nullptr);
   }
   static void CountOpen(OpenCDF *) {}

@@ -279,7 +279,7 @@ CDFstatus ValidateLegacy(OpenCDF *cdf, PagedFile *work, std::int64_t eof, int de
   return LegacyGeneration().validateCDF(cdf, work, kCdrOffset, eof, debug);
 }
 
-void AbortLegacy(OpenCDF *cdf) { LegacyGeneration().abortAccess(cdf, 0, 0); }
+void AbortLegacyOpen(OpenCDF *cdf) { LegacyGeneration().abortAccess(cdf, 0, 0); }
 
 // Legacy files carry no leap-second data; their digest is verified on request
 // (FN_CONFIRM IT_CDF_CHECKSUM), since files written elsewhere may carry stale ones.
@@ -305,7 +305,7 @@ constexpr OpenGeneration kLegacyOpen = {
     .checksumMethod = ChecksumMethodLegacy,
     .notePendingCorrections = NotePendingCorrectionsLegacy,
     .validate = ValidateLegacy,
-    .abort = AbortLegacy,
+    .abort = AbortLegacyOpen,
 };
 
 // ---- the steps of an open ----
