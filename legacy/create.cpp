@@ -13,15 +13,17 @@
 
 namespace cdf {
 
-static_assert(create::FileCreate<Generation<rec::Gen32>>::kCdrBytes == 304 && create::FileCreate<Generation<rec::Gen32>>::kGdrOffset == 312 &&
-              create::FileCreate<Generation<rec::Gen32>>::kGdrFixedBytes == 60 && create::AttrCreate<Generation<rec::Gen32>>::kAdrBytes == 116);
+using Legacy = Generation<rec::Gen32>;
+
+static_assert(create::FileCreate<Legacy>::kCdrBytes == 304 && create::FileCreate<Legacy>::kGdrOffset == 312 &&
+              create::FileCreate<Legacy>::kGdrFixedBytes == 60 && create::AttrCreate<Legacy>::kAdrBytes == 116);
 
 CDFstatus CDFcre(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
-    case IT_CDF: return create::FileCreate<Generation<rec::Gen32>>::Item(cursor, cur);
-    case IT_RVAR: return create::VarCreate<Generation<rec::Gen32>>::Item(cursor, cur, 0);
-    case IT_ZVAR: return create::VarCreate<Generation<rec::Gen32>>::Item(cursor, cur, 1);
-    case IT_ATTR: return create::AttrCreate<Generation<rec::Gen32>>::Item(cursor, cur);
+    case IT_CDF: return create::FileCreate<Legacy>::Item(cursor, cur);
+    case IT_RVAR: return create::VarCreate<Legacy>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<Legacy>::Item(cursor, cur, 1);
+    case IT_ATTR: return create::AttrCreate<Legacy>::Item(cursor, cur);
     default: return ForeignItem(cursor);
   }
 }

@@ -16,6 +16,8 @@
 #include "legacy/write_access.h"
 
 namespace cdf {
+
+using Legacy = Generation<rec::Gen32>;
 namespace {
 
 CDFstatus DeleteCdf(OpenCDF *cdf, CurrentState *cur) {
@@ -47,7 +49,7 @@ CDFstatus CDFdel(ArgCursor *cursor, CurrentState *cur) {
     if (cdf->magic != OPENCDF_MAGIC_VALID) return NO_MORE_ACCESS;
     return DeleteCdf(cdf, cur);
   }
-  if (DeleteItems<Generation<rec::Gen32>>::Serves(cursor->item)) return DeleteItems<Generation<rec::Gen32>>::Item(cursor, cur);
+  if (DeleteItems<Legacy>::Serves(cursor->item)) return DeleteItems<Legacy>::Item(cursor, cur);
   return ForeignItem(cursor);
 }
 

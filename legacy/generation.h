@@ -96,7 +96,9 @@ struct Generation<rec::Gen32> : vars::Twins<rec::Gen32> {
   static int SetCache(PagedFile *file, std::int32_t pages) { return V_setcache(file, pages); }
   static int Flush(PagedFile *file) { return V_flush(file); }
   static int Seek(PagedFile *file, std::int64_t offset) { return V_seek(file, offset, 0); }
-  static bool Write32s(PagedFile *file, std::int32_t *words, int count) { return cdf::Write32s(file, words, count) != 0; }
+  static bool Write32s(PagedFile *file, std::int32_t *words, int count) {
+    return cdf::Write32s(file, words, count) != 0;
+  }
 
   // ---- the handlers
   // Data type, count, scope and the selection words marked int32 count by their low

@@ -18,13 +18,15 @@
 
 namespace cdf {
 
-CDFstatus Generation<rec::Gen32>::ValueItem(OpenCDF *cdf, long item, long *w) {
-  return get::ValueItems<Generation<rec::Gen32>>::Item(cdf, item, w);
+using Legacy = Generation<rec::Gen32>;
+
+CDFstatus Legacy::ValueItem(OpenCDF *cdf, long item, long *w) {
+  return get::ValueItems<Legacy>::Item(cdf, item, w);
 }
 
 namespace {
 
-using LegacyItems = get::FileItems<Generation<rec::Gen32>>;
+using LegacyItems = get::FileItems<Legacy>;
 
 }  // namespace
 
@@ -36,12 +38,12 @@ CDFstatus CDFget(ArgCursor *cursor, CurrentState *cur) {
   // Every argument is read before any check, so a refused item still consumes its own.
   long w[get::kMaxGetWords] = {0};
   for (int i = 0; i < words && i < get::kMaxGetWords; ++i) w[i] = cursor->Word();
-  if (library) return get::LibraryItem(item, w, cur, &Generation<rec::Gen32>::RefusedDataType);
+  if (library) return get::LibraryItem(item, w, cur, &Legacy::RefusedDataType);
   OpenCDF *cdf = cur->cdf;
   if (cdf == nullptr) return NO_CDF_SELECTED;
   if (cdf->magic == OPENCDF_MAGIC_ABORTED) return NO_MORE_ACCESS;
   if (get::IsFileOrAttrItem(item)) return LegacyItems::Item(cdf, item, w);
-  return get::VarItems<Generation<rec::Gen32>>::Item(cdf, item, w);
+  return get::VarItems<Legacy>::Item(cdf, item, w);
 }
 
 }  // namespace cdf

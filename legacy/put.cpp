@@ -8,8 +8,10 @@
 
 namespace cdf {
 
-CDFstatus CDFput1(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen32>>::Put1(cursor, cur); }
+using Legacy = Generation<rec::Gen32>;
 
-CDFstatus CDFput2(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen32>>::Put2(cursor, cur); }
+CDFstatus CDFput1(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Legacy>::Put1(cursor, cur); }
+
+CDFstatus CDFput2(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Legacy>::Put2(cursor, cur); }
 
 }  // namespace cdf

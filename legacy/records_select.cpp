@@ -9,7 +9,9 @@
 
 namespace cdf {
 
-CDFstatus CDFsel(ArgCursor *cursor, CurrentState *cur) { return SelectItems<Generation<rec::Gen32>>::Handle(cursor, cur); }
-CDFstatus CDFcon(ArgCursor *cursor, CurrentState *cur) { return ConfirmItems<Generation<rec::Gen32>>::Handle(cursor, cur); }
+using Legacy = Generation<rec::Gen32>;
+
+CDFstatus CDFsel(ArgCursor *cursor, CurrentState *cur) { return SelectItems<Legacy>::Handle(cursor, cur); }
+CDFstatus CDFcon(ArgCursor *cursor, CurrentState *cur) { return ConfirmItems<Legacy>::Handle(cursor, cur); }
 
 }  // namespace cdf

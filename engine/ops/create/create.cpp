@@ -10,15 +10,17 @@
 
 namespace cdf {
 
-static_assert(create::FileCreate<Generation<rec::Gen64>>::kCdrBytes == 312 && create::FileCreate<Generation<rec::Gen64>>::kGdrOffset == 320 &&
-              create::FileCreate<Generation<rec::Gen64>>::kGdrFixedBytes == 84 && create::AttrCreate<Generation<rec::Gen64>>::kAdrBytes == 324);
+using Current = Generation<rec::Gen64>;
+
+static_assert(create::FileCreate<Current>::kCdrBytes == 312 && create::FileCreate<Current>::kGdrOffset == 320 &&
+              create::FileCreate<Current>::kGdrFixedBytes == 84 && create::AttrCreate<Current>::kAdrBytes == 324);
 
 CDFstatus CDFcre64(ArgCursor *cursor, CurrentState *cur) {
   switch (cursor->item) {
-    case IT_CDF: return create::FileCreate<Generation<rec::Gen64>>::Item(cursor, cur);
-    case IT_RVAR: return create::VarCreate<Generation<rec::Gen64>>::Item(cursor, cur, 0);
-    case IT_ZVAR: return create::VarCreate<Generation<rec::Gen64>>::Item(cursor, cur, 1);
-    case IT_ATTR: return create::AttrCreate<Generation<rec::Gen64>>::Item(cursor, cur);
+    case IT_CDF: return create::FileCreate<Current>::Item(cursor, cur);
+    case IT_RVAR: return create::VarCreate<Current>::Item(cursor, cur, 0);
+    case IT_ZVAR: return create::VarCreate<Current>::Item(cursor, cur, 1);
+    case IT_ATTR: return create::AttrCreate<Current>::Item(cursor, cur);
     default: return ForeignItem(cursor);
   }
 }

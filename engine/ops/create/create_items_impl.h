@@ -169,7 +169,8 @@ struct AttrCreate : put::Frame<Ops> {
 
     std::int32_t n = 0;
     Off headWord = 0;
-    step = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_GDR_ADR_HEAD, &headWord, SEL_END);
+    step =
+        Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_GDR_ADR_HEAD, &headWord, SEL_END);
     // Nothing is written yet; the legacy generation hands the failure back as it is.
     if (step != CDF_OK) return Ops::kAttrGdrReadFailureAborts ? Abort(cdf, step) : step;
     typename Gen::ADR adr{};
@@ -200,8 +201,8 @@ struct AttrCreate : put::Frame<Ops> {
     std::int32_t newCount = n + 1;
     Off headOut = static_cast<Off>(head);
     if (step == CDF_OK)
-      step = Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD, &headOut,
-                           SEL_END);
+      step = Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &newCount, SEL_GDR_ADR_HEAD,
+                           &headOut, SEL_END);
     if (step != CDF_OK) return Abort(cdf, step);
     InvalidateNameIndex(cdf);
     Ops::SetCurAttrAdr(*cdf, offset);

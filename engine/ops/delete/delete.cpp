@@ -44,7 +44,9 @@ CDFstatus DeleteCdf(CurrentState *cur) {
 using Current = Generation<rec::Gen64>;
 
 CDFstatus Current::WasteTree(OpenCDF *cdf, std::int64_t head) { return WasteTree_r_64(cdf, head); }
-CDFstatus Current::DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) { return DeleteEntry64(cdf, adr, aedr); }
+CDFstatus Current::DeleteEntry(OpenCDF *cdf, std::int64_t adr, std::int64_t aedr) {
+  return DeleteEntry64(cdf, adr, aedr);
+}
 CDFstatus Current::DeleteVarRecords(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, int renumber) {
   return DeleteVarRecords64(cdf, var, first, last, renumber);
 }

@@ -3,8 +3,8 @@
 // range of records of the current variable. L is the generation's description
 // (Generation<G>): its write access, free space, entry and record deletion and
 // take-down (L::AbortAfter); the lookups and selections are the shared ones of
-// engine/vars; see engine/ops/delete/delete.cpp and legacy/delete.cpp. Deleting the whole CDF differs between the generations and lives
-// with each.
+// engine/vars; see engine/ops/delete/delete.cpp and legacy/delete.cpp. Deleting the
+// whole CDF differs between the generations and lives with each.
 //
 // Refusals (no selection, wrong scope or zMode, bad range, no entry behind the selected
 // number) are checked before write access, so a refused item changes no byte of the
@@ -229,7 +229,7 @@ static CDFstatus DeleteVarSteps(OpenCDF *cdf, bool zItem, const Target &t) {
       s != CDF_OK)
     return s;
   const CDFstatus reselected =
-      zItem ? vars::SetCurEntryOf<G>(cdf, true, 0 != 0, cdf->curZEntryNum) : vars::SetCurEntryOf<G>(cdf, false, 0 != 0, cdf->curGrEntryNum);
+      vars::SetCurEntryOf<G>(cdf, zItem, false, zItem ? cdf->curZEntryNum : cdf->curGrEntryNum);
   return IsError(reselected) ? reselected : CDF_OK;
 }
 

@@ -425,7 +425,8 @@ struct FileItems {
         return CDF_OK;
       case IT_CDF_COPYRIGHT_TEXT: {
         char *text = Out<char>(w[0]);
-        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_COPYRIGHT, text, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_COPYRIGHT, text, SEL_END);
+            s != CDF_OK)
           return Abort(cdf, s);
         text[COPYRIGHT_LENGTH] = '\0';
         return CDF_OK;
@@ -438,7 +439,8 @@ struct FileItems {
         return CDF_OK;
       case IT_CDF_NUM_ATTRS: {
         std::int32_t n = 0;
-        if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_END); s != CDF_OK)
+        if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_NUM_ATTRS, &n, SEL_END);
+            s != CDF_OK)
           return Abort(cdf, s);
         *Out<long>(w[0]) = n;
         return CDF_OK;

@@ -22,6 +22,8 @@
 
 namespace cdf::get {
 
-CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) { return VarItems<Generation<rec::Gen64>>::Item(cdf, item, w); }
+CDFstatus VariableItem(OpenCDF *cdf, long item, long *w) {
+  return VarItems<Generation<rec::Gen64>>::Item(cdf, item, w);
+}
 
 }  // namespace cdf::get

@@ -111,7 +111,8 @@ struct VarItems {
     std::int32_t best = cdf->zMode != 0 ? cdf->rVarsMaxRec : -1;
     typename G::Offset at = 0;  // read at the generation's width
     std::int32_t count = 0;
-    CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_ZVDR_HEAD, &at, SEL_GDR_NUM_ZVARS, &count, SEL_END);
+    CDFstatus s =
+        Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_ZVDR_HEAD, &at, SEL_GDR_NUM_ZVARS, &count, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     for (std::int32_t i = 0; i < count && at != 0; ++i) {
       std::int32_t maxRec = -1;

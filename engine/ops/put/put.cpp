@@ -6,8 +6,10 @@
 
 namespace cdf {
 
-CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen64>>::Put2(cursor, cur); }
+using Current = Generation<rec::Gen64>;
 
-CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Generation<rec::Gen64>>::Put1(cursor, cur); }
+CDFstatus CDFput2_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Current>::Put2(cursor, cur); }
+
+CDFstatus CDFput1_64(ArgCursor *cursor, CurrentState *cur) { return put::Handler<Current>::Put1(cursor, cur); }
 
 }  // namespace cdf

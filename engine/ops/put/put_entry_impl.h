@@ -1,8 +1,9 @@
 // The put items on the current attribute and its entries, written once for both file
 // generations over the generation's description (Generation<G>:
-// engine/vars/var_generation.h, legacy/generation.h): scope, name, the data specification of an entry, an entry's value, and string lists
-// joined into one character entry. Entries are created at the end of their chain,
-// rewritten in place when their size stays, and moved and relinked when it changes.
+// engine/vars/var_generation.h, legacy/generation.h): scope, name, the data
+// specification of an entry, an entry's value, and string lists joined into one
+// character entry. Entries are created at the end of their chain, rewritten in place
+// when their size stays, and moved and relinked when it changes.
 #pragma once
 
 #include <algorithm>

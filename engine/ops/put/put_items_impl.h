@@ -158,8 +158,8 @@ struct Handler : Frame<Ops> {
     if (!cdf->singleFile) return CANNOT_CHANGE;
     if (static_cast<unsigned long>(method) > kMaxChecksumMethod) return BAD_CHECKSUM;
     std::int32_t version = 0, release = 0;
-    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE, &release,
-                               SEL_END);
+    CDFstatus s = Ops::ReadCDR(cdf->workFile, Ops::CdrOffset(*cdf), SEL_CDR_VERSION, &version, SEL_CDR_RELEASE,
+                               &release, SEL_END);
     if (s != CDF_OK) return Abort(cdf, s);
     if (std::int64_t{version} * 100 + release < kChecksumFrom) return CHECKSUM_NOT_ALLOWED;
     if ((s = GainWriteAccess(cdf)) != CDF_OK) return s;

@@ -357,8 +357,8 @@ struct VarDefItems : Frame<Ops> {
     Off points = 0;
     if (num == 0) {
       *prev = 0;
-      if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
-                                  &points, SEL_END);
+      if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf),
+                                     t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &points, SEL_END);
           s != CDF_OK)
         return s;
       return points == t.vdr ? CDF_OK : Gen::kCorrupted;
@@ -423,10 +423,10 @@ struct VarDefItems : Frame<Ops> {
       if (!sX(WriteWholeVdr(cdf, t, moved, &image, pad.data()), &merged)) return merged;
       if (moved != t.vdr) {
         Off link = static_cast<Off>(moved);
-        const CDFstatus s =
-            prev != 0 ? Ops::WriteVDR(cdf, cdf->workFile, prev, t.realZ, SEL_VDR_NEXT_VDR, &link, SEL_END)
-                      : Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf), t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD,
-                                      &link, SEL_END);
+        const CDFstatus s = prev != 0
+                                ? Ops::WriteVDR(cdf, cdf->workFile, prev, t.realZ, SEL_VDR_NEXT_VDR, &link, SEL_END)
+                                : Ops::WriteGDR(cdf->workFile, Ops::GdrOffset(*cdf),
+                                                t.realZ ? SEL_GDR_ZVDR_HEAD : SEL_GDR_RVDR_HEAD, &link, SEL_END);
         if (s != CDF_OK) return Abort(cdf, s);
         Ops::SetVdrOffset(*var, moved);
         SetCurrentVdr(cdf, t, moved);
@@ -592,7 +592,8 @@ struct VarDefItems : Frame<Ops> {
   static CDFstatus FreeCpr(OpenCDF *cdf, std::int64_t offset) {
     Off eof = 0, size = 0;
     std::int32_t type = 0, numParms = 0;
-    if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_EOF, &eof, SEL_END); s != CDF_OK) return s;
+    if (CDFstatus s = Ops::ReadGDR(cdf->workFile, Ops::GdrOffset(*cdf), SEL_GDR_EOF, &eof, SEL_END); s != CDF_OK)
+      return s;
     if (offset <= 0 || offset >= eof) return Gen::kCorrupted;
     if (CDFstatus s = Ops::ReadCPR(cdf->workFile, offset, SEL_CPR_RECORD_SIZE, &size, SEL_CPR_RECORD_TYPE, &type,
                                 SEL_CPR_NUM_PARMS, &numParms, SEL_END);

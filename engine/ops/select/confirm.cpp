@@ -6,6 +6,8 @@
 
 namespace cdf {
 
-CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) { return ConfirmItems<Generation<rec::Gen64>>::Handle(cursor, cur); }
+CDFstatus CDFcon64(ArgCursor *cursor, CurrentState *cur) {
+  return ConfirmItems<Generation<rec::Gen64>>::Handle(cursor, cur);
+}
 
 }  // namespace cdf

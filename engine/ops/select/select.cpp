@@ -6,6 +6,8 @@
 
 namespace cdf {
 
-CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) { return SelectItems<Generation<rec::Gen64>>::Handle(cursor, cur); }
+CDFstatus CDFsel64(ArgCursor *cursor, CurrentState *cur) {
+  return SelectItems<Generation<rec::Gen64>>::Handle(cursor, cur);
+}
 
 }  // namespace cdf

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "core/memory.h"
 #include "core/status.h"
@@ -42,10 +44,11 @@ struct SelectItems {
   // Cache sizes that 0 stands for.
   static constexpr std::int32_t kSingleFileMinCache = kSingleFileCachePages;
   static constexpr std::int32_t kMultiFileMinCache = kMultiFileCachePages;
-  // The highest sequential position (a count of values) the generation keeps: legacy
-  // files hold it in 32 bits (Var.seqValueOffset32), the current generation in 64.
+  // The highest sequential position (a count of values) the generation keeps: the
+  // largest value of its twin of Var's position field (32 bits for legacy files, 64 for
+  // the current generation).
   static constexpr std::int64_t kSeqPositionMax =
-      std::is_same_v<typename L::Gen, rec::Gen32> ? std::int64_t{INT32_MAX} : INT64_MAX;
+      std::numeric_limits<std::remove_reference_t<decltype(L::RefSeqValueOffset(std::declval<Var &>()))>>::max();
 
   // An argument the generation reads as int32: a legacy file's handler takes only its
   // low 32 bits (2^32 + 1 selects 1); the current generation reads the whole word.
@@ -216,8 +219,8 @@ struct SelectItems {
   // Makes the attribute at adr current and looks the current entry numbers up in it.
   static CDFstatus MakeAttrCurrent(OpenCDF *cdf, std::int64_t adr) {
     L::SetCurAttrAdr(*cdf, adr);
-    CDFstatus status = vars::SetCurEntryOf<G>(cdf, false, 0 != 0, cdf->curGrEntryNum);
-    if (status == CDF_OK) status = vars::SetCurEntryOf<G>(cdf, true, 0 != 0, cdf->curZEntryNum);
+    CDFstatus status = vars::SetCurEntryOf<G>(cdf, false, false, cdf->curGrEntryNum);
+    if (status == CDF_OK) status = vars::SetCurEntryOf<G>(cdf, true, false, cdf->curZEntryNum);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -243,7 +246,7 @@ struct SelectItems {
     if ((status = VarByName(cdf, name, &vdr, &isZ, &num)) != CDF_OK) return status;
     if (cdf->zMode == 0 && isZ != zItem) return NO_SUCH_VAR;
     if (cdf->zMode != 0 && isZ) num += cdf->rVarCount;
-    status = zItem ? vars::SetCurEntryOf<G>(cdf, true, 1 != 0, num) : vars::SetCurEntryOf<G>(cdf, false, 1 != 0, num);
+    status = vars::SetCurEntryOf<G>(cdf, zItem, true, num);
     return status == CDF_OK ? status : L::AbortAfter(cdf, status);
   }
 
@@ -490,8 +493,8 @@ struct SelectItems {
         CDFstatus status = Prologue(cur, false);
         if (status != CDF_OK) return status;
         std::int64_t adr = 0;
-        status = vars::FindAttrByNumberOf<G>(cur->cdf, static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number),
-                                        &adr);
+        status = vars::FindAttrByNumberOf<G>(cur->cdf,
+                                             static_cast<std::int32_t>(number > INT32_MAX ? INT32_MAX : number), &adr);
         if (status == NO_SUCH_ATTR) return status;
         if (status != CDF_OK) return L::AbortAfter(cur->cdf, status);
         return MakeAttrCurrent(cur->cdf, adr);
