@@ -58,8 +58,6 @@ TEST_F(LegacyValues, OneValueAndTheSequentialValue) {
   // A record never written reads as the pad, and says so.
   a->hyperSel.firstRecord = 9;
   EXPECT_EQ(CallCDFlib(FN_GET, IT_ZVAR_VALUE, &value, FN_END), VIRTUAL_RECORD_DATA);
-  // The pad lookup leaves no CDF current while the legacy select is not built.
-  a = Current(0);
   // A negative record is refused before anything is read.
   a->hyperSel.firstRecord = -1;
   value = 42;
