@@ -34,13 +34,6 @@ CDFstatus WriteValues32(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_
   return legacy::WriteVarValues(cdf, var, record, offset, static_cast<std::int32_t>(count), buffer);
 }
 
-// The legacy stage takes 32-bit block offsets and sizes; a wider one cannot name a
-// block of a legacy file.
-CDFstatus DecompressToStage32(OpenCDF *cdf, Var *var, std::int64_t blockOffset, std::int64_t bytes) {
-  if (blockOffset < 0 || blockOffset > INT32_MAX || bytes < 0 || bytes > INT32_MAX) return CORRUPTED_V2_CDF;
-  return legacy::DecompressToStage(cdf, var, static_cast<std::int32_t>(blockOffset),
-                                   static_cast<std::int32_t>(bytes));
-}
 
 }  // namespace
 
@@ -69,8 +62,6 @@ GenerationTable &LegacyGeneration() {
       .closeVarFiles = CloseVarFiles,
       .readVarValues = ReadValues32,
       .writeVarValues = WriteValues32,
-      .flushStage = legacy::FlushStage,
-      .decompressToStage = DecompressToStage32,
       .closeFile = V_close,
       .deleteFile = V_delete,
       .flushFile = V_flush,

@@ -1,15 +1,16 @@
 // What the engine calls of a file generation at run time: the dispatcher's handlers,
 // the header readers of open and of the inquiry of an unopened file, the whole-file
 // container, bringing a CDF up to date, closing it and taking it down, validation,
-// the checksum, the values layer under hyper access, the staging that record deletion
-// drives, and the paged-file family.
+// the checksum, the values layer under hyper access and the paged-file family.
 // Each generation has one instance: the current generation's is the engine's, the
 // legacy generation's is legacy/'s. Code that serves both generations asks
 // GenerationOf(cdf) and calls through it instead of branching on the file's
 // generation; nothing here includes a layer above the engine's ground floor.
 //
-// The compile-time layouts of the records (field positions, widths, constants) are
-// the other half of a generation's description: engine/records/generation.h.
+// The other half of a generation's description is compile-time: the record layouts
+// (field positions, widths, constants, engine/records/generation.h) and the rules the
+// shared bodies take (Generation<G>: engine/vars/var_generation.h for the current
+// generation, legacy/generation.h for the legacy one).
 #pragma once
 
 #include <cstdint>
@@ -76,13 +77,6 @@ struct GenerationTable {
                              void *buffer);
   CDFstatus (*writeVarValues)(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset,
                               std::int64_t count, const void *buffer);
-
-  // ---- Staging, for record deletion's cuts through compressed blocks ----
-  // Writes the variable's staged block back.
-  CDFstatus (*flushStage)(OpenCDF *cdf, Var *var);
-  // Puts `bytes` of the block at blockOffset, uncompressed, at the start of the
-  // variable's stage area.
-  CDFstatus (*decompressToStage)(OpenCDF *cdf, Var *var, std::int64_t blockOffset, std::int64_t bytes);
 
   // ---- The generation's paged-file family (engine/stream/paged_file.h) ----
   int (*closeFile)(PagedFile *file, OpenCDF *cdf, PagedFileStats *stats);  // V_close

@@ -5,7 +5,6 @@
 #include <map>
 #include <new>
 
-#include "engine/state/take_down.h"
 #include "engine/vars/lookups_impl.h"
 #include "engine/vars/var_setup_impl.h"
 #include "engine/records/entry_point_forms.h"

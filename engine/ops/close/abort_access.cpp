@@ -5,7 +5,6 @@
 #include "engine/ops/dispatch/lifecycle.h"
 #include "engine/stream/paged_file.h"
 #include "engine/state/open_cdf.h"
-#include "engine/state/take_down.h"
 #include "engine/vars/var_generation.h"
 #include "engine/vars/shared_var.h"
 
@@ -26,9 +25,6 @@ void CloseVariableFiles(OpenCDF *cdf) {
     return CDF_OK;
   });
 }
-
-// The layers below the handlers take a CDF down through the hook of take_down.h.
-[[maybe_unused]] const bool kTakeDownInstalled = (InstallTakeDown64(&AbortAccess64), true);
 
 }  // namespace
 

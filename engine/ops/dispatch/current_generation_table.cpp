@@ -38,8 +38,6 @@ GenerationTable &CurrentGeneration() {
       .closeVarFiles = CloseVarFiles64,
       .readVarValues = ReadVarValues64,
       .writeVarValues = WriteVarValues64,
-      .flushStage = FlushStage64,
-      .decompressToStage = DecompressToStage64,
       .closeFile = V_close64,
       .deleteFile = V_delete64,
       .flushFile = V_flush64,
