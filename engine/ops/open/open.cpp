@@ -200,7 +200,7 @@ constexpr OpenGeneration kCurrentOpen = {
     .abort = Abort64,
 };
 
-// -- legacy generation (32-bit offsets), through the legacy entry table --
+// -- legacy generation (32-bit offsets), through the legacy generation table --
 
 // The fixed part of a legacy GDR: no GDR is shorter.
 constexpr std::int32_t kLegacyGdrFixed = 60;
