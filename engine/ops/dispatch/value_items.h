@@ -59,22 +59,6 @@ inline CDFstatus TT2000Header(OpenCDF *cdf, const Var *var) {
 // After a successful access: the variable was used now.
 inline void Stamp(OpenCDF *cdf, Var *var) { var->accessStamp = cdf->accessClock++; }
 
-// The variable of one listed number, its Var built: NO_SUCH_VAR (no abort), or a
-// failure of the set-up (*abort set).
-inline CDFstatus ListedVar(OpenCDF *cdf, long number, bool zItem, Var **var, bool *abort) {
-  *abort = false;
-  std::int32_t listNum = -1;
-  int isZ = 0;
-  if (number < 0 || number > INT32_MAX) return NO_SUCH_VAR;
-  if (CDFstatus s = VarIdentity(cdf, static_cast<std::int32_t>(number), zItem ? 1 : 0, &listNum, &isZ, var);
-      s != CDF_OK)
-    return s;
-  if (*var != nullptr) return CDF_OK;
-  const CDFstatus s = InitVar64(cdf, listNum, isZ, var);
-  *abort = s != CDF_OK;
-  return s;
-}
-
 // The record one listed variable contributes: record 0 when it does not vary by record.
 inline std::int32_t ListedRecord(const OpenCDF *cdf, const Var *var, bool zItem) {
   if (var->recVariance == NOVARY) return 0;
