@@ -421,10 +421,11 @@ std::int64_t UncachedRun(const PagedFile *file, std::int64_t n, std::int64_t rem
 
 // True when a write that found page n cached and has filled it up to `filledTo` goes
 // on with whole uncached pages of a named file (`after` bytes follow): the page where
-// two runs meet. It is written out at once, before the run that follows it, so that
-// the run does not leave a hole behind it that only the close or an eviction fills:
-// a file written in long runs reaches the disk in offset order, each byte once, as
-// from one buffer. The page stays cached, clean.
+// two runs of a long sequential write meet (the earlier run left it partly filled).
+// The write sends it to disk at once, just before the run that follows it, so the runs
+// reach the disk in offset order instead of leaving a one-page hole behind each run
+// for the close or an eviction to fill later, page by page. The page stays cached,
+// clean; a later change to it makes it dirty again and it is written once more.
 bool CompletesBeforeRun(const PagedFile *file, std::int64_t n, std::int64_t filledTo,
                         std::int64_t after) {
   return filledTo == kPageBytes && after >= kPageBytes && file->isScratch == 0 &&
