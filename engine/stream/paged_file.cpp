@@ -419,6 +419,19 @@ std::int64_t UncachedRun(const PagedFile *file, std::int64_t n, std::int64_t rem
   return run;
 }
 
+// True when a write that found page n cached and has filled it up to `filledTo` goes
+// on with whole uncached pages of a named file (`after` bytes follow): the page where
+// two runs of a long sequential write meet (the earlier run left it partly filled).
+// The write sends it to disk at once, just before the run that follows it, so the runs
+// reach the disk in offset order instead of leaving a one-page hole behind each run
+// for the close or an eviction to fill later, page by page. The page stays cached,
+// clean; a later change to it makes it dirty again and it is written once more.
+bool CompletesBeforeRun(const PagedFile *file, std::int64_t n, std::int64_t filledTo,
+                        std::int64_t after) {
+  return filledTo == kPageBytes && after >= kPageBytes && file->isScratch == 0 &&
+         file->pageIndex.find(n + 1) == file->pageIndex.end();
+}
+
 // Serves a scattered piece [offset, offset + piece) of the uncached page n from the
 // side blocks, reading the block around it first when none holds it; bytes that are
 // not on disk read as zeros. kNotServed when the piece is not served this way (too
@@ -547,6 +560,7 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
     std::int64_t inPage = offset % kPageBytes;
     std::int64_t piece = std::min(kPageBytes - inPage, remaining);
     CachePage *page = Lookup(file, pageNumber);
+    const bool wasCached = page != nullptr;
     if (page == nullptr && piece == kPageBytes && file->isScratch == 0) {
       piece = UncachedRun(file, pageNumber, remaining) * kPageBytes;
       if (!DiskWrite(file, offset, in, static_cast<std::size_t>(piece))) {
@@ -568,6 +582,11 @@ std::size_t Write(const Family &fam, const void *buffer, std::size_t itemSize,
       SetDirty(file, page, true);
     }
     file->*fam.length = std::max(file->*fam.length, offset + piece);
+    if (wasCached && CompletesBeforeRun(file, pageNumber, inPage + piece, remaining - piece) &&
+        !WritePageOut(file, fam, page)) {
+      file->error = 1;
+      return 0;
+    }
     in += piece;
     offset += piece;
     remaining -= piece;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -280,6 +281,64 @@ TEST_F(PagedFileTest, WholeUncachedPagesBypassTheCache) {
   EXPECT_EQ(f->pageIns, 1) << "only the final part page is cached";
   EXPECT_EQ(f->numPages, 1);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
+// Writes that meet inside a page: a write that finds a page cached, fills it to its
+// end and goes on over whole uncached pages sends that page to disk before its run, so
+// the file holds the bytes in offset order before the close. The page stays usable: it
+// is evicted clean, brought back in and changed by a later part write, and the close
+// leaves every byte where a plain model of the file puts it (a byte vector the same
+// writes are copied into, zeros where nothing was written; for an existing file, its
+// bytes first). Both offset families, a new and an existing file.
+TEST_F(PagedFileTest, PageWhereTwoRunsMeetGoesOutBeforeTheRunAndKeepsLaterWrites) {
+  struct Family {
+    const char *name;
+    PagedFile *(*open)(const char *, const char *);
+    int (*setcache)(PagedFile *, std::int32_t);
+    int (*seek)(PagedFile *, std::int64_t, int);
+    std::size_t (*write)(const void *, std::size_t, std::size_t, PagedFile *);
+    std::size_t (*read)(void *, std::size_t, std::size_t, PagedFile *);
+    int (*close)(PagedFile *, OpenCDF *, PagedFileStats *);
+  };
+  const Family families[] = {{"current", V_open64, V_setcache64, V_seek64, V_write64, V_read64, V_close64},
+                             {"legacy", V_open, V_setcache, V_seek, V_write, V_read, V_close}};
+  for (const Family &fam : families) {
+    for (bool existing : {false, true}) {
+      SCOPED_TRACE(std::string(fam.name) + (existing ? " existing file" : " new file"));
+      std::vector<unsigned char> model = existing ? Pattern(3 * P + 17, 9) : std::vector<unsigned char>{};
+      if (existing) WriteFile(Path("m"), model);
+      PagedFile *f = fam.open(Path("m").c_str(), existing ? "r+" : "w+");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(fam.setcache(f, 3), 0);
+      unsigned seed = 0;
+      auto put = [&](std::int64_t from, std::int64_t to) {
+        std::vector<unsigned char> data = Pattern(to - from, ++seed);
+        ASSERT_EQ(fam.seek(f, from, 0), 0);
+        ASSERT_EQ(fam.write(data.data(), 1, data.size(), f), data.size());
+        if (model.size() < static_cast<std::size_t>(to)) model.resize(static_cast<std::size_t>(to), 0);
+        std::copy(data.begin(), data.end(), model.begin() + from);
+      };
+      put(P / 2, 2 * P + 100);      // leaves page 2 cached, filled to 2P + 100
+      put(2 * P + 100, 5 * P + 7);  // completes page 2, then pages 3 and 4 whole
+      std::vector<unsigned char> disk = FileBytes(Path("m"));
+      ASSERT_GE(disk.size(), static_cast<std::size_t>(5 * P));
+      EXPECT_TRUE(std::equal(model.begin() + P, model.begin() + 5 * P, disk.begin() + P))
+          << "pages 1 to 4 are on disk, page 2 among them";
+      EXPECT_EQ(f->pageOuts, 0);
+      put(7 * P + 1, 7 * P + 10);  // takes the clean page 2's buffer without a write
+      EXPECT_EQ(f->pageOuts, 0);
+      EXPECT_EQ(f->pageIndex.count(2), 0u);
+      put(2 * P + 50, 2 * P + 300);  // brings page 2 back and changes it
+      EXPECT_TRUE(PagedFileInvariantsHold(f));
+      std::vector<unsigned char> back(model.size());
+      ASSERT_EQ(fam.seek(f, 0, 0), 0);
+      ASSERT_EQ(fam.read(back.data(), 1, back.size(), f), back.size());
+      EXPECT_TRUE(back == model);
+      ASSERT_EQ(fam.close(f, nullptr, nullptr), 0);
+      EXPECT_TRUE(FileBytes(Path("m")) == model);
+      unlink(Path("m").c_str());
+    }
+  }
 }
 
 TEST_F(PagedFileTest, ClearDropsPendingChanges) {
