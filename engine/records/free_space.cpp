@@ -169,21 +169,32 @@ struct FreeSpaceIndex {
     DropExact(run);
   }
   using Member = SortedBlocks<std::int64_t, false>::iterator;
-  // Enters a new member, joining the runs it touches.
-  void AddMember(std::int64_t offset, std::int64_t size) {
+  // Enters a new member, joining the runs it touches. `next` is the member after it
+  // (end() for none), found by the caller before the insertion.
+  void AddMember(std::int64_t offset, std::int64_t size, Member next) {
+    const std::int64_t end = offset + size;
+    const bool joinsAfter = next != members.end() && next->first == end;  // it started a run of its own
     members.insert({offset, size});
-    std::int64_t start = offset, end = offset + size;
-    // A member right behind the new one started a run of its own.
-    if (const Run after = RunAt(end); after.start >= 0) {
-      end += after.length;
+    const Run after = joinsAfter ? RunAt(end) : Run{};
+    const RunSet::iterator beforeIt = runs.at_or_before(offset);
+    const Run before = RunOf(beforeIt, runs);
+    if (before.start >= 0 && before.start + before.length == offset) {
+      if (after.start < 0) {
+        // The common growth of a run at its end: it keeps its place and start.
+        runs.set(beforeIt, {before.start, end - before.start});
+        DropExact(before);
+        AddExact(before.start, end - before.start);
+        return;
+      }
       DropRun(after);
-    }
-    if (const Run before = RunAtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
-      start = before.start;
       DropRun(before);
+      AddRun(before.start, end + after.length - before.start);
+      return;
     }
-    AddRun(start, end - start);
+    if (after.start >= 0) DropRun(after);
+    AddRun(offset, end + (after.start >= 0 ? after.length : 0) - offset);
   }
+  void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
   // `rest` bytes at `restAt` inside their range may take their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
@@ -533,23 +544,24 @@ inline Neighbours AroundOffset(FreeSpaceIndex &ix, std::int64_t at) {
 
 // Whether freeing `size` bytes at `at` passes the checks that need no read: a size
 // that can be marked, inside the used space, and (for a linked record) clear of the
-// free records around it, as freeing space already free would tangle the chain.
+// free records around it, as freeing space already free would tangle the chain. For
+// a linked record the members around `at` go to *around (may be null), so that the
+// free need not look them up again.
 template <class G>
-bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
+bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size, Neighbours *around = nullptr) {
   if (size < kBareMin<G>) return false;
   if (at < kFirstRecord || size > ix.eof - at) return false;
   if (size < kLinkedMin<G>) return true;
   const Neighbours n = AroundOffset(ix, at);
+  if (around) *around = n;
   return !((n.next != ix.members.end() && at + size > n.next->first) ||
            (n.prev != ix.members.end() && n.prev->first + n.prev->second > at));
 }
 
-// Marks `size` bytes at `at` free. The caller has an up-to-date mirror.
+// Marks `size` bytes at `at` free, a linked record between the members `n` around it
+// (as FreeFits found them). The caller has an up-to-date mirror.
 template <class G>
-CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
-  if (!FreeFits<G>(ix, at, size)) return CDF_INTERNAL_ERROR;
-  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
-  const Neighbours n = AroundOffset(ix, at);
+CDFstatus WasteBetween(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size, Neighbours n) {
   // Check both neighbours before anything is written.
   if (n.prev != ix.members.end())
     if (CDFstatus s = CheckMember<G>(f, ix, n.prev); s != CDF_OK) return s;
@@ -557,8 +569,17 @@ CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::i
     if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
   if (CDFstatus s = WriteUir<G>(f, at, size, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK) return s;
   if (CDFstatus s = LinkBetween<G>(f, ix, n, at); s != CDF_OK) return s;
-  ix.AddMember(at, size);
+  ix.AddMember(at, size, n.next);
   return CDF_OK;
+}
+
+// Marks `size` bytes at `at` free. The caller has an up-to-date mirror.
+template <class G>
+CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
+  Neighbours n{ix.members.end(), ix.members.end()};
+  if (!FreeFits<G>(ix, at, size, &n)) return CDF_INTERNAL_ERROR;
+  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
+  return WasteBetween<G>(f, ix, at, size, n);
 }
 
 // Places `size` bytes at the end of used space.
@@ -719,8 +740,11 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
   // the one before left it (the checks a read would repeat are known to pass).
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
     for (std::size_t k = 1; k < n; ++k) {
-      if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k])) return CDF_OK;
-      if (CDFstatus s = Waste<G>(f, ix, offsets[k], sizes[k]); s != CDF_OK) return s;
+      Neighbours around{ix.members.end(), ix.members.end()};
+      if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k], &around)) return CDF_OK;
+      const CDFstatus s = sizes[k] < kLinkedMin<G> ? WriteFreshHeader<G>(f, offsets[k], sizes[k])
+                                                    : WasteBetween<G>(f, ix, offsets[k], sizes[k], around);
+      if (s != CDF_OK) return s;
       ix.trusted = true;
       ++*done;
     }
