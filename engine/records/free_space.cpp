@@ -521,9 +521,13 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
                  std::int64_t restAt = 0, std::int64_t rest = 0, std::int64_t freshSize = 0) {
   const Neighbours n = Around(ix, first, last);
   const std::int64_t at = first->first;
+  // A single member handed out whole, its records known to be as the mirror has them:
+  // its size and type stay, so only the links around it change, in two writes.
+  const bool whole = ix.trusted && first == last && rest == 0 && freshSize == first->second;
   bool done = false;
-  if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
-    return s;
+  if (!whole)
+    if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
+      return s;
   if (!done) {
     if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
     if (rest > 0)
@@ -532,7 +536,7 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
     if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
   }
   ix.RemoveMembers(run, first, last, restAt, rest);
-  if (!done && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
+  if (!done && !whole && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
 }
 
