@@ -736,20 +736,21 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
                      std::size_t *done) {
   *done = 0;
   if (n == 0) return CDF_OK;
-  if (CDFstatus s = WasteIrOf<G>(cdf, offsets[0], sizes[0]); s != CDF_OK) return s;
-  *done = 1;
-  if (n == 1) return CDF_OK;
-  // The others in one operation: the mirror is brought up to date once, and as
-  // nothing but these frees touches the file between them, each finds the chain as
-  // the one before left it (the checks a read would repeat are known to pass).
+  if (sizes[0] < kBareMin<G> || sizes[0] > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
+  // All in one operation: the mirror is brought up to date once, the first free is
+  // made as WasteIrOf makes it, and as nothing but these frees touches the file
+  // between them, each after it finds the chain as the one before left it (the checks
+  // a read would repeat are known to pass).
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
+    if (CDFstatus s = Waste<G>(f, ix, offsets[0], sizes[0]); s != CDF_OK) return s;
+    *done = 1;
     for (std::size_t k = 1; k < n; ++k) {
+      ix.trusted = true;
       Neighbours around{ix.members.end(), ix.members.end()};
       if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k], &around)) return CDF_OK;
       const CDFstatus s = sizes[k] < kLinkedMin<G> ? WriteFreshHeader<G>(f, offsets[k], sizes[k])
                                                     : WasteBetween<G>(f, ix, offsets[k], sizes[k], around);
       if (s != CDF_OK) return s;
-      ix.trusted = true;
       ++*done;
     }
     return CDF_OK;
