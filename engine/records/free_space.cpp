@@ -744,16 +744,46 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
     if (CDFstatus s = Waste<G>(f, ix, offsets[0], sizes[0]); s != CDF_OK) return s;
     *done = 1;
+    // Linked frees in ascending order with no member between them are chained in
+    // fewer writes: the free record of each is written once, with the links the
+    // frees one by one end with, the link into the first before them and the back
+    // link of the member after the last once. The record last freed waits here
+    // until the next free shows whether it continues the chain.
+    struct Pending {
+      std::int64_t at = 0, size = 0, prev = 0, next = 0;
+    } pend;
+    const auto flush = [&]() -> CDFstatus {
+      if (pend.at == 0) return CDF_OK;
+      const Pending p = pend;
+      pend = Pending{};
+      if (CDFstatus s = WriteUir<G>(f, p.at, p.size, p.next, p.prev); s != CDF_OK) return s;
+      return p.next != 0 ? WriteLink<G>(f, p.next, false, p.at) : CDF_OK;
+    };
     for (std::size_t k = 1; k < n; ++k) {
       ix.trusted = true;
+      const std::int64_t at = offsets[k], size = sizes[k];
       Neighbours around{ix.members.end(), ix.members.end()};
-      if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k], &around)) return CDF_OK;
-      const CDFstatus s = sizes[k] < kLinkedMin<G> ? WriteFreshHeader<G>(f, offsets[k], sizes[k])
-                                                    : WasteBetween<G>(f, ix, offsets[k], sizes[k], around);
-      if (s != CDF_OK) return s;
+      if (size > kMaxRecordBytes || !FreeFits<G>(ix, at, size, &around)) return flush();
+      if (size < kLinkedMin<G>) {
+        if (CDFstatus s = flush(); s != CDF_OK) return s;
+        if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+        ++*done;
+        continue;
+      }
+      const std::int64_t prev = OffsetOf(ix, around.prev), next = OffsetOf(ix, around.next);
+      if (pend.at != 0 && prev == pend.at && next == pend.next) {
+        // Continues the chain: the record before gets its last forward link.
+        if (CDFstatus s = WriteUir<G>(f, pend.at, pend.size, at, pend.prev); s != CDF_OK) return s;
+      } else {
+        if (CDFstatus s = flush(); s != CDF_OK) return s;
+        const CDFstatus s = prev == 0 ? WriteHead<G>(f, ix, at) : WriteLink<G>(f, prev, true, at);
+        if (s != CDF_OK) return s;
+      }
+      pend = Pending{at, size, prev, next};
+      ix.AddMember(at, size, around.next);
       ++*done;
     }
-    return CDF_OK;
+    return flush();
   });
 }
 
