@@ -7,9 +7,10 @@
 //    chain, against the same requests with an empty chain
 //    (ratio_long_chain_vs_empty; goal: at most 2), and the same after 100,000
 //    frees (ratio_10x_chain: 10 if the cost grew with the chain's length, 1 if
-//    not at all).
+//    not at all). Each side is its best of several rounds, the sides alternating.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -104,12 +105,18 @@ double TakeAfterFrees(const std::vector<std::int64_t> &sizes, std::size_t frees)
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Each side's best of this many rounds, the sides alternating within each round.
+constexpr int kRounds = 5;
+
 void BM_AllocateAfterLongFreeChain(benchmark::State &state) {
   const std::vector<std::int64_t> sizes = MixedSizes(10000, 7);
   for (auto _ : state) {
-    const double empty = TakeAfterFrees(sizes, 0);
-    const double longChain = TakeAfterFrees(sizes, 10000);
-    const double longerChain = TakeAfterFrees(sizes, 100000);
+    double empty = 1e30, longChain = 1e30, longerChain = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+      empty = std::min(empty, TakeAfterFrees(sizes, 0));
+      longChain = std::min(longChain, TakeAfterFrees(sizes, 10000));
+      longerChain = std::min(longerChain, TakeAfterFrees(sizes, 100000));
+    }
     state.SetIterationTime(longChain);
     state.counters["ns_per_allocation_empty"] = empty / 1e4 * 1e9;
     state.counters["ns_per_allocation_10x_chain"] = longerChain / 1e4 * 1e9;
@@ -118,6 +125,6 @@ void BM_AllocateAfterLongFreeChain(benchmark::State &state) {
     state.counters["ratio_10x_chain"] = longerChain / longChain;
   }
 }
-BENCHMARK(BM_AllocateAfterLongFreeChain)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocateAfterLongFreeChain)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

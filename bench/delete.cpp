@@ -1,4 +1,5 @@
-// Deletion speed, each figure a ratio measured in one run:
+// Deletion speed, each figure a ratio measured in one run (for the range deletes,
+// each side's best of several rounds, the sides alternating):
 //  - IT_ZVAR_REC_RANGE 0..499,999 of a zVariable of 1e6 8-byte records in 10,000 VVRs
 //    of 100 records under a 3-level index (a top chain of 10 index records of 10
 //    entries, 100 middle and 1,000 leaf records), against a baseline on the same file
@@ -11,6 +12,7 @@
 //    1,000 entries (ratio_1e4_vs_1e3; goal: at most 2).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -143,16 +145,17 @@ double Baseline(IndexFile &f, std::size_t freedBlocks, std::size_t freedVxrs) {
 void BM_DeleteHalfOfThreeLevelIndex(benchmark::State &state) {
   const std::int32_t last = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
-    double base = 0, del = 0;
-    {
-      IndexFile f;
-      base = Baseline(f, 5000, 555);
-    }
-    {
+    // Each side's best of several rounds, the sides alternating.
+    double base = 1e30, del = 1e30;
+    for (int round = 0; round < 5; ++round) {
+      {
+        IndexFile f;
+        base = std::min(base, Baseline(f, 5000, 555));
+      }
       IndexFile f;
       const auto start = Clock::now();
       if (cdf::DeleteVarRecords64(f.cdf(), f.var(), 0, last, 0) != CDF_OK) std::abort();
-      del = std::chrono::duration<double>(Clock::now() - start).count();
+      del = std::min(del, std::chrono::duration<double>(Clock::now() - start).count());
     }
     state.SetIterationTime(del);
     state.counters["baseline_ms"] = base * 1e3;

@@ -170,21 +170,32 @@ struct FreeSpaceIndex {
     DropExact(run);
   }
   using Member = SortedBlocks<std::int64_t, false>::iterator;
-  // Enters a new member, joining the runs it touches.
-  void AddMember(std::int64_t offset, std::int64_t size) {
+  // Enters a new member, joining the runs it touches. `next` is the member after it
+  // (end() for none), found by the caller before the insertion.
+  void AddMember(std::int64_t offset, std::int64_t size, Member next) {
+    const std::int64_t end = offset + size;
+    const bool joinsAfter = next != members.end() && next->first == end;  // it started a run of its own
     members.insert({offset, size});
-    std::int64_t start = offset, end = offset + size;
-    // A member right behind the new one started a run of its own.
-    if (const Run after = RunAt(end); after.start >= 0) {
-      end += after.length;
+    const Run after = joinsAfter ? RunAt(end) : Run{};
+    const RunSet::iterator beforeIt = runs.at_or_before(offset);
+    const Run before = RunOf(beforeIt, runs);
+    if (before.start >= 0 && before.start + before.length == offset) {
+      if (after.start < 0) {
+        // The common growth of a run at its end: it keeps its place and start.
+        runs.set(beforeIt, {before.start, end - before.start});
+        DropExact(before);
+        AddExact(before.start, end - before.start);
+        return;
+      }
       DropRun(after);
-    }
-    if (const Run before = RunAtOrBefore(offset); before.start >= 0 && before.start + before.length == offset) {
-      start = before.start;
       DropRun(before);
+      AddRun(before.start, end + after.length - before.start);
+      return;
     }
-    AddRun(start, end - start);
+    if (after.start >= 0) DropRun(after);
+    AddRun(offset, end + (after.start >= 0 ? after.length : 0) - offset);
   }
+  void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
   // `rest` bytes at `restAt` inside their range may take their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
@@ -511,9 +522,13 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
                  std::int64_t restAt = 0, std::int64_t rest = 0, std::int64_t freshSize = 0) {
   const Neighbours n = Around(ix, first, last);
   const std::int64_t at = first->first;
+  // A single member handed out whole, its records known to be as the mirror has them:
+  // its size and type stay, so only the links around it change, in two writes.
+  const bool whole = ix.trusted && first == last && rest == 0 && freshSize == first->second;
   bool done = false;
-  if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
-    return s;
+  if (!whole)
+    if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
+      return s;
   if (!done) {
     if (CDFstatus s = CheckRun<G>(f, ix, first, last, n); s != CDF_OK) return s;
     if (rest > 0)
@@ -522,7 +537,7 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
     if (CDFstatus s = LinkBetween<G>(f, ix, n, rest > 0 ? restAt : 0); s != CDF_OK) return s;
   }
   ix.RemoveMembers(run, first, last, restAt, rest);
-  if (!done && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
+  if (!done && !whole && freshSize > 0) return WriteFreshHeader<G>(f, at, freshSize);
   return CDF_OK;
 }
 
@@ -534,23 +549,24 @@ inline Neighbours AroundOffset(FreeSpaceIndex &ix, std::int64_t at) {
 
 // Whether freeing `size` bytes at `at` passes the checks that need no read: a size
 // that can be marked, inside the used space, and (for a linked record) clear of the
-// free records around it, as freeing space already free would tangle the chain.
+// free records around it, as freeing space already free would tangle the chain. For
+// a linked record the members around `at` go to *around (may be null), so that the
+// free need not look them up again.
 template <class G>
-bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
+bool FreeFits(FreeSpaceIndex &ix, std::int64_t at, std::int64_t size, Neighbours *around = nullptr) {
   if (size < kBareMin<G>) return false;
   if (at < kFirstRecord || size > ix.eof - at) return false;
   if (size < kLinkedMin<G>) return true;
   const Neighbours n = AroundOffset(ix, at);
+  if (around) *around = n;
   return !((n.next != ix.members.end() && at + size > n.next->first) ||
            (n.prev != ix.members.end() && n.prev->first + n.prev->second > at));
 }
 
-// Marks `size` bytes at `at` free. The caller has an up-to-date mirror.
+// Marks `size` bytes at `at` free, a linked record between the members `n` around it
+// (as FreeFits found them). The caller has an up-to-date mirror.
 template <class G>
-CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
-  if (!FreeFits<G>(ix, at, size)) return CDF_INTERNAL_ERROR;
-  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
-  const Neighbours n = AroundOffset(ix, at);
+CDFstatus WasteBetween(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size, Neighbours n) {
   // Check both neighbours before anything is written.
   if (n.prev != ix.members.end())
     if (CDFstatus s = CheckMember<G>(f, ix, n.prev); s != CDF_OK) return s;
@@ -558,8 +574,17 @@ CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::i
     if (CDFstatus s = CheckMember<G>(f, ix, n.next); s != CDF_OK) return s;
   if (CDFstatus s = WriteUir<G>(f, at, size, OffsetOf(ix, n.next), OffsetOf(ix, n.prev)); s != CDF_OK) return s;
   if (CDFstatus s = LinkBetween<G>(f, ix, n, at); s != CDF_OK) return s;
-  ix.AddMember(at, size);
+  ix.AddMember(at, size, n.next);
   return CDF_OK;
+}
+
+// Marks `size` bytes at `at` free. The caller has an up-to-date mirror.
+template <class G>
+CDFstatus Waste(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t at, std::int64_t size) {
+  Neighbours n{ix.members.end(), ix.members.end()};
+  if (!FreeFits<G>(ix, at, size, &n)) return CDF_INTERNAL_ERROR;
+  if (size < kLinkedMin<G>) return WriteFreshHeader<G>(f, at, size);
+  return WasteBetween<G>(f, ix, at, size, n);
 }
 
 // Places `size` bytes at the end of used space.
@@ -712,20 +737,54 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
                      std::size_t *done) {
   *done = 0;
   if (n == 0) return CDF_OK;
-  if (CDFstatus s = WasteIrOf<G>(cdf, offsets[0], sizes[0]); s != CDF_OK) return s;
-  *done = 1;
-  if (n == 1) return CDF_OK;
-  // The others in one operation: the mirror is brought up to date once, and as
-  // nothing but these frees touches the file between them, each finds the chain as
-  // the one before left it (the checks a read would repeat are known to pass).
+  if (sizes[0] < kBareMin<G> || sizes[0] > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
+  // All in one operation: the mirror is brought up to date once, the first free is
+  // made as WasteIrOf makes it, and as nothing but these frees touches the file
+  // between them, each after it finds the chain as the one before left it (the checks
+  // a read would repeat are known to pass).
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
+    if (CDFstatus s = Waste<G>(f, ix, offsets[0], sizes[0]); s != CDF_OK) return s;
+    *done = 1;
+    // Linked frees in ascending order with no member between them are chained in
+    // fewer writes: the free record of each is written once, with the links the
+    // frees one by one end with, the link into the first before them and the back
+    // link of the member after the last once. The record last freed waits here
+    // until the next free shows whether it continues the chain.
+    struct Pending {
+      std::int64_t at = 0, size = 0, prev = 0, next = 0;
+    } pend;
+    const auto flush = [&]() -> CDFstatus {
+      if (pend.at == 0) return CDF_OK;
+      const Pending p = pend;
+      pend = Pending{};
+      if (CDFstatus s = WriteUir<G>(f, p.at, p.size, p.next, p.prev); s != CDF_OK) return s;
+      return p.next != 0 ? WriteLink<G>(f, p.next, false, p.at) : CDF_OK;
+    };
     for (std::size_t k = 1; k < n; ++k) {
-      if (sizes[k] > kMaxRecordBytes || !FreeFits<G>(ix, offsets[k], sizes[k])) return CDF_OK;
-      if (CDFstatus s = Waste<G>(f, ix, offsets[k], sizes[k]); s != CDF_OK) return s;
       ix.trusted = true;
+      const std::int64_t at = offsets[k], size = sizes[k];
+      Neighbours around{ix.members.end(), ix.members.end()};
+      if (size > kMaxRecordBytes || !FreeFits<G>(ix, at, size, &around)) return flush();
+      if (size < kLinkedMin<G>) {
+        if (CDFstatus s = flush(); s != CDF_OK) return s;
+        if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
+        ++*done;
+        continue;
+      }
+      const std::int64_t prev = OffsetOf(ix, around.prev), next = OffsetOf(ix, around.next);
+      if (pend.at != 0 && prev == pend.at && next == pend.next) {
+        // Continues the chain: the record before gets its last forward link.
+        if (CDFstatus s = WriteUir<G>(f, pend.at, pend.size, at, pend.prev); s != CDF_OK) return s;
+      } else {
+        if (CDFstatus s = flush(); s != CDF_OK) return s;
+        const CDFstatus s = prev == 0 ? WriteHead<G>(f, ix, at) : WriteLink<G>(f, prev, true, at);
+        if (s != CDF_OK) return s;
+      }
+      pend = Pending{at, size, prev, next};
+      ix.AddMember(at, size, around.next);
       ++*done;
     }
-    return CDF_OK;
+    return flush();
   });
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <type_traits>
+
+#include "engine/records/generation.h"
 
 #include "tests/engine/records/allocation_fixture.h"
 
@@ -431,6 +434,69 @@ TYPED_TEST(FreeSpace, LongChainsWithoutOtherWritesMatchTheModel) {
       CheckAgainstModel(fx, m);
     }
   }
+}
+
+// Groups of frees given in one call (as a record-range deletion gives the blocks of an
+// index record): ascending records with no free record between them, groups that
+// pass over free records, bare records among them and a group that stops at a record
+// already free leave the chain and the file as the model has them, freeing one by one.
+TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
+  using T = TypeParam;
+  using G = std::conditional_t<T::kWide == 1, rec::Gen64, rec::Gen32>;
+  Fixture<T> fx(BaseImage<T>({}));
+  Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+  std::vector<std::int64_t> ats;
+  for (int i = 0; i < 60; ++i) {
+    const std::int64_t size = i % 9 == 4 ? T::kBare : T::kLinked + 8 * (i % 5);
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size));
+    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+    m.owned[at] = size;
+    ats.push_back(at);
+  }
+  // Free records already there, for the groups to pass over and to stop at.
+  for (const int i : {12, 30, 31}) {
+    ASSERT_EQ(T::Waste(fx.cdf(), ats[i], m.owned.at(ats[i])), CDF_OK);
+    m.Waste(ats[i], m.owned.at(ats[i]));
+    m.owned.erase(ats[i]);
+  }
+  struct Group {
+    std::vector<int> records;  // indexes into ats, in the order given
+    std::size_t freed;         // how many the call frees
+  };
+  const Group groups[] = {
+      {{0, 1, 2, 3, 4, 5, 6}, 7},      // from the chain's head, a bare record among them
+      {{8, 9, 10, 11, 13, 14}, 6},     // passes over the free record 12
+      {{20, 19, 18}, 3},               // descending
+      {{25, 26, 27, 30, 32}, 3},       // stops at 30, already free
+      {{40, 41, 42, 43, 44, 45, 46, 47, 48, 49}, 10},
+      {{59, 50, 51, 52}, 4},           // the last record first, then ascending again
+  };
+  for (const Group &g : groups) {
+    std::vector<std::int64_t> offsets, sizes;
+    for (const int i : g.records) {
+      offsets.push_back(ats[static_cast<std::size_t>(i)]);
+      sizes.push_back(m.chain.count(offsets.back()) ? 40 : m.owned.at(offsets.back()));
+    }
+    std::size_t done = 0;
+    ASSERT_EQ(rec::WasteIrsOf<G>(fx.cdf(), offsets.data(), sizes.data(), offsets.size(), &done), CDF_OK);
+    ASSERT_EQ(done, g.freed);
+    for (std::size_t k = 0; k < g.freed; ++k) {
+      m.Waste(offsets[k], sizes[k]);
+      m.owned.erase(offsets[k]);
+    }
+    CheckAgainstModel(fx, m);
+  }
+  // Allocations after the groups still follow the walk from the head.
+  for (const std::int64_t size : {T::kLinked, T::kLinked + 8, T::kBare, T::kLinked + 40}) {
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size)) << size;
+    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+    m.owned[at] = size;
+  }
+  CheckAgainstModel(fx, m);
 }
 
 // A write to a free record by anything but the free-space calls (here a broken back
