@@ -97,7 +97,7 @@ IndexCopies *IndexCopies::Of(PagedFile *file) {
     file->watch.reset(copies);
     return copies;
   }
-  return dynamic_cast<IndexCopies *>(file->watch.get());
+  return AttachedTo(file);
 }
 
 std::size_t IndexCopies::HeldBesides(const IndexCopy &except) const {
@@ -121,6 +121,7 @@ void IndexCopies::Drop(IndexCopy &copy) {
   const auto blocks = static_cast<std::int64_t>(copy.blocks.size());
   copy.delay = copy.servedSinceWalk >= blocks / 4 ? kIndexCopyDelay : std::max(kIndexCopyDelay, blocks / 4);
   copy.valid = false;
+  copy.headWatched = false;
   copy.searchesSinceChange = 0;
   copy.writesSeen = writes_;
   copy.servedSinceWalk = 0;

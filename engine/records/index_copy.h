@@ -19,10 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -79,6 +79,9 @@ struct IndexCopy {
   bool valid = false;      // the lists below answer for the index at `head`
   bool failed = false;     // the last walk gave up: none again before a change
   std::int64_t head = 0;   // the top index record the copy was walked from
+  // The bytes of the VDR's index head are among those watched: while the copy holds,
+  // the VDR names the same head, so a search may answer without reading it.
+  bool headWatched = false;
   std::vector<IndexBlock, CopyAllocator<IndexBlock>> blocks;  // by record
   // The records' range cut into equal spans (about one for every four blocks): span k
   // names the first block ending at or after its first record. A search reads its span
@@ -112,6 +115,23 @@ class IndexCopies final : public ContentWatch {
  public:
   // The copies of `file`, attached on first use; null when none can be.
   static IndexCopies *Of(PagedFile *file);
+  // The copies attached to `file`, or null: nothing is attached.
+  static IndexCopies *AttachedTo(PagedFile *file) {
+    ContentWatch *w = file->watch.get();
+    return w != nullptr && typeid(*w) == typeid(IndexCopies) ? static_cast<IndexCopies *>(w) : nullptr;
+  }
+  // The copy of the variable whose VDR is at `vdr` when it holds and watches the
+  // VDR's index head; null otherwise. Nothing is added.
+  IndexCopy *HeldWithHead(std::int64_t vdr, bool zVar) {
+    const std::int64_t key = vdr * 2 + (zVar ? 1 : 0);
+    if (last_ == nullptr || lastKey_ != key) {
+      const auto it = copies_.find(key);
+      if (it == copies_.end()) return nullptr;
+      last_ = &it->second;
+      lastKey_ = key;
+    }
+    return last_->valid && last_->headWatched ? last_ : nullptr;
+  }
   // The copy of the variable whose VDR is at `vdr`.
   IndexCopy &For(std::int64_t vdr, bool zVar) { return copies_[vdr * 2 + (zVar ? 1 : 0)]; }
   // Blocks that copies other than `except` hold.
@@ -127,7 +147,11 @@ class IndexCopies final : public ContentWatch {
   void Changed(std::int64_t from, std::int64_t to) override;
 
  private:
+  // Elements of an unordered map keep their place, so the copy found last may be
+  // remembered (copies are never erased from the map).
   std::unordered_map<std::int64_t, IndexCopy> copies_;
+  IndexCopy *last_ = nullptr;
+  std::int64_t lastKey_ = 0;
   std::vector<IndexCopy *> held_;  // the copies that hold, each checked at every write
   std::uint64_t writes_ = 0;
 };

@@ -102,12 +102,15 @@ class Walk {
     f_.rc = WindowedReads::Through(reads_.get());
   }
 
-  bool Run(std::int64_t head) {
+  // `headField` is the byte range of the VDR field naming `head`, watched with the
+  // index.
+  bool Run(std::int64_t head, std::pair<std::int64_t, std::int64_t> headField) {
     std::int32_t end = 0;
     bool any = false;
     if (!Chain(head, 1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), &any,
                &end))
       return false;
+    copy_.watched.push_back(headField);
     // Value records mostly lie in record order, index records less so: each list is
     // sorted apart (a sorted one is only checked), then the two are merged.
     for (auto *list : {&headers_, &copy_.watched})
@@ -203,6 +206,26 @@ class Walk {
 
 }  // namespace index_copy
 
+// The byte range of the index head field of the VDR at `vdr`.
+template <class G>
+std::pair<std::int64_t, std::int64_t> VdrHeadField(std::int64_t vdr) {
+  constexpr FieldSpec kHead = Fields<G>::kVdr[5];
+  static_assert(kHead.selector == SEL_VDR_VXR_HEAD && !kHead.shifted, "the VDR's index head field");
+  return {vdr + kHead.offset, vdr + kHead.offset + kHead.width};
+}
+
+// The copy of the variable at `vdr` when one holds, answering without a read of the
+// VDR (its index head is watched with the copy, so it names the index the copy was
+// walked from); null when none holds or the file is in error.
+inline const IndexCopy *HeldIndexCopy(PagedFile *file, std::int64_t vdr, bool zVar) {
+  if (file == nullptr || file->error != 0) return nullptr;
+  IndexCopies *copies = IndexCopies::AttachedTo(file);
+  if (copies == nullptr) return nullptr;
+  IndexCopy *copy = copies->HeldWithHead(vdr, zVar);
+  if (copy != nullptr) ++copy->servedSinceWalk;
+  return copy;
+}
+
 // The copy of the index at `head` of the variable at `vdr`, walked when it is due;
 // null when the searches must descend the records (a file in error, a copy not due,
 // an index that cannot be copied).
@@ -234,7 +257,7 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
   const std::size_t room = held < kIndexCopyBlocks ? kIndexCopyBlocks - held : 0;
   bool walked = false;
   try {
-    walked = index_copy::Walk<G>(f, copy, room).Run(head);
+    walked = index_copy::Walk<G>(f, copy, room).Run(head, VdrHeadField<G>(vdr));
   } catch (const std::bad_alloc &) {
     walked = false;
   }
@@ -245,6 +268,7 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
   }
   try {
     copies->Hold(copy, head);
+    copy.headWatched = true;
   } catch (const std::bad_alloc &) {
     copies->Drop(copy);
     return nullptr;
