@@ -66,6 +66,15 @@ bool IndexCopy::Prev(std::int32_t record, std::int32_t *prev) const {
   return true;
 }
 
+bool IndexCopy::Header(std::int32_t first, std::int32_t last, std::int64_t offset, std::int64_t *size,
+                       std::int32_t *type) const {
+  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(first));
+  if (it == blocks.end() || it->first != first || it->last != last || it->offset != offset) return false;
+  *size = it->size;
+  *type = it->type;
+  return true;
+}
+
 void IndexCopy::Group() {
   spans.clear();
   if (blocks.empty()) return;

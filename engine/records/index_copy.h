@@ -57,14 +57,17 @@ void CopyAllocator<T>::deallocate(T *p, std::size_t n) {
   FreeCopyList(p, n * sizeof(T));
 }
 
-// One value block of an index: records first .. last at offset.
+// One value block of an index: records first .. last at offset, and the size and
+// type its record's header gave when the copy was walked.
 struct IndexBlock {
   std::int32_t first;
   std::int32_t last;
   std::int64_t offset;
+  std::int64_t size;
+  std::int32_t type;
 };
 
-// Most blocks the copies of one file hold together (about 33 bytes each with the
+// Most blocks the copies of one file hold together (about 49 bytes each with the
 // byte ranges watched for them).
 constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // Searches a dropped copy answers through the records, with no write between them,
@@ -102,6 +105,10 @@ struct IndexCopy {
   bool Next(std::int32_t record, std::int32_t *next) const;
   // The last existing record at or before `record`.
   bool Prev(std::int32_t record, std::int32_t *prev) const;
+  // The header (size and type) of the values record at `offset` holding records
+  // first .. last, as a block of the copy; false when the copy has no such block.
+  bool Header(std::int32_t first, std::int32_t last, std::int64_t offset, std::int64_t *size,
+              std::int32_t *type) const;
   // Fills the spans from the blocks.
   void Group();
   // The index of the first block ending at or after `record` (blocks.size(): none).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <new>
 #include <unordered_set>
 
@@ -151,7 +152,9 @@ class Walk {
         // Ascending and disjoint from every block before.
         if (last < first || first < lo || last > hi || (seen_ && first <= floor_)) return false;
         Target target;
-        if (!TargetOf(to, &target)) return false;
+        std::int64_t size = 0;
+        std::int32_t type = 0;
+        if (!TargetOf(to, &target, &size, &type)) return false;
         headers_.emplace_back(to, to + Positions<G>::kVvrHeader);
         if (target == Target::Index) {
           bool below = false;
@@ -161,7 +164,7 @@ class Walk {
           if (!below || belowEnd != last) return false;
         } else {
           if (copy_.blocks.size() >= room_) return false;
-          copy_.blocks.push_back({first, last, to});
+          copy_.blocks.push_back({first, last, to, size, type});
           seen_ = true;
           floor_ = last;
         }
@@ -173,14 +176,21 @@ class Walk {
     return true;
   }
 
-  // What the entry naming `at` points at, read as GetTarget reads it.
-  bool TargetOf(std::int64_t at, Target *target) {
+  // What the entry naming `at` points at, read as GetTarget reads it, with the
+  // record's size and type as its header holds them.
+  bool TargetOf(std::int64_t at, Target *target, std::int64_t *size, std::int32_t *recordType) {
     constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+    constexpr int W = G::kOffsetWidth;
     if (at <= 0 || at > kMaxRecordOffset) return false;
-    unsigned char bytes[4];
-    if (!reads_->Read(at + G::kOffsetWidth, bytes, 4)) return false;
-    const std::int32_t type = static_cast<std::int32_t>(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-                                                        std::uint32_t{bytes[2]} << 8 | bytes[3]);
+    unsigned char bytes[W + 4];
+    if (!reads_->Read(at, bytes, W + 4)) return false;
+    std::uint64_t word = 0;
+    for (int i = 0; i < W; ++i) word = word << 8 | bytes[i];
+    *size = static_cast<typename G::Offset>(static_cast<std::make_unsigned_t<typename G::Offset>>(word));
+    const unsigned char *t = bytes + W;
+    const std::int32_t type = static_cast<std::int32_t>(std::uint32_t{t[0]} << 24 | std::uint32_t{t[1]} << 16 |
+                                                        std::uint32_t{t[2]} << 8 | t[3]);
+    *recordType = type;
     if (type == RECORD_TYPE_VXR) *target = Target::Index;
     else if (type == RECORD_TYPE_VVR || type == RECORD_TYPE_CVVR) *target = Target::Values;
     else return false;
