@@ -9,8 +9,9 @@
 // - the resident memory a variable four times the page budget adds when written and
 //   read back (rss_growth_MiB beside page_limit_MiB; run it alone, with
 //   --benchmark_filter=Memory, since heap that earlier benchmarks left behind hides it);
-// - random IT_ZVAR_VALUE reads over 10^4 and 10^6 records, of blocked records written
-//   in pieces of 65,536 records interleaved with a second variable, of
+// - random IT_ZVAR_VALUE reads of a CDF_REAL4 [3] variable over 10^4 and 10^6 records,
+//   of blocked records written in pieces of 65,536 records interleaved with a second
+//   variable of the same shape, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
 //   ratio shows whether the lookup walks; warm_up_ms is the first 1000 reads, which
 //   hold the one walk of the index into memory);
@@ -294,7 +295,9 @@ constexpr std::int64_t kPieceRecords = 65536;
 void BM_RandomValues(benchmark::State &state) {
   const std::int64_t records = state.range(0);
   const int layout = static_cast<int>(state.range(1));
-  CreateCdf("random", HOST_ENCODING, CDF_INT4, 1);
+  // A CDF_REAL4 [3] variable: records of 12 bytes, each read picking one value.
+  constexpr long kValues = 3;
+  CreateCdf("random", HOST_ENCODING, CDF_REAL4, kValues);
   if (layout != 0) {
     SetVdr(SEL_VDR_SPARSE_RECORDS, PAD_SPARSERECORDS);
     SetVdr(SEL_VDR_BLOCKING_FACTOR, 1);
@@ -302,27 +305,28 @@ void BM_RandomValues(benchmark::State &state) {
   cdf::OpenCDF *cdf = Current();
   cdf::Var *var = nullptr;
   Check(cdf::InitVar64(cdf, 0, 1, &var));
-  std::vector<std::int32_t> all(static_cast<std::size_t>(records));
-  for (std::int64_t r = 0; r < records; ++r) all[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(r);
+  std::vector<float> all(static_cast<std::size_t>(records * kValues));
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<float>(i);
   if (layout == 0) {
     // As a real file grows: pieces of kPieceRecords records, each followed by a piece of
     // a second variable, so the index holds an entry per piece.
     long second = -1;
-    const long dims[1] = {1}, varys[1] = {VARY};
-    Check(CDFlib(FN_CREATE, IT_ZVAR, "w", CDF_INT4, 1L, 0L, dims, VARY, varys, &second, FN_END));
+    const long dims[1] = {kValues}, varys[1] = {VARY};
+    Check(CDFlib(FN_CREATE, IT_ZVAR, "w", CDF_REAL4, 1L, 1L, dims, VARY, varys, &second, FN_END));
     cdf::Var *other = nullptr;
     Check(cdf::InitVar64(cdf, second, 1, &other));
     for (std::int64_t first = 0; first < records; first += kPieceRecords) {
       const std::int64_t count = std::min<std::int64_t>(kPieceRecords, records - first);
-      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(first), 0, count,
-                                  &all[static_cast<std::size_t>(first)]));
-      Check(cdf::WriteVarValues64(cdf, other, static_cast<std::int32_t>(first), 0, count,
-                                  &all[static_cast<std::size_t>(first)]));
+      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(first), 0, count * kValues,
+                                  &all[static_cast<std::size_t>(first * kValues)]));
+      Check(cdf::WriteVarValues64(cdf, other, static_cast<std::int32_t>(first), 0, count * kValues,
+                                  &all[static_cast<std::size_t>(first * kValues)]));
     }
   } else {
     // Every other record, each its own block: the records between are missing.
     for (std::int64_t r = 0; r < records; r += 2)
-      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(r), 0, 1, &all[static_cast<std::size_t>(r)]));
+      Check(cdf::WriteVarValues64(cdf, var, static_cast<std::int32_t>(r), 0, kValues,
+                                  &all[static_cast<std::size_t>(r * kValues)]));
     Check(cdf::FlushStage64(cdf, var));
   }
   std::mt19937_64 gen(99);
@@ -335,7 +339,7 @@ void BM_RandomValues(benchmark::State &state) {
   }
   Check(CDFlib(FN_SELECT, IT_ZVAR, 0L, FN_END));
   std::size_t k = 0;
-  std::int32_t value = 0;
+  float value = 0;
   // The first reads after the writes walk the index once into memory; timed apart.
   const auto warmStart = Clock::now();
   for (int i = 0; i < kWarmUpReads; ++i)

@@ -66,6 +66,15 @@ bool IndexCopy::Prev(std::int32_t record, std::int32_t *prev) const {
   return true;
 }
 
+bool IndexCopy::Header(std::int32_t first, std::int32_t last, std::int64_t offset, std::int64_t *size,
+                       std::int32_t *type) const {
+  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(first));
+  if (it == blocks.end() || it->first != first || it->last != last || it->offset != offset) return false;
+  *size = it->size;
+  *type = it->type;
+  return true;
+}
+
 void IndexCopy::Group() {
   spans.clear();
   if (blocks.empty()) return;
@@ -97,7 +106,7 @@ IndexCopies *IndexCopies::Of(PagedFile *file) {
     file->watch.reset(copies);
     return copies;
   }
-  return dynamic_cast<IndexCopies *>(file->watch.get());
+  return AttachedTo(file);
 }
 
 std::size_t IndexCopies::HeldBesides(const IndexCopy &except) const {
@@ -121,6 +130,7 @@ void IndexCopies::Drop(IndexCopy &copy) {
   const auto blocks = static_cast<std::int64_t>(copy.blocks.size());
   copy.delay = copy.servedSinceWalk >= blocks / 4 ? kIndexCopyDelay : std::max(kIndexCopyDelay, blocks / 4);
   copy.valid = false;
+  copy.headWatched = false;
   copy.searchesSinceChange = 0;
   copy.writesSeen = writes_;
   copy.servedSinceWalk = 0;

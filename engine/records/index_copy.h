@@ -19,10 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -57,14 +57,17 @@ void CopyAllocator<T>::deallocate(T *p, std::size_t n) {
   FreeCopyList(p, n * sizeof(T));
 }
 
-// One value block of an index: records first .. last at offset.
+// One value block of an index: records first .. last at offset, and the size and
+// type its record's header gave when the copy was walked.
 struct IndexBlock {
   std::int32_t first;
   std::int32_t last;
   std::int64_t offset;
+  std::int64_t size;
+  std::int32_t type;
 };
 
-// Most blocks the copies of one file hold together (about 33 bytes each with the
+// Most blocks the copies of one file hold together (about 49 bytes each with the
 // byte ranges watched for them).
 constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // Searches a dropped copy answers through the records, with no write between them,
@@ -79,6 +82,9 @@ struct IndexCopy {
   bool valid = false;      // the lists below answer for the index at `head`
   bool failed = false;     // the last walk gave up: none again before a change
   std::int64_t head = 0;   // the top index record the copy was walked from
+  // The bytes of the VDR's index head are among those watched: while the copy holds,
+  // the VDR names the same head, so a search may answer without reading it.
+  bool headWatched = false;
   std::vector<IndexBlock, CopyAllocator<IndexBlock>> blocks;  // by record
   // The records' range cut into equal spans (about one for every four blocks): span k
   // names the first block ending at or after its first record. A search reads its span
@@ -99,6 +105,10 @@ struct IndexCopy {
   bool Next(std::int32_t record, std::int32_t *next) const;
   // The last existing record at or before `record`.
   bool Prev(std::int32_t record, std::int32_t *prev) const;
+  // The header (size and type) of the values record at `offset` holding records
+  // first .. last, as a block of the copy; false when the copy has no such block.
+  bool Header(std::int32_t first, std::int32_t last, std::int64_t offset, std::int64_t *size,
+              std::int32_t *type) const;
   // Fills the spans from the blocks.
   void Group();
   // The index of the first block ending at or after `record` (blocks.size(): none).
@@ -112,6 +122,23 @@ class IndexCopies final : public ContentWatch {
  public:
   // The copies of `file`, attached on first use; null when none can be.
   static IndexCopies *Of(PagedFile *file);
+  // The copies attached to `file`, or null: nothing is attached.
+  static IndexCopies *AttachedTo(PagedFile *file) {
+    ContentWatch *w = file->watch.get();
+    return w != nullptr && typeid(*w) == typeid(IndexCopies) ? static_cast<IndexCopies *>(w) : nullptr;
+  }
+  // The copy of the variable whose VDR is at `vdr` when it holds and watches the
+  // VDR's index head; null otherwise. Nothing is added.
+  IndexCopy *HeldWithHead(std::int64_t vdr, bool zVar) {
+    const std::int64_t key = vdr * 2 + (zVar ? 1 : 0);
+    if (last_ == nullptr || lastKey_ != key) {
+      const auto it = copies_.find(key);
+      if (it == copies_.end()) return nullptr;
+      last_ = &it->second;
+      lastKey_ = key;
+    }
+    return last_->valid && last_->headWatched ? last_ : nullptr;
+  }
   // The copy of the variable whose VDR is at `vdr`.
   IndexCopy &For(std::int64_t vdr, bool zVar) { return copies_[vdr * 2 + (zVar ? 1 : 0)]; }
   // Blocks that copies other than `except` hold.
@@ -127,7 +154,11 @@ class IndexCopies final : public ContentWatch {
   void Changed(std::int64_t from, std::int64_t to) override;
 
  private:
+  // Elements of an unordered map keep their place, so the copy found last may be
+  // remembered (copies are never erased from the map).
   std::unordered_map<std::int64_t, IndexCopy> copies_;
+  IndexCopy *last_ = nullptr;
+  std::int64_t lastKey_ = 0;
   std::vector<IndexCopy *> held_;  // the copies that hold, each checked at every write
   std::uint64_t writes_ = 0;
 };

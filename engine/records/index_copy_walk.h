@@ -7,6 +7,7 @@
 #include <memory>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <new>
 #include <unordered_set>
 
@@ -102,12 +103,15 @@ class Walk {
     f_.rc = WindowedReads::Through(reads_.get());
   }
 
-  bool Run(std::int64_t head) {
+  // `headField` is the byte range of the VDR field naming `head`, watched with the
+  // index.
+  bool Run(std::int64_t head, std::pair<std::int64_t, std::int64_t> headField) {
     std::int32_t end = 0;
     bool any = false;
     if (!Chain(head, 1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), &any,
                &end))
       return false;
+    copy_.watched.push_back(headField);
     // Value records mostly lie in record order, index records less so: each list is
     // sorted apart (a sorted one is only checked), then the two are merged.
     for (auto *list : {&headers_, &copy_.watched})
@@ -148,7 +152,9 @@ class Walk {
         // Ascending and disjoint from every block before.
         if (last < first || first < lo || last > hi || (seen_ && first <= floor_)) return false;
         Target target;
-        if (!TargetOf(to, &target)) return false;
+        std::int64_t size = 0;
+        std::int32_t type = 0;
+        if (!TargetOf(to, &target, &size, &type)) return false;
         headers_.emplace_back(to, to + Positions<G>::kVvrHeader);
         if (target == Target::Index) {
           bool below = false;
@@ -158,7 +164,7 @@ class Walk {
           if (!below || belowEnd != last) return false;
         } else {
           if (copy_.blocks.size() >= room_) return false;
-          copy_.blocks.push_back({first, last, to});
+          copy_.blocks.push_back({first, last, to, size, type});
           seen_ = true;
           floor_ = last;
         }
@@ -170,14 +176,21 @@ class Walk {
     return true;
   }
 
-  // What the entry naming `at` points at, read as GetTarget reads it.
-  bool TargetOf(std::int64_t at, Target *target) {
+  // What the entry naming `at` points at, read as GetTarget reads it, with the
+  // record's size and type as its header holds them.
+  bool TargetOf(std::int64_t at, Target *target, std::int64_t *size, std::int32_t *recordType) {
     constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+    constexpr int W = G::kOffsetWidth;
     if (at <= 0 || at > kMaxRecordOffset) return false;
-    unsigned char bytes[4];
-    if (!reads_->Read(at + G::kOffsetWidth, bytes, 4)) return false;
-    const std::int32_t type = static_cast<std::int32_t>(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-                                                        std::uint32_t{bytes[2]} << 8 | bytes[3]);
+    unsigned char bytes[W + 4];
+    if (!reads_->Read(at, bytes, W + 4)) return false;
+    std::uint64_t word = 0;
+    for (int i = 0; i < W; ++i) word = word << 8 | bytes[i];
+    *size = static_cast<typename G::Offset>(static_cast<std::make_unsigned_t<typename G::Offset>>(word));
+    const unsigned char *t = bytes + W;
+    const std::int32_t type = static_cast<std::int32_t>(std::uint32_t{t[0]} << 24 | std::uint32_t{t[1]} << 16 |
+                                                        std::uint32_t{t[2]} << 8 | t[3]);
+    *recordType = type;
     if (type == RECORD_TYPE_VXR) *target = Target::Index;
     else if (type == RECORD_TYPE_VVR || type == RECORD_TYPE_CVVR) *target = Target::Values;
     else return false;
@@ -202,6 +215,26 @@ class Walk {
 };
 
 }  // namespace index_copy
+
+// The byte range of the index head field of the VDR at `vdr`.
+template <class G>
+std::pair<std::int64_t, std::int64_t> VdrHeadField(std::int64_t vdr) {
+  constexpr FieldSpec kHead = Fields<G>::kVdr[5];
+  static_assert(kHead.selector == SEL_VDR_VXR_HEAD && !kHead.shifted, "the VDR's index head field");
+  return {vdr + kHead.offset, vdr + kHead.offset + kHead.width};
+}
+
+// The copy of the variable at `vdr` when one holds, answering without a read of the
+// VDR (its index head is watched with the copy, so it names the index the copy was
+// walked from); null when none holds or the file is in error.
+inline const IndexCopy *HeldIndexCopy(PagedFile *file, std::int64_t vdr, bool zVar) {
+  if (file == nullptr || file->error != 0) return nullptr;
+  IndexCopies *copies = IndexCopies::AttachedTo(file);
+  if (copies == nullptr) return nullptr;
+  IndexCopy *copy = copies->HeldWithHead(vdr, zVar);
+  if (copy != nullptr) ++copy->servedSinceWalk;
+  return copy;
+}
 
 // The copy of the index at `head` of the variable at `vdr`, walked when it is due;
 // null when the searches must descend the records (a file in error, a copy not due,
@@ -234,7 +267,7 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
   const std::size_t room = held < kIndexCopyBlocks ? kIndexCopyBlocks - held : 0;
   bool walked = false;
   try {
-    walked = index_copy::Walk<G>(f, copy, room).Run(head);
+    walked = index_copy::Walk<G>(f, copy, room).Run(head, VdrHeadField<G>(vdr));
   } catch (const std::bad_alloc &) {
     walked = false;
   }
@@ -245,6 +278,7 @@ const IndexCopy *IndexCopyFor(const FileCtx<G> &f, std::int64_t vdr, bool zVar, 
   }
   try {
     copies->Hold(copy, head);
+    copy.headWatched = true;
   } catch (const std::bad_alloc &) {
     copies->Drop(copy);
     return nullptr;

@@ -282,6 +282,8 @@ CDFstatus SearchForRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std:
   if (!cdf->singleFile) {
     if (CDFstatus t = s.MaxRec(&last); t != CDF_OK) return t;
     hit = record <= last;
+  } else if (const IndexCopy *held = HeldIndexCopy(s.f.file, vdrOffset, s.z)) {
+    hit = held->Find(record, &first, &last, &at);
   } else {
     std::int64_t head = 0;
     if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
@@ -310,6 +312,8 @@ CDFstatus NextRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int3
     std::int32_t maxRec = -1;
     if (CDFstatus t = s.MaxRec(&maxRec); t != CDF_OK) return t;
     hit = maxRec >= record;
+  } else if (const IndexCopy *held = HeldIndexCopy(s.f.file, vdrOffset, s.z)) {
+    hit = held->Next(record, &answer);
   } else {
     std::int64_t head = 0;
     if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
@@ -329,10 +333,15 @@ CDFstatus PrevRecordOf(OpenCDF *cdf, std::int64_t vdrOffset, int zVar, std::int3
   if (!cdf || !cdf->workFile) return CDF_INTERNAL_ERROR;
   if (!cdf->singleFile) return CDF_INTERNAL_ERROR;
   Search<G> s(cdf, vdrOffset, zVar);
-  std::int64_t head = 0;
-  if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
   bool hit = false;
   std::int32_t answer = 0;
+  if (const IndexCopy *held = HeldIndexCopy(s.f.file, vdrOffset, s.z)) {
+    hit = held->Prev(record, &answer);
+    if (hit && prev) *prev = answer;
+    return Answer(hit, found);
+  }
+  std::int64_t head = 0;
+  if (CDFstatus t = s.Head(&head); t != CDF_OK) return t;
   if (const IndexCopy *copy = IndexCopyFor<G>(s.f, vdrOffset, s.z, head)) {
     hit = copy->Prev(record, &answer);
   } else if (head != 0) {

@@ -27,6 +27,7 @@
 #include "core/types.h"
 #include "engine/records/allocation.h"
 #include "engine/records/free_space.h"
+#include "engine/records/index_copy_walk.h"
 #include "engine/records/record_entry.h"
 #include "engine/stream/paged_file.h"
 #include "engine/vars/pad_cache.h"
@@ -89,9 +90,17 @@ CDFstatus CheckWindow(OpenCDF *cdf, Var *var) {
   const std::int64_t at = Twins<G>::CachedVvrOffset(*var);
   if (at == var->checkedVvrOffset && var->cachedVvrLast == var->checkedVvrLast) return CDF_OK;
   std::int32_t type = 0;
-  typename G::Offset size = 0;
-  if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, true, rec::Dir::Read, &type); s != CDF_OK) return s;
-  if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, false, rec::Dir::Read, &size); s != CDF_OK) return s;
+  std::int64_t size = 0;
+  // A held index copy watches the header of every block it names, so the header it
+  // was walked with is the header the file holds.
+  const rec::IndexCopy *held = rec::HeldIndexCopy(cdf->workFile, Twins<G>::VdrOffset(*var), var->isZVar != 0);
+  if (held == nullptr || !held->Header(var->cachedVvrFirst, var->cachedVvrLast, at, &size, &type)) {
+    typename G::Offset word = 0;
+    if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, true, rec::Dir::Read, &type); s != CDF_OK) return s;
+    if (CDFstatus s = rec::MoveHeaderField<G>(cdf->workFile, at, false, rec::Dir::Read, &word); s != CDF_OK)
+      return s;
+    size = word;
+  }
   const std::int64_t length = rec::FamilyOf<G>().length(cdf->workFile);
   const std::int64_t need = rec::Positions<G>::kVvrHeader +
                             (std::int64_t{var->cachedVvrLast} - var->cachedVvrFirst + 1) * var->bytesPerStoredRecord;

@@ -157,6 +157,15 @@ TYPED_TEST(IndexCopyTest, SearchesAfterEveryIndexChangeAnswerAsAFreshOpen) {
          const std::int64_t lastRecs = leaf + 2 * T::W + 12 + 4 * VxrAt<T>(fx.Now(), leaf).entries;
          WriteRaw(fx, lastRecs, {0, 0, 0, 0});
        }},
+      {"the VDR's index head written by hand", [](Fixture<T> &fx) {
+         // The head now names the first leaf, an index of its own. The head field
+         // follows the record size (W), type (4), next VDR (W), data type (4) and
+         // maximum record (4) in both generations' VDR tables.
+         const std::int64_t leaf = FirstLeaf<T>(fx.Now());
+         std::vector<unsigned char> head(T::W);
+         for (int i = 0; i < T::W; ++i) head[i] = static_cast<unsigned char>(leaf >> (8 * (T::W - 1 - i)));
+         WriteRaw(fx, fx.vdr() + 2 * T::W + 12, head);
+       }},
   };
   for (const Change<T> &c : changes) {
     SCOPED_TRACE(c.what);
