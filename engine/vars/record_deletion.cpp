@@ -13,6 +13,7 @@
 #include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
 #include "engine/records/index_io.h"
+#include "engine/records/entry_point_forms.h"
 #include "engine/vars/record_search.h"
 #include "engine/vars/values.h"
 #include "engine/vars/values_impl.h"
@@ -842,32 +843,10 @@ CDF_INSTANTIATE(Gen32)
 
 namespace cdf {
 
-using rec::Gen64;
-
-CDFstatus DeleteVarRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, int renumber) {
-  return rec::DeleteVarRecordsOf<Gen64>(cdf, var, first, last, renumber);
-}
-CDFstatus DeleteRecords64(OpenCDF *cdf, Var *var, std::int32_t first, std::int32_t last, std::int32_t *lastDone) {
-  return rec::DeleteRecordsOf<Gen64>(cdf, var, first, last, lastDone);
-}
-CDFstatus DeleteRecords_r_64(OpenCDF *cdf, Var *var, std::int64_t head, std::int32_t first, std::int32_t last,
-                             std::int32_t *lastDone, int *emptied) {
-  return rec::DeleteRecordsInChainOf<Gen64>(cdf, var, head, first, last, lastDone, emptied);
-}
-CDFstatus DeleteVXRentry64(OpenCDF *cdf, std::int64_t head, std::int64_t vxr, std::int32_t entry, int *emptied) {
-  return rec::DeleteVxrEntryOf<Gen64>(cdf, head, vxr, entry, emptied);
-}
-CDFstatus InsertIndexEntry64(OpenCDF *cdf, std::int64_t vxr, std::int32_t entry, int after, std::int32_t first,
-                             std::int32_t last, std::int64_t offset) {
-  return rec::InsertIndexEntryOf<Gen64>(cdf, vxr, entry, after, first, last, offset);
-}
-CDFstatus WriteCVVRorVVR64(OpenCDF *cdf, std::int64_t compressedSize, std::int64_t stageOffset,
-                           std::int64_t uncompressedSize, std::int64_t *offset) {
-  return rec::WriteCvvrOrVvrOf<Gen64>(cdf, compressedSize, stageOffset, uncompressedSize, offset);
-}
-CDFstatus UpdateIndexEntries_r_64(PagedFile *file, std::int64_t head, std::int32_t after, std::int32_t count) {
-  return rec::UpdateIndexEntriesOf<Gen64>(file, head, after, count);
-}
-CDFstatus WasteTree_r_64(OpenCDF *cdf, std::int64_t head) { return rec::WasteTreeOf<Gen64>(cdf, head); }
+#define CDF_GEN Gen64
+#define CDF_PICK(current, legacy) current
+#include "engine/vars/record_deletion_entry_points.inc"
+#undef CDF_PICK
+#undef CDF_GEN
 
 }  // namespace cdf
