@@ -3,8 +3,11 @@
 //  - IT_ZVAR_REC_RANGE 0..499,999 of a zVariable of 1e6 8-byte records in 10,000 VVRs
 //    of 100 records under a 3-level index (a top chain of 10 index records of 10
 //    entries, 100 middle and 1,000 leaf records), against a baseline on the same file
-//    and paged file: every index record read and rewritten once, plus one 28-byte
-//    free-record header written at each of the 5,555 records the deletion frees
+//    and paged file of the file work the deletion cannot do without: every index
+//    record read and rewritten once, the header of every block the index names read
+//    once (a freed block's size, and the type behind every entry the renumbering
+//    shifts, which tells a lower index from values), and one 28-byte free-record
+//    header written at each of the 5,555 records the deletion frees
 //    (ratio_vs_baseline; goal: at most 2). The same for a range ending inside a block
 //    (one head cut more).
 //  - Deleting 10,000 gEntries one by one (select by number, FN_DELETE IT_GENTRY), in
@@ -121,10 +124,21 @@ class IndexFile : public bench::OneZVarFile {
   std::vector<std::int64_t> vxrs_, blocks_;
 };
 
-// The baseline: every index record read and written back once, and a free-record
-// header at each of the records a deletion of `freed` blocks (and their index
-// records) gives back.
-double Baseline(IndexFile &f, std::size_t freedBlocks, std::size_t freedVxrs) {
+// The baseline: every index record read and written back once, the size and type of
+// every block read once, and a free-record header at each record a deletion of the
+// first `freedBlocks` blocks gives back: those blocks, the leaf and middle index
+// records above them (each a chain of its own, from the front) and the members of the
+// top chain that its shortening frees (removed entries travel to the chain's end, so
+// its last records empty first).
+double Baseline(IndexFile &f, std::size_t freedBlocks) {
+  const std::size_t leaves = freedBlocks / kFanOut, middles = leaves / kFanOut, tops = middles / kFanOut;
+  std::vector<std::int64_t> freedVxrs;
+  for (std::size_t i = 0; i < leaves; ++i) freedVxrs.push_back(f.vxrs()[i]);
+  for (std::size_t i = 0; i < middles; ++i) freedVxrs.push_back(f.vxrs()[kLeaves + i]);
+  for (std::size_t i = 0; i < tops; ++i) freedVxrs.push_back(f.vxrs()[kLeaves + kMiddle + kTopVxrs - 1 - i]);
+  cdf::UIRRecord64 uir{};
+  uir.recordSize = 812;
+  uir.recordType = -1;
   const auto start = Clock::now();
   cdf::PagedFile *file = f.cdf()->workFile;
   for (const std::int64_t at : f.vxrs()) {
@@ -132,13 +146,15 @@ double Baseline(IndexFile &f, std::size_t freedBlocks, std::size_t freedVxrs) {
     if (cdf::ReadVXR64(file, at, SEL_WHOLE_RECORD, &v, SEL_END) != CDF_OK) std::abort();
     if (cdf::WriteVXR64(file, at, SEL_WHOLE_RECORD, &v, SEL_END) != CDF_OK) std::abort();
   }
-  cdf::UIRRecord64 uir{};
-  uir.recordSize = 812;
-  uir.recordType = -1;
-  for (std::size_t i = 0; i < freedBlocks + freedVxrs; ++i) {
-    const std::int64_t at = i < freedBlocks ? f.blocks()[i] : f.vxrs()[i - freedBlocks];
-    if (cdf::WriteUIR64(file, at, SEL_WHOLE_RECORD, &uir, SEL_END) != CDF_OK) std::abort();
+  // A freed block's header is written right after it is read, as the deletion does.
+  unsigned char header[12];
+  for (std::size_t i = 0; i < f.blocks().size(); ++i) {
+    const std::int64_t at = f.blocks()[i];
+    if (cdf::V_seek64(file, at, 0) != 0 || cdf::V_read64(header, sizeof header, 1, file) != 1) std::abort();
+    if (i < freedBlocks && cdf::WriteUIR64(file, at, SEL_WHOLE_RECORD, &uir, SEL_END) != CDF_OK) std::abort();
   }
+  for (const std::int64_t at : freedVxrs)
+    if (cdf::WriteUIR64(file, at, SEL_WHOLE_RECORD, &uir, SEL_END) != CDF_OK) std::abort();
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -150,7 +166,7 @@ void BM_DeleteHalfOfThreeLevelIndex(benchmark::State &state) {
     for (int round = 0; round < 5; ++round) {
       {
         IndexFile f;
-        base = std::min(base, Baseline(f, 5000, 555));
+        base = std::min(base, Baseline(f, 5000));
       }
       IndexFile f;
       const auto start = Clock::now();
