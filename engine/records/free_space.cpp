@@ -176,6 +176,26 @@ struct FreeSpaceIndex {
     const std::int64_t end = offset + size;
     const bool joinsAfter = next != members.end() && next->first == end;  // it started a run of its own
     members.insert({offset, size});
+    AddSpan(offset, end, joinsAfter);
+  }
+  void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
+  // Enters new members, sorted, that all lie between the same two members (or ends of
+  // the chain) `next` being the one after them: as AddMember for each in turn, with
+  // the runs changed once for each stretch of adjacent ones.
+  void AddMembers(const std::vector<std::pair<std::int64_t, std::int64_t>> &added, Member next) {
+    if (added.empty()) return;
+    const std::int64_t nextAt = next != members.end() ? next->first : -1;
+    members.insert_sorted_run(added.begin(), added.end());
+    for (std::size_t k = 0; k < added.size();) {
+      const std::int64_t start = added[k].first;
+      std::int64_t end = start + added[k].second;
+      for (++k; k < added.size() && added[k].first == end; ++k) end += added[k].second;
+      AddSpan(start, end, k == added.size() && nextAt == end);
+    }
+  }
+  // Enters the new free space start .. end (members already entered) into the runs;
+  // joinsAfter: a member that started a run of its own begins at its end.
+  void AddSpan(std::int64_t offset, std::int64_t end, bool joinsAfter) {
     const Run after = joinsAfter ? RunAt(end) : Run{};
     const RunSet::iterator beforeIt = runs.at_or_before(offset);
     const Run before = RunOf(beforeIt, runs);
@@ -195,7 +215,6 @@ struct FreeSpaceIndex {
     if (after.start >= 0) DropRun(after);
     AddRun(offset, end + (after.start >= 0 ? after.length : 0) - offset);
   }
-  void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
   // `rest` bytes at `restAt` inside their range may take their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
@@ -750,10 +769,19 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
     // frees one by one end with, the link into the first before them and the back
     // link of the member after the last once. The record last freed waits here
     // until the next free shows whether it continues the chain.
+    // The members such a stretch adds wait here too, entered into the mirror together
+    // (the runs changed once for the stretch) before anything else looks at it.
     struct Pending {
       std::int64_t at = 0, size = 0, prev = 0, next = 0;
     } pend;
+    std::vector<std::pair<std::int64_t, std::int64_t>> waiting;
+    Member waitingNext = ix.members.end();  // the member after the waiting ones
+    const auto enter = [&] {
+      ix.AddMembers(waiting, waitingNext);
+      waiting.clear();
+    };
     const auto flush = [&]() -> CDFstatus {
+      enter();
       if (pend.at == 0) return CDF_OK;
       const Pending p = pend;
       pend = Pending{};
@@ -763,6 +791,17 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
     for (std::size_t k = 1; k < n; ++k) {
       ix.trusted = true;
       const std::int64_t at = offsets[k], size = sizes[k];
+      if (!waiting.empty() && size >= kLinkedMin<G> && size <= kMaxRecordBytes && at >= pend.at + pend.size &&
+          size <= ix.eof - at && (pend.next == 0 || at + size <= pend.next)) {
+        // Right after the record last freed, before the member after it: the free
+        // FreeFits would pass with the waiting members entered, between the same two.
+        if (CDFstatus s = WriteUir<G>(f, pend.at, pend.size, at, pend.prev); s != CDF_OK) return s;
+        pend = Pending{at, size, pend.at, pend.next};
+        waiting.push_back({at, size});
+        ++*done;
+        continue;
+      }
+      enter();
       Neighbours around{ix.members.end(), ix.members.end()};
       if (size > kMaxRecordBytes || !FreeFits<G>(ix, at, size, &around)) return flush();
       if (size < kLinkedMin<G>) {
@@ -781,7 +820,8 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
         if (s != CDF_OK) return s;
       }
       pend = Pending{at, size, prev, next};
-      ix.AddMember(at, size, around.next);
+      waiting.push_back({at, size});
+      waitingNext = around.next;
       ++*done;
     }
     return flush();

@@ -127,6 +127,32 @@ class SortedBlocks {
     if (kMost && e.second > most_[b]) SetMost(b, e.second);
     if (blk.size() > kBlockMax) Split(b);
   }
+  // Adds the sorted pairs [from, to), none present, with no present key between the
+  // first and the last of them: one search and one move of the block's pairs for all.
+  template <class It>
+  void insert_sorted_run(It from, It to) {
+    if (from == to) return;
+    if (blocks_.empty()) {
+      insert(*from);
+      ++from;
+      if (from == to) return;
+    }
+    ++version_;
+    const std::size_t b = BlockFor(from->first);
+    Block &blk = blocks_[b];
+    std::int64_t most = from->second;
+    for (It it = from; it != to; ++it) most = std::max(most, it->second);
+    blk.insert(std::lower_bound(blk.begin(), blk.end(), *from), from, to);
+    first_[b] = blk.front().first;
+    if (kMost && most > most_[b]) SetMost(b, most);
+    // Split until every block the pairs of b went to is short enough.
+    std::size_t left = blk.size();
+    for (std::size_t i = b;; ++i) {
+      while (blocks_[i].size() > kBlockMax) Split(i);
+      left -= blocks_[i].size();
+      if (left == 0) break;
+    }
+  }
   void erase(iterator it) {
     ++version_;
     Block &blk = blocks_[it.block_];

@@ -499,6 +499,72 @@ TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
   CheckAgainstModel(fx, m);
 }
 
+// Groups whose later frees follow one another up the chain with no member between
+// them: stretches of adjacent records joining the run before them and the free record
+// right after them, stretches apart, and a group that turns back. The file, and the
+// answers of allocations that take each run whole or a record's length, follow the
+// model, freeing one by one.
+TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
+  using T = TypeParam;
+  using G = std::conditional_t<T::kWide == 1, rec::Gen64, rec::Gen32>;
+  Fixture<T> fx(BaseImage<T>({}));
+  Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+  std::vector<std::int64_t> ats;
+  for (int i = 0; i < 32; ++i) {
+    const std::int64_t size = T::kLinked + 8 * (i % 4);
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size));
+    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+    m.owned[at] = size;
+    ats.push_back(at);
+  }
+  const auto sizeOf = [&](int i) { return T::kLinked + 8 * (i % 4); };
+  for (const int i : {5, 14, 30}) {
+    ASSERT_EQ(T::Waste(fx.cdf(), ats[i], sizeOf(i)), CDF_OK);
+    m.Waste(ats[i], sizeOf(i));
+    m.owned.erase(ats[i]);
+  }
+  struct Group {
+    std::vector<int> records;  // indexes into ats, in the order given
+    std::size_t freed;         // how many the call frees
+  };
+  const Group groups[] = {
+      {{1, 2, 3, 4}, 4},          // from the head up to the free record 5, joining it
+      {{7, 8, 10, 12, 13}, 5},    // apart, the last stretch joining 14
+      {{16, 17, 18, 18}, 3},      // stops at a record just freed
+      {{20, 22, 21}, 3},          // turns back
+      {{25, 27, 26, 28, 29}, 5},  // turns back, then up to 30
+  };
+  for (const Group &g : groups) {
+    std::vector<std::int64_t> offsets, sizes;
+    for (const int i : g.records) offsets.push_back(ats[static_cast<std::size_t>(i)]), sizes.push_back(sizeOf(i));
+    std::size_t done = 0;
+    ASSERT_EQ(rec::WasteIrsOf<G>(fx.cdf(), offsets.data(), sizes.data(), offsets.size(), &done), CDF_OK);
+    ASSERT_EQ(done, g.freed);
+    for (std::size_t k = 0; k < g.freed; ++k) {
+      m.Waste(offsets[k], sizes[k]);
+      m.owned.erase(offsets[k]);
+    }
+    CheckAgainstModel(fx, m);
+  }
+  // Each run's whole length, and single records' lengths.
+  const auto span = [&](int from, int to) {
+    std::int64_t sum = 0;
+    for (int i = from; i <= to; ++i) sum += sizeOf(i);
+    return sum;
+  };
+  for (const std::int64_t size : {span(1, 5), span(12, 14), span(7, 8), sizeOf(10), span(25, 30), span(20, 22),
+                                  span(16, 18), T::kLinked, T::kLinked + 8}) {
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size)) << size;
+    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+    m.owned[at] = size;
+    CheckAgainstModel(fx, m);
+  }
+}
+
 // A write to a free record by anything but the free-space calls (here a broken back
 // link, through the work file) is seen by the next call, which reads and checks the
 // records it links again.
