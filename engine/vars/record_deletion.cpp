@@ -12,6 +12,7 @@
 #include "engine/records/allocation.h"
 #include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
+#include "engine/records/index_cache.h"
 #include "engine/records/index_io.h"
 #include "engine/records/entry_point_forms.h"
 #include "engine/vars/record_search.h"
@@ -47,10 +48,39 @@ void CopySlot(Vxr<G> &to, int toSlot, const Vxr<G> &from, int fromSlot) {
 // refuses counts above the array; a used count above the record's own is checked here).
 template <class G>
 CDFstatus ReadVxrFromFile(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
-  if (CDFstatus s = GetVxr<G>(f, at, v); s != CDF_OK) return s;
+  if (CDFstatus s = DecodeVxr<G>(f, at, v); s != CDF_OK) return s;  // as GetVxr, in two transfers
   if (v->numEntries < 1 || v->numEntries > MAX_VXR_ENTRIES || v->numUsedEntries < 0 ||
       v->numUsedEntries > v->numEntries)
     return G::kCorrupted;
+  return CDF_OK;
+}
+
+// Writes the index record image `v` at `at` as PutVxr does (the same checks, statuses
+// and bytes: the fixed fields and the slots of its count), in one transfer.
+template <class G>
+CDFstatus WriteVxr(const FileCtx<G> &f, std::int64_t at, const Vxr<G> &v) {
+  using P = Positions<G>;
+  constexpr int W = G::kOffsetWidth;
+  static_assert(P::kVxrArrays == 2 * W + 12, "size, type, next, count, used");
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  const std::int32_t n = v.numEntries;
+  if (at < 0 || at > kMaxRecordOffset || n < 0 || n > MAX_VXR_ENTRIES || v.numUsedEntries < 0 ||
+      v.numUsedEntries > n || v.recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
+    return CDF_WRITE_ERROR;
+  unsigned char bytes[P::kVxrArrays + MAX_VXR_ENTRIES * P::kVxrSlotBytes];
+  StoreBE(bytes, W, v.recordSize);
+  StoreBE(bytes + W, 4, v.recordType);
+  StoreBE(bytes + W + 4, W, v.nextVxr);
+  StoreBE(bytes + 2 * W + 4, 4, n);
+  StoreBE(bytes + 2 * W + 8, 4, v.numUsedEntries);
+  unsigned char *arrays = bytes + P::kVxrArrays;
+  for (std::int32_t i = 0; i < n; ++i) {
+    StoreBE(arrays + 4 * i, 4, v.firstRecs[i]);
+    StoreBE(arrays + 4 * (n + i), 4, v.lastRecs[i]);
+    StoreBE(arrays + 8 * n + W * i, W, v.offsets[i]);
+  }
+  const std::int64_t length = P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes;
+  if (!f.rc.ops->seek(f.rc.file, at) || !f.rc.ops->write(f.rc.file, bytes, length)) return CDF_WRITE_ERROR;
   return CDF_OK;
 }
 
@@ -88,7 +118,7 @@ CDFstatus ReadVxr(const Ctx<G> &f, std::int64_t at, Vxr<G> *v) {
 }
 template <class G>
 CDFstatus StoreVxr(const Ctx<G> &f, std::int64_t at, Vxr<G> *v) {
-  if (!f.cache) return PutVxr<G>(f, at, v);
+  if (!f.cache) return WriteVxr<G>(f, at, *v);
   f.cache->held[at] = {*v, true};
   return CDF_OK;
 }
@@ -98,7 +128,7 @@ CDFstatus FlushVxrs(const Ctx<G> &f) {
   if (!f.cache) return CDF_OK;
   for (auto &[at, held] : f.cache->held) {
     if (!held.dirty) continue;
-    if (CDFstatus s = PutVxr<G>(f, at, &held.image); s != CDF_OK) return s;
+    if (CDFstatus s = WriteVxr<G>(f, at, held.image); s != CDF_OK) return s;
     held.dirty = false;
   }
   return CDF_OK;
@@ -109,7 +139,7 @@ CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
   if (f.cache) {
     if (auto it = f.cache->held.find(at); it != f.cache->held.end()) {
       if (it->second.dirty)
-        if (CDFstatus s = PutVxr<G>(f, at, &it->second.image); s != CDF_OK) return s;
+        if (CDFstatus s = WriteVxr<G>(f, at, it->second.image); s != CDF_OK) return s;
       f.cache->held.erase(it);
     }
   }
@@ -154,6 +184,28 @@ CDFstatus TargetOf(const Ctx<G> &f, std::int64_t at, Target *target, std::int32_
   }
   if (at <= 0) return G::kCorrupted;
   if (CDFstatus s = ReadIrType<G>(f, at, type); s != CDF_OK) return s;
+  if (*type == RECORD_TYPE_VXR) *target = Target::Index;
+  else if (*type == RECORD_TYPE_VVR || *type == RECORD_TYPE_CVVR) *target = Target::Values;
+  else return G::kCorrupted;
+  return CDF_OK;
+}
+
+// TargetOf, with the size of a values block (*size) read in the same transfer as its
+// type: the same statuses, as the two fields lie side by side.
+template <class G>
+CDFstatus TargetAndSizeOf(const Ctx<G> &f, std::int64_t at, Target *target, std::int32_t *type, std::int64_t *size) {
+  if (f.cache && f.cache->held.count(at)) {
+    *target = Target::Index;
+    *type = RECORD_TYPE_VXR;
+    return CDF_OK;
+  }
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  if (at <= 0 || at > kMaxRecordOffset) return G::kCorrupted;
+  constexpr int W = G::kOffsetWidth;
+  unsigned char bytes[W + 4];
+  if (!f.rc.ops->seek(f.rc.file, at) || !f.rc.ops->read(f.rc.file, bytes, W + 4)) return CDF_READ_ERROR;
+  *size = LoadBE(bytes, W);
+  *type = static_cast<std::int32_t>(static_cast<std::uint32_t>(LoadBE(bytes + W, 4)));
   if (*type == RECORD_TYPE_VXR) *target = Target::Index;
   else if (*type == RECORD_TYPE_VVR || *type == RECORD_TYPE_CVVR) *target = Target::Values;
   else return G::kCorrupted;
@@ -467,9 +519,8 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
     if (meetsFreed) break;
     Target target{};
     std::int32_t type = 0;
-    if (TargetOf<G>(f, at, &target, &type) != CDF_OK || target != Target::Values) break;
     std::int64_t S = 0;
-    if (ReadIrSize<G>(f, at, &S) != CDF_OK) break;
+    if (TargetAndSizeOf<G>(f, at, &target, &type, &S) != CDF_OK || target != Target::Values) break;
     const std::int64_t length = FamilyOf<G>().length(f.file);
     if (S <= 0 || length < 0 || S > length - at) break;
     offsets[n] = at;
@@ -500,7 +551,8 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
   const std::int64_t F = std::max(first, entryFirst), L = std::min(last, entryLast);
   Target target{};
   std::int32_t type = 0;
-  if (CDFstatus s = TargetOf<G>(f, block, &target, &type); s != CDF_OK) return s;
+  std::int64_t S = 0;
+  if (CDFstatus s = TargetAndSizeOf<G>(f, block, &target, &type, &S); s != CDF_OK) return s;
   if (target == Target::Index) {
     if (!Descend(job.path, block)) return G::kCorrupted;
     std::int32_t lowerDone = 0;
@@ -518,8 +570,6 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
     v.lastRecs[i] = spanLast;
     return StoreVxr<G>(f, vxrAt, &v);
   }
-  std::int64_t S = 0;
-  if (CDFstatus s = ReadIrSize<G>(f, block, &S); s != CDF_OK) return s;
   const std::int64_t length = FamilyOf<G>().length(f.file);
   if (S <= 0 || length < 0 || S > length - block) return G::kCorrupted;
   *lastDone = static_cast<std::int32_t>(L);
