@@ -95,6 +95,11 @@ struct VxrCache {
     bool dirty = false;
   };
   std::unordered_map<std::int64_t, Held> held;
+  // The block of an entry whose removal frees its index record, freed by the step
+  // before with the blocks ahead of it: the next step only removes the entry.
+  struct FreedAhead {
+    std::int64_t block = 0, vxr = 0;
+  } freedAhead;
 };
 
 // The work file and, during a deletion, its cache of index records (null: none).
@@ -528,16 +533,21 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
     ends[n] = entryLast;
     ++n;
   }
-  // The entry whose removal frees the record goes alone, in a step of its own: the
-  // records above then hold the spans the steps one by one leave before it, which a
-  // record freed after it keeps in its bytes.
-  if (i == 0 && n > 1 && n == static_cast<std::size_t>(v.numUsedEntries)) --n;
   std::size_t freed = 0;
   const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, n, &freed);
   if (freed == 0) return s;
-  for (std::size_t m = 0; m < freed; ++m)
+  // The entry whose removal frees the record leaves it in a step of its own: the
+  // records above then hold the spans the steps one by one leave before it, which a
+  // record freed after it keeps in its bytes. Its block, freed here as that step
+  // would free it (nothing frees or writes in between), is noted for that step.
+  std::size_t removed = freed;
+  if (i == 0 && freed > 1 && freed == static_cast<std::size_t>(v.numUsedEntries)) {
+    --removed;
+    f.cache->freedAhead = {offsets[removed], vxrAt};
+  }
+  for (std::size_t m = 0; m < removed; ++m)
     if (CDFstatus t = RemoveEntry<G>(f, head, vxrAt, i, emptied); t != CDF_OK) return t;
-  *lastDone = static_cast<std::int32_t>(ends[freed - 1]);
+  *lastDone = static_cast<std::int32_t>(ends[removed - 1]);
   return CDF_OK;
 }
 
@@ -549,6 +559,12 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
   const Ctx<G> &f = job.f;
   const std::int64_t entryFirst = v.firstRecs[i], entryLast = v.lastRecs[i], block = v.offsets[i];
   const std::int64_t F = std::max(first, entryFirst), L = std::min(last, entryLast);
+  if (f.cache && f.cache->freedAhead.block == block && f.cache->freedAhead.vxr == vxrAt) {
+    // Freed by the step before, which found it whole in the range.
+    f.cache->freedAhead = {};
+    *lastDone = static_cast<std::int32_t>(L);
+    return RemoveEntry<G>(f, head, vxrAt, i, emptied);
+  }
   Target target{};
   std::int32_t type = 0;
   std::int64_t S = 0;
