@@ -762,8 +762,6 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
   // between them, each after it finds the chain as the one before left it (the checks
   // a read would repeat are known to pass).
   return WithIndex<G>(cdf, [&](const FileCtx<G> &f, FreeSpaceIndex &ix) -> CDFstatus {
-    if (CDFstatus s = Waste<G>(f, ix, offsets[0], sizes[0]); s != CDF_OK) return s;
-    *done = 1;
     // Linked frees in ascending order with no member between them are chained in
     // fewer writes: the free record of each is written once, with the links the
     // frees one by one end with, the link into the first before them and the back
@@ -788,6 +786,28 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
       if (CDFstatus s = WriteUir<G>(f, p.at, p.size, p.next, p.prev); s != CDF_OK) return s;
       return p.next != 0 ? WriteLink<G>(f, p.next, false, p.at) : CDF_OK;
     };
+    // The first free: as Waste makes it (its neighbours checked before anything is
+    // written), a linked one started as the others are, its record written once.
+    {
+      const std::int64_t at = offsets[0], size = sizes[0];
+      Neighbours around{ix.members.end(), ix.members.end()};
+      if (size < kLinkedMin<G> || !FreeFits<G>(ix, at, size, &around)) {
+        if (CDFstatus s = Waste<G>(f, ix, at, size); s != CDF_OK) return s;
+      } else {
+        if (around.prev != ix.members.end())
+          if (CDFstatus s = CheckMember<G>(f, ix, around.prev); s != CDF_OK) return s;
+        if (around.next != ix.members.end())
+          if (CDFstatus s = CheckMember<G>(f, ix, around.next); s != CDF_OK) return s;
+        if (!FitsOffset<G>(size)) return CDF_WRITE_ERROR;  // as WriteUir refuses it
+        const std::int64_t prev = OffsetOf(ix, around.prev), next = OffsetOf(ix, around.next);
+        if (CDFstatus s = prev == 0 ? WriteHead<G>(f, ix, at) : WriteLink<G>(f, prev, true, at); s != CDF_OK)
+          return s;
+        pend = Pending{at, size, prev, next};
+        waiting.push_back({at, size});
+        waitingNext = around.next;
+      }
+      *done = 1;
+    }
     for (std::size_t k = 1; k < n; ++k) {
       ix.trusted = true;
       const std::int64_t at = offsets[k], size = sizes[k];
