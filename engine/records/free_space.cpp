@@ -754,6 +754,12 @@ CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size) {
 template <class G>
 CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
                      std::size_t *done) {
+  return WasteIrsOf<G>(cdf, offsets, sizes, n, done, nullptr, 0);
+}
+
+template <class G>
+CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
+                     std::size_t *done, const unsigned char *lastImage, std::int64_t lastImageBytes) {
   *done = 0;
   if (n == 0) return CDF_OK;
   if (sizes[0] < kBareMin<G> || sizes[0] > kMaxRecordBytes) return CDF_INTERNAL_ERROR;
@@ -773,6 +779,7 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
       std::int64_t at = 0, size = 0, prev = 0, next = 0;
     } pend;
     std::vector<std::pair<std::int64_t, std::int64_t>> waiting;
+    waiting.reserve(n);
     Member waitingNext = ix.members.end();  // the member after the waiting ones
     const auto enter = [&] {
       ix.AddMembers(waiting, waitingNext);
@@ -808,6 +815,13 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
       }
       *done = 1;
     }
+    // The last record's bytes, written once its free is known to pass.
+    const auto image = [&](std::size_t k) -> CDFstatus {
+      if (k + 1 != n || !lastImage) return CDF_OK;
+      if (!f.rc.ops->seek(f.file, offsets[k]) || !f.rc.ops->write(f.file, lastImage, lastImageBytes))
+        return CDF_WRITE_ERROR;
+      return CDF_OK;
+    };
     for (std::size_t k = 1; k < n; ++k) {
       ix.trusted = true;
       const std::int64_t at = offsets[k], size = sizes[k];
@@ -815,6 +829,7 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
           size <= ix.eof - at && (pend.next == 0 || at + size <= pend.next)) {
         // Right after the record last freed, before the member after it: the free
         // FreeFits would pass with the waiting members entered, between the same two.
+        if (CDFstatus s = image(k); s != CDF_OK) return s;
         if (CDFstatus s = WriteUir<G>(f, pend.at, pend.size, at, pend.prev); s != CDF_OK) return s;
         pend = Pending{at, size, pend.at, pend.next};
         waiting.push_back({at, size});
@@ -824,6 +839,7 @@ CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64
       enter();
       Neighbours around{ix.members.end(), ix.members.end()};
       if (size > kMaxRecordBytes || !FreeFits<G>(ix, at, size, &around)) return flush();
+      if (CDFstatus s = image(k); s != CDF_OK) return s;
       if (size < kLinkedMin<G>) {
         if (CDFstatus s = flush(); s != CDF_OK) return s;
         if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
@@ -915,6 +931,8 @@ CDFstatus ResizeIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t newSize, st
   template CDFstatus WasteIrOf<G>(OpenCDF *, std::int64_t, std::int64_t);                                  \
   template CDFstatus WasteIrsOf<G>(OpenCDF *, const std::int64_t *, const std::int64_t *, std::size_t,        \
                                    std::size_t *);                                                         \
+  template CDFstatus WasteIrsOf<G>(OpenCDF *, const std::int64_t *, const std::int64_t *, std::size_t,        \
+                                   std::size_t *, const unsigned char *, std::int64_t);                    \
   template CDFstatus RemoveUirsOf<G>(OpenCDF *, std::int64_t, std::int64_t);                               \
   template CDFstatus ResizeIrOf<G>(OpenCDF *, std::int64_t, std::int64_t, std::int64_t *, int, int *);
 CDF_INSTANTIATE(Gen64)

@@ -43,6 +43,13 @@ CDFstatus WasteIrOf(OpenCDF *cdf, std::int64_t offset, std::int64_t size);
 template <class G>
 CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
                      std::size_t *done);
+// The same, for n of at least 2, the last record's `lastImageBytes` bytes at
+// `lastImage` written at its offset once its free is known to pass, before its free
+// record is: the bytes a record written just before its own free leaves, its free
+// record over them. A write that fails gives its status, that record not freed.
+template <class G>
+CDFstatus WasteIrsOf(OpenCDF *cdf, const std::int64_t *offsets, const std::int64_t *sizes, std::size_t n,
+                     std::size_t *done, const unsigned char *lastImage, std::int64_t lastImageBytes);
 template <class G>
 CDFstatus RemoveUirsOf(OpenCDF *cdf, std::int64_t firstUir, std::int64_t lastUir);
 template <class G>

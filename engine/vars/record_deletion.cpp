@@ -127,19 +127,22 @@ CDFstatus ReadVxrFromFile(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
   return CDF_OK;
 }
 
-// Writes the index record image `v` at `at` as PutVxr does (the same checks, statuses
-// and bytes: the fixed fields and the slots of its count), in one transfer.
+// Bytes of an index record image of generation G, at most.
 template <class G>
-CDFstatus WriteVxr(const FileCtx<G> &f, std::int64_t at, const Vxr<G> &v) {
+constexpr std::int64_t kVxrMaxBytes = Positions<G>::kVxrArrays + MAX_VXR_ENTRIES * Positions<G>::kVxrSlotBytes;
+
+// Lays out the index record image `v` as PutVxr writes it (the fixed fields and the
+// slots of its count) into `bytes`, their number into *length; false (nothing laid
+// out) for counts PutVxr refuses.
+template <class G>
+bool EncodeVxr(const Vxr<G> &v, unsigned char *bytes, std::int64_t *length) {
   using P = Positions<G>;
   constexpr int W = G::kOffsetWidth;
   static_assert(P::kVxrArrays == 2 * W + 12, "size, type, next, count, used");
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
   const std::int32_t n = v.numEntries;
-  if (at < 0 || at > kMaxRecordOffset || n < 0 || n > MAX_VXR_ENTRIES || v.numUsedEntries < 0 ||
-      v.numUsedEntries > n || v.recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
-    return CDF_WRITE_ERROR;
-  unsigned char bytes[P::kVxrArrays + MAX_VXR_ENTRIES * P::kVxrSlotBytes];
+  if (n < 0 || n > MAX_VXR_ENTRIES || v.numUsedEntries < 0 || v.numUsedEntries > n ||
+      v.recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
+    return false;
   PutBE<W>(bytes, v.recordSize);
   PutBE<4>(bytes + W, v.recordType);
   PutBE<W>(bytes + W + 4, v.nextVxr);
@@ -151,7 +154,18 @@ CDFstatus WriteVxr(const FileCtx<G> &f, std::int64_t at, const Vxr<G> &v) {
     PutBE<4>(arrays + 4 * (n + i), v.lastRecs[i]);
     PutBE<W>(arrays + 8 * n + W * i, v.offsets[i]);
   }
-  const std::int64_t length = P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes;
+  *length = P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes;
+  return true;
+}
+
+// Writes the index record image `v` at `at` as PutVxr does (the same checks, statuses
+// and bytes), in one transfer.
+template <class G>
+CDFstatus WriteVxr(const FileCtx<G> &f, std::int64_t at, const Vxr<G> &v) {
+  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
+  unsigned char bytes[kVxrMaxBytes<G>];
+  std::int64_t length = 0;
+  if (at < 0 || at > kMaxRecordOffset || !EncodeVxr<G>(v, bytes, &length)) return CDF_WRITE_ERROR;
   if (!f.rc.ops->seek(f.rc.file, at) || !f.rc.ops->write(f.rc.file, bytes, length)) return CDF_WRITE_ERROR;
   return CDF_OK;
 }
@@ -169,8 +183,10 @@ struct VxrCache {
   std::unordered_map<std::int64_t, Held> held;
   // The block of an entry whose removal frees its index record, freed by the step
   // before with the blocks ahead of it: the next step only removes the entry.
+  // The index record itself may have been freed with them (as the step that empties
+  // it would free it, written first as it then stands): vxrFreed.
   struct FreedAhead {
-    std::int64_t block = 0, vxr = 0;
+    std::int64_t block = 0, vxr = 0, vxrFreed = 0;
   } freedAhead;
 };
 
@@ -213,6 +229,11 @@ CDFstatus FlushVxrs(const Ctx<G> &f) {
 // Frees the index record at `at` of `size` bytes, written first as last left.
 template <class G>
 CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
+  if (f.cache && f.cache->freedAhead.vxrFreed == at && at != 0) {
+    f.cache->freedAhead.vxrFreed = 0;
+    f.cache->held.erase(at);
+    return CDF_OK;
+  }
   if (f.cache) {
     if (auto it = f.cache->held.find(at); it != f.cache->held.end()) {
       if (it->second.dirty)
@@ -583,7 +604,7 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
                             int *emptied) {
   const Ctx<G> &f = job.f;
   constexpr std::int64_t kHeader = G::kOffsetWidth + 4;  // the size and type read of each block
-  std::int64_t offsets[MAX_VXR_ENTRIES], sizes[MAX_VXR_ENTRIES], ends[MAX_VXR_ENTRIES];
+  std::int64_t offsets[MAX_VXR_ENTRIES + 1], sizes[MAX_VXR_ENTRIES + 1], ends[MAX_VXR_ENTRIES];
   offsets[0] = block;
   sizes[0] = size;
   ends[0] = v.lastRecs[i];
@@ -605,20 +626,51 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
     ends[n] = entryLast;
     ++n;
   }
-  std::size_t freed = 0;
-  const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, n, &freed);
-  if (freed == 0) return s;
   // The entry whose removal frees the record leaves it in a step of its own: the
   // records above then hold the spans the steps one by one leave before it, which a
   // record freed after it keeps in its bytes. Its block, freed here as that step
-  // would free it (nothing frees or writes in between), is noted for that step.
-  std::size_t removed = freed;
-  if (i == 0 && freed > 1 && freed == static_cast<std::size_t>(v.numUsedEntries)) {
+  // would free it (nothing frees or writes in between), is noted for that step; and
+  // so is the record, freed here too, written first as that step would write it: its
+  // one entry left, as the removals before leave it.
+  const bool ahead = i == 0 && n > 1 && n == static_cast<std::size_t>(v.numUsedEntries);
+  unsigned char image[kVxrMaxBytes<G>];
+  std::int64_t imageBytes = 0;
+  std::size_t frees = n;
+  if (ahead) {
+    Vxr<G> left = v;
+    for (std::size_t m = 0; m + 1 < n; ++m) {
+      const int used = left.numUsedEntries;
+      for (int k = 0; k + 1 < used; ++k) CopySlot<G>(left, k, left, k + 1);
+      SetSlot<G>(left, used - 1, -1, -1, -1);
+      left.numUsedEntries = used - 1;
+    }
+    if (EncodeVxr<G>(left, image, &imageBytes)) {
+      offsets[n] = vxrAt;
+      sizes[n] = v.recordSize;
+      frees = n + 1;
+    }
+  }
+  std::size_t freed = 0;
+  const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, frees, &freed, frees > n ? image : nullptr, imageBytes);
+  if (freed == 0 || IsError(s)) return s;
+  std::size_t removed = std::min(freed, n);
+  if (ahead && freed >= n) {
     --removed;
-    f.cache->freedAhead = {offsets[removed], vxrAt};
+    f.cache->freedAhead = {offsets[removed], vxrAt, freed > n ? vxrAt : 0};
   }
   for (std::size_t m = 0; m < removed; ++m)
     if (CDFstatus t = RemoveEntry<G>(f, head, vxrAt, i, emptied); t != CDF_OK) return t;
+  if (freed > n) {
+    // Its bytes are in the file already: the record stays held for the steps' reads
+    // but is not written again.
+    auto *held = f.cache->held.find(vxrAt) == f.cache->held.end() ? nullptr : &f.cache->held[vxrAt];
+    unsigned char now[kVxrMaxBytes<G>];
+    std::int64_t nowBytes = 0;
+    if (!held || !EncodeVxr<G>(held->image, now, &nowBytes) || nowBytes != imageBytes ||
+        std::memcmp(now, image, static_cast<std::size_t>(imageBytes)) != 0)
+      return CDF_INTERNAL_ERROR;
+    held->dirty = false;
+  }
   *lastDone = static_cast<std::int32_t>(ends[removed - 1]);
   return CDF_OK;
 }
@@ -633,7 +685,7 @@ CDFstatus DeleteFromEntry(Job<G> &job, std::int64_t head, std::int64_t vxrAt, Vx
   const std::int64_t F = std::max(first, entryFirst), L = std::min(last, entryLast);
   if (f.cache && f.cache->freedAhead.block == block && f.cache->freedAhead.vxr == vxrAt) {
     // Freed by the step before, which found it whole in the range.
-    f.cache->freedAhead = {};
+    f.cache->freedAhead.block = f.cache->freedAhead.vxr = 0;  // vxrFreed stays for its free
     *lastDone = static_cast<std::int32_t>(L);
     return RemoveEntry<G>(f, head, vxrAt, i, emptied);
   }
