@@ -415,6 +415,85 @@ TYPED_TEST(RecordDeletion, WholeRangeLeavesTheBytesOfItsSteps) {
   }
 }
 
+// A three-level index whose top chain has two records (3 + 1 entries, so a removed
+// entry travels along it), 4 middles of 2 leaves, each leaf 5 of its 7 slots used by
+// blocks of 10 records, with free records already lying after every third block and a
+// last one before the end of used space: ranges over whole leaves and middles, from
+// and to inside blocks, and everything. One call and the separate steps leave the same
+// bytes (free records, dead bytes of freed index records, renumbered entries).
+TYPED_TEST(RecordDeletion, WholeRangeOverAChainedTopAndFreeSpaceLeavesTheBytesOfItsSteps) {
+  using T = TypeParam;
+  Bytes b = BaseImage<T>(VarShape{});
+  std::int64_t at = static_cast<std::int64_t>(b.size());
+  const std::int64_t top0 = at, top1 = at + T::kUpper;
+  at += 2 * T::kUpper;
+  std::vector<std::int64_t> frees;
+  std::vector<Slot> middles;
+  std::int32_t record = 0;
+  int block = 0;
+  for (int m = 0; m < 4; ++m) {
+    const std::int64_t middle = at;
+    at += T::kUpper;
+    std::vector<Slot> leaves;
+    const std::int32_t middleFirst = record;
+    for (int l = 0; l < 2; ++l) {
+      const std::int64_t leaf = at;
+      at += T::kLeaf;
+      std::vector<Slot> slots;
+      const std::int32_t leafFirst = record;
+      for (int k = 0; k < 5; ++k, record += 10, ++block) {
+        PutBlock<T>(b, at, T::kVvrHeader + 40, 7);
+        FillBlock<T>(b, at, record, record + 9);
+        slots.push_back({record, record + 9, at});
+        at += T::kVvrHeader + 40;
+        if (block % 3 == 2) {
+          frees.push_back(at);
+          at += T::kLinked + 8;
+        }
+      }
+      PutVxr<T>(b, leaf, 7, 0, slots);
+      leaves.push_back({leafFirst, record - 1, leaf});
+    }
+    PutVxr<T>(b, middle, 3, 0, leaves);
+    middles.push_back({middleFirst, record - 1, middle});
+  }
+  frees.push_back(at);
+  at += T::kLinked;
+  PutBlock<T>(b, at, T::kVvrHeader + 4, 7);  // a record of another variable at the end
+  at += T::kVvrHeader + 4;
+  for (std::size_t i = 0; i < frees.size(); ++i)
+    PutUir<T>(b, frees[i], i + 1 < frees.size() ? T::kLinked + 8 : T::kLinked, i + 1 < frees.size() ? frees[i + 1] : 0,
+              i > 0 ? frees[i - 1] : 0);
+  SetUirHead<T>(b, frees.front());
+  PutVxr<T>(b, top0, 3, top1, {middles[0], middles[1], middles[2]});
+  PutVxr<T>(b, top1, 3, 0, {middles[3]});
+  SetVxrHead<T>(b, top0, top1);
+  SetEof<T>(b, at);
+  PutBE(b, VdrAt<T>() + T::kVdrMaxRec, 4, record - 1);
+  const std::pair<std::int32_t, std::int32_t> ranges[] = {{0, 49},   {0, 99},   {0, 204},  {50, 249},
+                                                          {5, 394},  {0, 399},  {120, 130}, {100, 399},
+                                                          {299, 350}};
+  for (const auto &[first, last] : ranges) {
+    for (const int renumber : {0, 1}) {
+      Bytes results[2];
+      for (int way = 0; way < 2; ++way) {
+        Fixture<T> f(b);
+        f.var()->maxRecord = f.var()->lastAllocatedRecord = f.var()->lastWrittenRecord = record - 1;
+        if (way == 0) ASSERT_EQ(DeleteRange<T>(f.cdf(), f.var(), first, last, renumber), CDF_OK);
+        else StepByStep<T>(f.cdf(), f.var(), first, last);
+        results[way] = f.Now();
+        WalkRecords<T>(results[way]);
+        ChainOf<T>(results[way]);
+      }
+      EXPECT_EQ(results[0], results[1]) << first << ".." << last;
+      if (last < record - 1 || first > 0) {  // a standard variable always renumbers
+        EXPECT_EQ(ValuesOf<T>(results[0], VxrHeadOf<T>(results[0])), Model(Initial({{0, record - 1}}), first, last, true))
+            << first << ".." << last;
+      }
+    }
+  }
+}
+
 // Damaged blocks: a block too small for the records its entry names, an entry naming a
 // record of another type, and an index that names itself give the corrupted status
 // with nothing written.
