@@ -632,11 +632,17 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
   // would free it (nothing frees or writes in between), is noted for that step; and
   // so is the record, freed here too, written first as that step would write it: its
   // one entry left, as the removals before leave it.
+  // (Not when the record overlaps the GDR or the VDR's fixed part, which that step
+  // reads before it frees the record.)
   const bool ahead = i == 0 && n > 1 && n == static_cast<std::size_t>(v.numUsedEntries);
+  const auto overlaps = [&](std::int64_t from, std::int64_t bytes) {
+    return vxrAt < from + bytes && from < vxrAt + v.recordSize;
+  };
   unsigned char image[kVxrMaxBytes<G>];
   std::int64_t imageBytes = 0;
   std::size_t frees = n;
-  if (ahead) {
+  if (ahead && !overlaps(f.Gdr(), LayoutOf<G>(Kind::GDR).fixedBytes) &&
+      !overlaps(job.Vdr(), LayoutOf<G>(Kind::VDR).fixedBytes + G::kOldVdrShift)) {
     Vxr<G> left = v;
     for (std::size_t m = 0; m + 1 < n; ++m) {
       const int used = left.numUsedEntries;
@@ -652,7 +658,9 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
   }
   std::size_t freed = 0;
   const CDFstatus s = WasteIrsOf<G>(f.cdf, offsets, sizes, frees, &freed, frees > n ? image : nullptr, imageBytes);
-  if (freed == 0 || IsError(s)) return s;
+  if (freed == 0) return s;
+  // A failed write of the record's bytes leaves it unfreed: the blocks freed before
+  // still leave the record, and the status ends the deletion.
   std::size_t removed = std::min(freed, n);
   if (ahead && freed >= n) {
     --removed;
@@ -660,6 +668,7 @@ CDFstatus DeleteWholeBlocks(Job<G> &job, std::int64_t head, std::int64_t vxrAt, 
   }
   for (std::size_t m = 0; m < removed; ++m)
     if (CDFstatus t = RemoveEntry<G>(f, head, vxrAt, i, emptied); t != CDF_OK) return t;
+  if (IsError(s)) return s;
   if (freed > n) {
     // Its bytes are in the file already: the record stays held for the steps' reads
     // but is not written again.
