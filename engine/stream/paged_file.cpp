@@ -12,6 +12,8 @@
 // and position; the page list is shared.
 #include "engine/stream/paged_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -179,9 +181,106 @@ bool Index(PagedFile *file, CachePage *page, std::int64_t n) {
 CachePage *g_poolHead = nullptr;  // pooled pages, linked through `older`
 std::int64_t g_pagesPooled = 0;   // pages in the pool
 
+// ---- page buffer memory ----
+// Page buffers are carved from chunks of kChunkBytes, aligned to their size and
+// advised to the kernel as huge pages: the buffers of a cache then take a few huge
+// mappings instead of thousands of small ones, so the copies the kernel makes into
+// a buffer that has gone cold miss the TLB far less. A new chunk is mapped only when
+// no chunk has a free slot. A slot given back while its chunk holds others has its
+// memory returned to the system (MADV_DONTNEED), and a chunk left empty is unmapped:
+// what the chunks keep resident stays within the buffers in use and pooled plus one
+// chunk. Without a chunk (no mapping to be had), a buffer is allocated on its own.
+
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+constexpr int kSlotsPerChunk = static_cast<int>(kChunkBytes / static_cast<std::size_t>(kPageBytes));
+static_assert(kSlotsPerChunk >= 1 && kSlotsPerChunk <= 32 &&
+              kChunkBytes % static_cast<std::size_t>(kPageBytes) == 0);
+constexpr std::uint32_t kAllSlots =
+    kSlotsPerChunk == 32 ? 0xFFFFFFFFu : ((std::uint32_t{1} << kSlotsPerChunk) - 1);
+
+// Under the address sanitizer every buffer is allocated on its own, so that it
+// watches the bounds of each page.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuffersFromChunks = false;
+#else
+constexpr bool kBuffersFromChunks = true;
+#endif
+
+struct Chunk {
+  unsigned char *base = nullptr;
+  std::uint32_t freeSlots = 0;  // bit i: slot i is free
+};
+std::unordered_map<std::uintptr_t, Chunk> g_chunks;  // by base address
+Chunk *g_chunkWithRoom = nullptr;                     // a chunk with a free slot, or none
+
+// Maps a new chunk aligned to its size and advises it as huge pages; null on failure.
+unsigned char *MapChunk() {
+  void *raw = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t base = (at + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+  if (base > at) munmap(raw, base - at);
+  const std::uintptr_t end = at + 2 * kChunkBytes;
+  if (end > base + kChunkBytes) munmap(reinterpret_cast<void *>(base + kChunkBytes), end - base - kChunkBytes);
+  madvise(reinterpret_cast<void *>(base), kChunkBytes, MADV_HUGEPAGE);  // advice only
+  return reinterpret_cast<unsigned char *>(base);
+}
+
+// A chunk with a free slot, mapping a new one when none has; null when none can be had.
+Chunk *ChunkWithRoom() {
+  if (g_chunkWithRoom != nullptr && g_chunkWithRoom->freeSlots != 0) return g_chunkWithRoom;
+  g_chunkWithRoom = nullptr;
+  for (auto &entry : g_chunks) {
+    if (entry.second.freeSlots != 0) return g_chunkWithRoom = &entry.second;
+  }
+  unsigned char *base = MapChunk();
+  if (base == nullptr) return nullptr;
+  try {
+    Chunk &chunk = g_chunks[reinterpret_cast<std::uintptr_t>(base)];
+    chunk.base = base;
+    chunk.freeSlots = kAllSlots;
+    return g_chunkWithRoom = &chunk;
+  } catch (const std::bad_alloc &) {
+    munmap(base, kChunkBytes);
+    return nullptr;
+  }
+}
+
+// A page buffer (its bytes unspecified), from a chunk or on its own; null when memory
+// runs out.
+unsigned char *NewPageBuffer() {
+  Chunk *chunk = kBuffersFromChunks ? ChunkWithRoom() : nullptr;
+  if (chunk == nullptr) return static_cast<unsigned char *>(std::aligned_alloc(kBufferAlignment, kPageBytes));
+  const int slot = __builtin_ctz(chunk->freeSlots);
+  chunk->freeSlots &= ~(std::uint32_t{1} << slot);
+  return chunk->base + static_cast<std::size_t>(slot) * static_cast<std::size_t>(kPageBytes);
+}
+
+// Gives a page buffer back: to its chunk (unmapped once empty), or to the allocator.
+void DropPageBuffer(unsigned char *data) {
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(data) & ~(std::uintptr_t{kChunkBytes} - 1);
+  auto it = g_chunks.find(base);
+  if (it == g_chunks.end()) {
+    std::free(data);
+    return;
+  }
+  Chunk &chunk = it->second;
+  const auto slot = static_cast<int>((reinterpret_cast<std::uintptr_t>(data) - base) /
+                                     static_cast<std::uintptr_t>(kPageBytes));
+  chunk.freeSlots |= std::uint32_t{1} << slot;
+  if (chunk.freeSlots == kAllSlots) {
+    if (g_chunkWithRoom == &chunk) g_chunkWithRoom = nullptr;
+    munmap(chunk.base, kChunkBytes);
+    g_chunks.erase(it);
+    return;
+  }
+  madvise(data, static_cast<std::size_t>(kPageBytes), MADV_DONTNEED);
+  if (g_chunkWithRoom == nullptr) g_chunkWithRoom = &chunk;
+}
+
 // Gives a page buffer back to the system.
 void FreePageBuffer(CachePage *page) {
-  std::free(page->data);
+  DropPageBuffer(page->data);
   delete page;
 }
 
@@ -335,7 +434,7 @@ CachePage *AllocatePage() {
   }
   auto *page = new (std::nothrow) CachePage;
   if (page == nullptr) return nullptr;
-  page->data = static_cast<unsigned char *>(std::aligned_alloc(kBufferAlignment, kPageBytes));
+  page->data = NewPageBuffer();
   if (page->data == nullptr) {
     delete page;
     return nullptr;
