@@ -105,6 +105,71 @@ TEST_F(PagePoolTest, TransfersStartingAndEndingInsidePagesKeepEveryByte) {
   EXPECT_TRUE(FileBytes(Path("a")) == data);
 }
 
+// Page buffers are carved from shared blocks of memory: the buffers of pages held at
+// once never overlap, a buffer given back (the budget leaving the pool no room) takes
+// none of the bytes of the pages still held with it, and a buffer given back and taken
+// again holds none of its old bytes where the file gives the new page none.
+TEST_F(PagePoolTest, BuffersOfPagesHeldAtOnceNeverShareBytes) {
+  // 40 pages of a file, each brought in by two reads of its halves and so held in the
+  // cache; a copy of the bytes at the file's end tells a cached byte from a reread one.
+  std::vector<unsigned char> data = Pattern(40 * P, 11);
+  WriteFile(Path("a"), data);
+  PagedFile *s = V_open64(Path("a").c_str(), "r");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(V_setcache64(s, 40), 0);
+  std::vector<unsigned char> back(data.size());
+  for (std::int64_t half = 0; half < 80; ++half) {
+    ASSERT_EQ(V_read64(back.data() + half * (P / 2), 1, P / 2, s), static_cast<std::size_t>(P / 2));
+  }
+  ASSERT_EQ(s->numPages, 40);
+  ASSERT_EQ(s->pageIns, 40);
+  ASSERT_TRUE(back == data) << "two held pages share bytes";
+
+  // Keep 5 pages spread over the buffers (made most recently used by a byte read of
+  // each); the budget leaves the pool room for 3 of the 35 given back, the other 32
+  // return to the system while their neighbours are still held.
+  const std::int64_t keep[] = {3, 11, 19, 26, 34};
+  unsigned char byte = 0;
+  for (std::int64_t page : keep) {
+    ASSERT_EQ(V_seek64(s, page * P, 0), 0);
+    ASSERT_EQ(V_read64(&byte, 1, 1, s), 1u);
+  }
+  testing::SetPageBudget(8);
+  ASSERT_EQ(V_setcache64(s, 5), 0);
+  EXPECT_EQ(PagesPooled(), 3);
+  auto keptPagesHold = [&] {
+    const std::int64_t pageIns = s->pageIns;
+    for (std::int64_t page : keep) {
+      std::vector<unsigned char> got(static_cast<std::size_t>(P));
+      if (V_seek64(s, page * P, 0) != 0 || V_read64(got.data(), 1, got.size(), s) != got.size()) return false;
+      if (!std::equal(got.begin(), got.end(), data.begin() + page * P)) return false;
+    }
+    return s->pageIns == pageIns && s->blockReads == 40;
+  };
+  EXPECT_TRUE(keptPagesHold()) << "a held page lost bytes";
+
+  // A new file takes 20 pages, for 10 bytes in the middle of each: the pool's, then
+  // buffers given back before. Every other byte of the file is zero.
+  testing::SetPageBudget(0);
+  PagedFile *f = V_open64(Path("new").c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 20), 0);
+  std::vector<unsigned char> piece = Pattern(10, 12);
+  std::vector<unsigned char> expected(static_cast<std::size_t>(20 * P), 0);
+  for (std::int64_t page = 0; page < 20; ++page) {
+    ASSERT_EQ(V_seek64(f, page * P + P / 2, 0), 0);
+    ASSERT_EQ(V_write64(piece.data(), 1, piece.size(), f), piece.size());
+    std::copy(piece.begin(), piece.end(), expected.begin() + page * P + P / 2);
+  }
+  ASSERT_EQ(f->numPages, 20);
+  ASSERT_EQ(V_seek64(f, 20 * P - 1, 0), 0);
+  ASSERT_EQ(V_write64(expected.data(), 1, 1, f), 1u);
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  EXPECT_TRUE(FileBytes(Path("new")) == expected) << "a byte of an earlier page reached the file";
+  EXPECT_TRUE(keptPagesHold()) << "a held page changed";
+  ASSERT_EQ(V_close64(s, nullptr, nullptr), 0);
+}
+
 // Pages in use and pooled together never pass the page budget; a lower budget trims
 // the pool at once.
 TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
