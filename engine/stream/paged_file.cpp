@@ -586,6 +586,40 @@ bool ReadPagesDirect(PagedFile *file, const Family &fam, std::int64_t n, std::in
   return true;
 }
 
+// Reads `pages` whole uncached pages from page n straight into out, as ReadPagesDirect,
+// and, when the transfer goes on with `after` bytes (less than a page) of the page that
+// follows and that page is not cached, brings that page in too, in the same system call
+// (the run's bytes and the page's are contiguous in the file): its buffer is read whole
+// and *tail is the page, at the head, for the caller to copy the bytes out of. It counts
+// the disk reads and the page-in as the two transfers would. Otherwise *tail is null and
+// only the run is read. False when a read fails (no page is then brought in).
+bool ReadRunThenPageIn(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t pages,
+                       std::int64_t after, unsigned char *out, CachePage **tail) {
+  *tail = nullptr;
+  const std::int64_t start = n * kPageBytes, bytes = pages * kPageBytes;
+  const std::int64_t next = n + pages;
+  const bool together = after > 0 && after < kPageBytes && file->scatteredReads == 0 &&
+                        file->stream != nullptr && file->*fam.diskLength >= start + bytes &&
+                        BytesOnDisk(file, fam, next) > 0 &&
+                        file->pageIndex.find(next) == file->pageIndex.end();
+  if (!together) return ReadPagesDirect(file, fam, n, pages, out);
+  const std::int64_t onDisk = BytesOnDisk(file, fam, next);
+  CachePage *page = TakePage(file, fam, next, 0, onDisk);
+  if (page == nullptr) return ReadPagesDirect(file, fam, n, pages, out);
+  std::int64_t blocks = 0;
+  const auto runBytes = static_cast<std::size_t>(bytes), pageBytes = static_cast<std::size_t>(onDisk);
+  if (!Transfer(runBytes + pageBytes, &blocks, [&] {
+        return IoReadAtInTwo(file->stream, start, out, runBytes, page->data, pageBytes);
+      })) {
+    ReleasePage(file, page);
+    return false;
+  }
+  file->blockReads += pages + 1;
+  ++file->pageIns;
+  *tail = page;
+  return true;
+}
+
 // ---- operations, parameterised by family ----
 
 bool ItemArgsValid(std::size_t itemSize, std::size_t itemCount) {
@@ -618,9 +652,14 @@ std::size_t Read(const Family &fam, void *buffer, std::size_t itemSize, std::siz
     if (page == nullptr) {
       if (piece == kPageBytes) {
         piece = UncachedRun(file, pageNumber, remaining) * kPageBytes;
-        if (!ReadPagesDirect(file, fam, pageNumber, piece / kPageBytes, out)) {
+        CachePage *tail = nullptr;
+        if (!ReadRunThenPageIn(file, fam, pageNumber, piece / kPageBytes, remaining - piece, out, &tail)) {
           file->error = 1;
           return 0;
+        }
+        if (tail != nullptr) {
+          std::memcpy(out + piece, tail->data, static_cast<std::size_t>(remaining - piece));
+          piece = remaining;
         }
       } else {
         Scattered side = file->scatteredReads != 0

@@ -170,6 +170,65 @@ TEST_F(PagePoolTest, BuffersOfPagesHeldAtOnceNeverShareBytes) {
   ASSERT_EQ(V_close64(s, nullptr, nullptr), 0);
 }
 
+// A read that runs over whole uncached pages into part of the next page reads that page
+// whole into the cache in the same system call: the caller gets every byte, the page
+// holds its own (zeros past the bytes on disk, whatever its buffer held before), and the
+// counters are those of a run and a page-in. A failed read brings no page in.
+TEST_F(PagePoolTest, ARunEndingInsideAPageBringsThatPageInWithIt) {
+  struct Case {
+    const char *name;
+    std::int64_t onDisk;  // bytes of the file on disk
+    std::int64_t length;  // its logical length (bytes past the disk only reserved)
+    std::int64_t from, to;  // the read
+  };
+  for (const Case &c : {Case{"page on disk", 6 * P, 6 * P, P, 4 * P + 1000},
+                        Case{"page partly on disk", 3 * P + 100, 4 * P, 0, 3 * P + 1000},
+                        Case{"ends a byte into the page", 5 * P, 5 * P, 2 * P, 4 * P + 1}}) {
+    SCOPED_TRACE(c.name);
+    PoolDirtyPages(4);
+    std::vector<unsigned char> data = Pattern(c.onDisk, 13);
+    WriteFile(Path("a"), data);
+    std::vector<unsigned char> model = data;
+    model.resize(static_cast<std::size_t>(c.length), 0);
+    PagedFile *f = V_open64(Path("a").c_str(), "r+");  // the close extends it to its length
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(V_setcache64(f, 300), 0);
+    f->length64 = c.length;
+    testing::ClearIoFailures();
+    std::vector<unsigned char> back(static_cast<std::size_t>(c.to - c.from));
+    ASSERT_EQ(V_seek64(f, c.from, 0), 0);
+    ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), model.begin() + c.from));
+    const std::int64_t last = (c.to - 1) / P;
+    EXPECT_EQ(f->pageIns, 1);
+    EXPECT_EQ(f->blockReads, last - c.from / P + 1) << "one per page";
+    EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1);
+    ASSERT_EQ(f->numPages, 1);
+    EXPECT_EQ(f->mruPage->pageNumber, last);
+    // The rest of the last page comes from the cache.
+    std::vector<unsigned char> rest(static_cast<std::size_t>(std::min((last + 1) * P, c.length) - last * P));
+    ASSERT_EQ(V_seek64(f, last * P, 0), 0);
+    ASSERT_EQ(V_read64(rest.data(), 1, rest.size(), f), rest.size());
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), model.begin() + last * P));
+    EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1) << "served from the cache";
+    ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  }
+  // Every try of the one transfer fails: nothing is cached, the stream is in error.
+  WriteFile(Path("b"), Pattern(4 * P, 14));
+  PagedFile *f = V_open64(Path("b").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kRead, 1, 5);
+  std::vector<unsigned char> back(static_cast<std::size_t>(2 * P + 10));
+  EXPECT_EQ(V_read64(back.data(), 1, back.size(), f), 0u);
+  EXPECT_EQ(f->error, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 5) << "tried five times";
+  EXPECT_EQ(f->numPages, 0) << "no page brought in";
+  EXPECT_EQ(f->pageIns, 0);
+  testing::ClearIoFailures();
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
 // Pages in use and pooled together never pass the page budget; a lower budget trims
 // the pool at once.
 TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
