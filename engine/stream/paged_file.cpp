@@ -25,6 +25,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/testing.h"
 #include "engine/stream/file_io.h"
@@ -40,7 +41,34 @@ struct SideBlocks {
   std::uint64_t stamp = 0;  // the stream's contentStamp the blocks were read under
 };
 
-void SideBlocksDeleter::operator()(SideBlocks *blocks) const { delete blocks; }
+namespace {
+
+// Side block buffers given back, kept for the next stream read in scattered pieces (at
+// most kMaxSpareSideBlocks, 4 MiB), so that each validation does not allocate and fault
+// in its blocks afresh.
+constexpr std::size_t kMaxSpareSideBlocks = 1024;
+std::vector<std::unique_ptr<unsigned char[]>> g_spareSideBlocks;
+
+// Empties the blocks, keeping their buffers as spares while there is room.
+void RecycleSideBlocks(SideBlocks *side) {
+  for (auto &entry : side->blocks) {
+    if (g_spareSideBlocks.size() >= kMaxSpareSideBlocks) break;
+    try {
+      g_spareSideBlocks.push_back(std::move(entry.second));
+    } catch (const std::bad_alloc &) {
+      break;
+    }
+  }
+  side->blocks.clear();
+  side->pages.clear();
+}
+
+}  // namespace
+
+void SideBlocksDeleter::operator()(SideBlocks *blocks) const {
+  RecycleSideBlocks(blocks);
+  delete blocks;
+}
 
 namespace {
 
@@ -548,18 +576,20 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
     SideBlocks &side = *file->sideBlocks;
     if (side.stamp != file->contentStamp) {
       // Bytes changed since the blocks were read: none of them is trusted.
-      side.blocks.clear();
-      side.pages.clear();
+      RecycleSideBlocks(&side);
       side.stamp = file->contentStamp;
     }
     auto it = side.blocks.find(key);
     if (it == side.blocks.end()) {
       if (side.pages.count(n) != 0) return Scattered::kNotServed;
-      if (side.blocks.size() >= kMaxSideBlocks) {
-        side.blocks.clear();
-        side.pages.clear();
+      if (side.blocks.size() >= kMaxSideBlocks) RecycleSideBlocks(&side);
+      std::unique_ptr<unsigned char[]> block;
+      if (!g_spareSideBlocks.empty()) {
+        block = std::move(g_spareSideBlocks.back());
+        g_spareSideBlocks.pop_back();
+      } else {
+        block.reset(new unsigned char[static_cast<std::size_t>(kSideBlockBytes)]);
       }
-      std::unique_ptr<unsigned char[]> block(new unsigned char[static_cast<std::size_t>(bytes)]);
       const std::int64_t onDisk = std::clamp<std::int64_t>(file->*fam.diskLength - key, 0, bytes);
       if (onDisk > 0 && !DiskRead(file, key, block.get(), static_cast<std::size_t>(onDisk))) {
         return Scattered::kFailed;

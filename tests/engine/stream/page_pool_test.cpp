@@ -318,6 +318,46 @@ TEST_F(PagePoolTest, ScatteredReadsGiveTheBytesOfTheCache) {
   ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
 }
 
+// The buffers of side blocks are kept for the next stream read in scattered pieces: a
+// block read into one again holds the new file's bytes, and zeros where that file has
+// none on disk, never the bytes an earlier stream left in it.
+TEST_F(PagePoolTest, SideBlocksOfAnEarlierStreamLeaveNoBytesBehind) {
+  auto scatteredRead = [](PagedFile *f, std::int64_t at, std::size_t bytes) {
+    std::vector<unsigned char> got(bytes);
+    ScatteredReads scattered(f);
+    if (V_seek64(f, at, 0) != 0 || V_read64(got.data(), 1, got.size(), f) != got.size()) got.clear();
+    return got;
+  };
+  // An earlier stream fills blocks at offsets 0, 2048 and 4096 of three pages.
+  std::vector<unsigned char> first = Pattern(3 * P, 15);
+  WriteFile(Path("first"), first);
+  PagedFile *f = V_open64(Path("first").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  for (std::int64_t page = 0; page < 3; ++page) {
+    for (std::int64_t at : {std::int64_t{8}, std::int64_t{2048 + 8}, std::int64_t{4096 + 8}}) {
+      ASSERT_FALSE(scatteredRead(f, page * P + at, 8).empty());
+    }
+  }
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  // A file of 1000 bytes, 3 pages long, the rest only reserved: every byte past the
+  // 1000 on disk reads as zero, in the block that holds the end of the disk and after.
+  std::vector<unsigned char> second = Pattern(1000, 16);
+  WriteFile(Path("second"), second);
+  f = V_open64(Path("second").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  f->length64 = 3 * P;
+  std::vector<unsigned char> model = second;
+  model.resize(static_cast<std::size_t>(3 * P), 0);
+  for (std::int64_t at : {std::int64_t{990}, std::int64_t{1500}, std::int64_t{2048 + 100}, P + 8, 2 * P + 4096}) {
+    SCOPED_TRACE(at);
+    std::vector<unsigned char> got = scatteredRead(f, at, 20);
+    ASSERT_EQ(got.size(), 20u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + at));
+  }
+  EXPECT_EQ(f->pageIns, 0) << "every piece came from a side block";
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
 // A block read that fails fails the read, tried as any transfer is.
 TEST_F(PagePoolTest, AFailedScatteredReadSetsTheErrorFlag) {
   WriteFile(Path("a"), Pattern(3 * P, 10));
