@@ -622,7 +622,8 @@ bool ReadPagesDirect(PagedFile *file, const Family &fam, std::int64_t n, std::in
 // (the run's bytes and the page's are contiguous in the file): its buffer is read whole
 // and *tail is the page, at the head, for the caller to copy the bytes out of. It counts
 // the disk reads and the page-in as the two transfers would. Otherwise *tail is null and
-// only the run is read. False when a read fails (no page is then brought in).
+// only the run is read. False when a read fails or the page cannot be taken (no page
+// is then brought in).
 bool ReadRunThenPageIn(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t pages,
                        std::int64_t after, unsigned char *out, CachePage **tail) {
   *tail = nullptr;
@@ -634,8 +635,9 @@ bool ReadRunThenPageIn(PagedFile *file, const Family &fam, std::int64_t n, std::
                         file->pageIndex.find(next) == file->pageIndex.end();
   if (!together) return ReadPagesDirect(file, fam, n, pages, out);
   const std::int64_t onDisk = BytesOnDisk(file, fam, next);
+  // A page that cannot be taken fails the read, as the page-in after the run would.
   CachePage *page = TakePage(file, fam, next, 0, onDisk);
-  if (page == nullptr) return ReadPagesDirect(file, fam, n, pages, out);
+  if (page == nullptr) return false;
   std::int64_t blocks = 0;
   const auto runBytes = static_cast<std::size_t>(bytes), pageBytes = static_cast<std::size_t>(onDisk);
   if (!Transfer(runBytes + pageBytes, &blocks, [&] {

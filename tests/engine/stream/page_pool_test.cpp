@@ -227,6 +227,25 @@ TEST_F(PagePoolTest, ARunEndingInsideAPageBringsThatPageInWithIt) {
   EXPECT_EQ(f->pageIns, 0);
   testing::ClearIoFailures();
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+
+  // The only page of the cache is dirty and cannot be written out to make room: the
+  // read fails once that write has been tried five times, and reads nothing.
+  f = V_open64(Path("b").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 1), 0);
+  ASSERT_EQ(V_seek64(f, 3 * P + 5, 0), 0);
+  ASSERT_EQ(V_write64(back.data(), 1, 10, f), 10u);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 100);
+  ASSERT_EQ(V_seek64(f, 0, 0), 0);
+  EXPECT_EQ(V_read64(back.data(), 1, back.size(), f), 0u);
+  EXPECT_EQ(f->error, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kWrite), 5) << "the write-out tried five times, once";
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 0);
+  testing::ClearIoFailures();
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0) << "the dirty page still goes out at the close";
+  std::vector<unsigned char> disk = FileBytes(Path("b"));
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + 10, disk.begin() + 3 * P + 5));
 }
 
 // Pages in use and pooled together never pass the page budget; a lower budget trims
