@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,39 @@ IoAt IoReadAt(std::FILE *stream, std::int64_t offset, void *buffer, std::size_t 
     at += got;
     offset += got;
     bytes -= static_cast<std::size_t>(got);
+  }
+  return IoAt::kDone;
+}
+
+IoAt IoReadAtInTwo(std::FILE *stream, std::int64_t offset, void *first, std::size_t firstBytes,
+                   void *second, std::size_t secondBytes) {
+  if (Injected(IoOp::kSeek)) return IoAt::kSeekFailed;
+  if (offset < 0) return IoAt::kSeekFailed;
+  if (Injected(IoOp::kRead)) return IoAt::kMoveFailed;
+  const int fd = fileno(stream);
+  iovec pieces[2] = {{first, firstBytes}, {second, secondBytes}};
+  iovec *at = pieces;
+  int left = 2;
+  while (left > 0) {
+    if (at->iov_len == 0) {
+      ++at;
+      --left;
+      continue;
+    }
+    const ssize_t got = preadv(fd, at, left, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return IoAt::kMoveFailed;  // an error, or the end of the file first
+    offset += got;
+    auto moved = static_cast<std::size_t>(got);
+    while (left > 0 && moved >= at->iov_len) {
+      moved -= at->iov_len;
+      ++at;
+      --left;
+    }
+    if (left > 0) {
+      at->iov_base = static_cast<char *>(at->iov_base) + moved;
+      at->iov_len -= moved;
+    }
   }
   return IoAt::kDone;
 }

@@ -44,6 +44,11 @@ enum class IoAt { kDone, kSeekFailed, kMoveFailed };
 // position as it was; the seam counts it as a seek and then a read, as IoSeek + IoRead.
 // The stream must hold no buffered data (the streams this file opens are unbuffered).
 IoAt IoReadAt(std::FILE *stream, std::int64_t offset, void *buffer, std::size_t bytes);
+// Reads exactly firstBytes into first and then the secondBytes that follow them in the
+// file into second, from offset on, in one system call where it moves them all (preadv);
+// counted by the seam as one seek and one read, as IoReadAt.
+IoAt IoReadAtInTwo(std::FILE *stream, std::int64_t offset, void *first, std::size_t firstBytes,
+                   void *second, std::size_t secondBytes);
 // Writes exactly bytes at offset (pwrite), counted as a seek and then a write.
 IoAt IoWriteAt(std::FILE *stream, std::int64_t offset, const void *buffer, std::size_t bytes);
 // Flushes the stdio stream; false on failure.

@@ -12,6 +12,8 @@
 // and position; the page list is shared.
 #include "engine/stream/paged_file.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -23,6 +25,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/testing.h"
 #include "engine/stream/file_io.h"
@@ -38,7 +41,34 @@ struct SideBlocks {
   std::uint64_t stamp = 0;  // the stream's contentStamp the blocks were read under
 };
 
-void SideBlocksDeleter::operator()(SideBlocks *blocks) const { delete blocks; }
+namespace {
+
+// Side block buffers given back, kept for the next stream read in scattered pieces (at
+// most kMaxSpareSideBlocks, 4 MiB), so that each validation does not allocate and fault
+// in its blocks afresh.
+constexpr std::size_t kMaxSpareSideBlocks = 1024;
+std::vector<std::unique_ptr<unsigned char[]>> g_spareSideBlocks;
+
+// Empties the blocks, keeping their buffers as spares while there is room.
+void RecycleSideBlocks(SideBlocks *side) {
+  for (auto &entry : side->blocks) {
+    if (g_spareSideBlocks.size() >= kMaxSpareSideBlocks) break;
+    try {
+      g_spareSideBlocks.push_back(std::move(entry.second));
+    } catch (const std::bad_alloc &) {
+      break;
+    }
+  }
+  side->blocks.clear();
+  side->pages.clear();
+}
+
+}  // namespace
+
+void SideBlocksDeleter::operator()(SideBlocks *blocks) const {
+  RecycleSideBlocks(blocks);
+  delete blocks;
+}
 
 namespace {
 
@@ -179,9 +209,106 @@ bool Index(PagedFile *file, CachePage *page, std::int64_t n) {
 CachePage *g_poolHead = nullptr;  // pooled pages, linked through `older`
 std::int64_t g_pagesPooled = 0;   // pages in the pool
 
+// ---- page buffer memory ----
+// Page buffers are carved from chunks of kChunkBytes, aligned to their size and
+// advised to the kernel as huge pages: the buffers of a cache then take a few huge
+// mappings instead of thousands of small ones, so the copies the kernel makes into
+// a buffer that has gone cold miss the TLB far less. A new chunk is mapped only when
+// no chunk has a free slot. A slot given back while its chunk holds others has its
+// memory returned to the system (MADV_DONTNEED), and a chunk left empty is unmapped:
+// what the chunks keep resident stays within the buffers in use and pooled plus one
+// chunk. Without a chunk (no mapping to be had), a buffer is allocated on its own.
+
+constexpr std::size_t kChunkBytes = std::size_t{2} << 20;
+constexpr int kSlotsPerChunk = static_cast<int>(kChunkBytes / static_cast<std::size_t>(kPageBytes));
+static_assert(kSlotsPerChunk >= 1 && kSlotsPerChunk <= 32 &&
+              kChunkBytes % static_cast<std::size_t>(kPageBytes) == 0);
+constexpr std::uint32_t kAllSlots =
+    kSlotsPerChunk == 32 ? 0xFFFFFFFFu : ((std::uint32_t{1} << kSlotsPerChunk) - 1);
+
+// Under the address sanitizer every buffer is allocated on its own, so that it
+// watches the bounds of each page.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBuffersFromChunks = false;
+#else
+constexpr bool kBuffersFromChunks = true;
+#endif
+
+struct Chunk {
+  unsigned char *base = nullptr;
+  std::uint32_t freeSlots = 0;  // bit i: slot i is free
+};
+std::unordered_map<std::uintptr_t, Chunk> g_chunks;  // by base address
+Chunk *g_chunkWithRoom = nullptr;                     // a chunk with a free slot, or none
+
+// Maps a new chunk aligned to its size and advises it as huge pages; null on failure.
+unsigned char *MapChunk() {
+  void *raw = mmap(nullptr, 2 * kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto at = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t base = (at + kChunkBytes - 1) & ~(std::uintptr_t{kChunkBytes} - 1);
+  if (base > at) munmap(raw, base - at);
+  const std::uintptr_t end = at + 2 * kChunkBytes;
+  if (end > base + kChunkBytes) munmap(reinterpret_cast<void *>(base + kChunkBytes), end - base - kChunkBytes);
+  madvise(reinterpret_cast<void *>(base), kChunkBytes, MADV_HUGEPAGE);  // advice only
+  return reinterpret_cast<unsigned char *>(base);
+}
+
+// A chunk with a free slot, mapping a new one when none has; null when none can be had.
+Chunk *ChunkWithRoom() {
+  if (g_chunkWithRoom != nullptr && g_chunkWithRoom->freeSlots != 0) return g_chunkWithRoom;
+  g_chunkWithRoom = nullptr;
+  for (auto &entry : g_chunks) {
+    if (entry.second.freeSlots != 0) return g_chunkWithRoom = &entry.second;
+  }
+  unsigned char *base = MapChunk();
+  if (base == nullptr) return nullptr;
+  try {
+    Chunk &chunk = g_chunks[reinterpret_cast<std::uintptr_t>(base)];
+    chunk.base = base;
+    chunk.freeSlots = kAllSlots;
+    return g_chunkWithRoom = &chunk;
+  } catch (const std::bad_alloc &) {
+    munmap(base, kChunkBytes);
+    return nullptr;
+  }
+}
+
+// A page buffer (its bytes unspecified), from a chunk or on its own; null when memory
+// runs out.
+unsigned char *NewPageBuffer() {
+  Chunk *chunk = kBuffersFromChunks ? ChunkWithRoom() : nullptr;
+  if (chunk == nullptr) return static_cast<unsigned char *>(std::aligned_alloc(kBufferAlignment, kPageBytes));
+  const int slot = __builtin_ctz(chunk->freeSlots);
+  chunk->freeSlots &= ~(std::uint32_t{1} << slot);
+  return chunk->base + static_cast<std::size_t>(slot) * static_cast<std::size_t>(kPageBytes);
+}
+
+// Gives a page buffer back: to its chunk (unmapped once empty), or to the allocator.
+void DropPageBuffer(unsigned char *data) {
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(data) & ~(std::uintptr_t{kChunkBytes} - 1);
+  auto it = g_chunks.find(base);
+  if (it == g_chunks.end()) {
+    std::free(data);
+    return;
+  }
+  Chunk &chunk = it->second;
+  const auto slot = static_cast<int>((reinterpret_cast<std::uintptr_t>(data) - base) /
+                                     static_cast<std::uintptr_t>(kPageBytes));
+  chunk.freeSlots |= std::uint32_t{1} << slot;
+  if (chunk.freeSlots == kAllSlots) {
+    if (g_chunkWithRoom == &chunk) g_chunkWithRoom = nullptr;
+    munmap(chunk.base, kChunkBytes);
+    g_chunks.erase(it);
+    return;
+  }
+  madvise(data, static_cast<std::size_t>(kPageBytes), MADV_DONTNEED);
+  if (g_chunkWithRoom == nullptr) g_chunkWithRoom = &chunk;
+}
+
 // Gives a page buffer back to the system.
 void FreePageBuffer(CachePage *page) {
-  std::free(page->data);
+  DropPageBuffer(page->data);
   delete page;
 }
 
@@ -335,7 +462,7 @@ CachePage *AllocatePage() {
   }
   auto *page = new (std::nothrow) CachePage;
   if (page == nullptr) return nullptr;
-  page->data = static_cast<unsigned char *>(std::aligned_alloc(kBufferAlignment, kPageBytes));
+  page->data = NewPageBuffer();
   if (page->data == nullptr) {
     delete page;
     return nullptr;
@@ -449,18 +576,20 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
     SideBlocks &side = *file->sideBlocks;
     if (side.stamp != file->contentStamp) {
       // Bytes changed since the blocks were read: none of them is trusted.
-      side.blocks.clear();
-      side.pages.clear();
+      RecycleSideBlocks(&side);
       side.stamp = file->contentStamp;
     }
     auto it = side.blocks.find(key);
     if (it == side.blocks.end()) {
       if (side.pages.count(n) != 0) return Scattered::kNotServed;
-      if (side.blocks.size() >= kMaxSideBlocks) {
-        side.blocks.clear();
-        side.pages.clear();
+      if (side.blocks.size() >= kMaxSideBlocks) RecycleSideBlocks(&side);
+      std::unique_ptr<unsigned char[]> block;
+      if (!g_spareSideBlocks.empty()) {
+        block = std::move(g_spareSideBlocks.back());
+        g_spareSideBlocks.pop_back();
+      } else {
+        block.reset(new unsigned char[static_cast<std::size_t>(kSideBlockBytes)]);
       }
-      std::unique_ptr<unsigned char[]> block(new unsigned char[static_cast<std::size_t>(bytes)]);
       const std::int64_t onDisk = std::clamp<std::int64_t>(file->*fam.diskLength - key, 0, bytes);
       if (onDisk > 0 && !DiskRead(file, key, block.get(), static_cast<std::size_t>(onDisk))) {
         return Scattered::kFailed;
@@ -484,6 +613,42 @@ bool ReadPagesDirect(PagedFile *file, const Family &fam, std::int64_t n, std::in
   std::int64_t onDisk = std::clamp<std::int64_t>(file->*fam.diskLength - start, 0, bytes);
   if (onDisk > 0 && !DiskRead(file, start, out, static_cast<std::size_t>(onDisk))) return false;
   std::memset(out + onDisk, 0, static_cast<std::size_t>(bytes - onDisk));
+  return true;
+}
+
+// Reads `pages` whole uncached pages from page n straight into out, as ReadPagesDirect,
+// and, when the transfer goes on with `after` bytes (less than a page) of the page that
+// follows and that page is not cached, brings that page in too, in the same system call
+// (the run's bytes and the page's are contiguous in the file): its buffer is read whole
+// and *tail is the page, at the head, for the caller to copy the bytes out of. It counts
+// the disk reads and the page-in as the two transfers would. Otherwise *tail is null and
+// only the run is read. False when a read fails or the page cannot be taken (no page
+// is then brought in).
+bool ReadRunThenPageIn(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t pages,
+                       std::int64_t after, unsigned char *out, CachePage **tail) {
+  *tail = nullptr;
+  const std::int64_t start = n * kPageBytes, bytes = pages * kPageBytes;
+  const std::int64_t next = n + pages;
+  const bool together = after > 0 && after < kPageBytes && file->scatteredReads == 0 &&
+                        file->stream != nullptr && file->*fam.diskLength >= start + bytes &&
+                        BytesOnDisk(file, fam, next) > 0 &&
+                        file->pageIndex.find(next) == file->pageIndex.end();
+  if (!together) return ReadPagesDirect(file, fam, n, pages, out);
+  const std::int64_t onDisk = BytesOnDisk(file, fam, next);
+  // A page that cannot be taken fails the read, as the page-in after the run would.
+  CachePage *page = TakePage(file, fam, next, 0, onDisk);
+  if (page == nullptr) return false;
+  std::int64_t blocks = 0;
+  const auto runBytes = static_cast<std::size_t>(bytes), pageBytes = static_cast<std::size_t>(onDisk);
+  if (!Transfer(runBytes + pageBytes, &blocks, [&] {
+        return IoReadAtInTwo(file->stream, start, out, runBytes, page->data, pageBytes);
+      })) {
+    ReleasePage(file, page);
+    return false;
+  }
+  file->blockReads += pages + 1;
+  ++file->pageIns;
+  *tail = page;
   return true;
 }
 
@@ -519,9 +684,14 @@ std::size_t Read(const Family &fam, void *buffer, std::size_t itemSize, std::siz
     if (page == nullptr) {
       if (piece == kPageBytes) {
         piece = UncachedRun(file, pageNumber, remaining) * kPageBytes;
-        if (!ReadPagesDirect(file, fam, pageNumber, piece / kPageBytes, out)) {
+        CachePage *tail = nullptr;
+        if (!ReadRunThenPageIn(file, fam, pageNumber, piece / kPageBytes, remaining - piece, out, &tail)) {
           file->error = 1;
           return 0;
+        }
+        if (tail != nullptr) {
+          std::memcpy(out + piece, tail->data, static_cast<std::size_t>(remaining - piece));
+          piece = remaining;
         }
       } else {
         Scattered side = file->scatteredReads != 0

@@ -131,6 +131,30 @@ TEST_F(FileIoTest, PositionedTransfersCountAsSeekAndMoveAndKeepThePosition) {
   ASSERT_TRUE(IoClose(f));
 }
 
+// A positioned read into two buffers: the bytes from the offset fill the first, those
+// after them the second; one seek and one read for the seam; a file that ends before
+// both are full fails the read.
+TEST_F(FileIoTest, APositionedReadInTwoFillsBothPiecesInFileOrder) {
+  bool taken = false;
+  std::FILE *f = IoCreateExclusive((dir_ + "/two").c_str(), &taken);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(IoWriteAt(f, 0, "0123456789", 10), IoAt::kDone);
+  testing::ClearIoFailures();
+  char a[4] = {}, b[5] = {};
+  EXPECT_EQ(IoReadAtInTwo(f, 1, a, 4, b, 5), IoAt::kDone);
+  EXPECT_EQ(std::string(a, 4), "1234");
+  EXPECT_EQ(std::string(b, 5), "56789");
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kSeek), 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1);
+  EXPECT_EQ(IoReadAtInTwo(f, 7, a, 0, b, 3), IoAt::kDone) << "an empty first piece";
+  EXPECT_EQ(std::string(b, 3), "789");
+  EXPECT_EQ(IoReadAtInTwo(f, 2, a, 4, b, 5), IoAt::kMoveFailed) << "the file ends a byte short";
+  EXPECT_EQ(IoReadAtInTwo(f, -1, a, 1, b, 1), IoAt::kSeekFailed);
+  testing::FailIoNth(testing::IoOp::kRead, 1);
+  EXPECT_EQ(IoReadAtInTwo(f, 0, a, 1, b, 1), IoAt::kMoveFailed);
+  ASSERT_TRUE(IoClose(f));
+}
+
 // What a rewrite asks of the platform: the target a chain of links leads to, the
 // file's facts, the new file given owner, group and mode, and which sticky
 // directories let another file take a name. The new calls are counted by the seam.

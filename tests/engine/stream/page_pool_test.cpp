@@ -105,6 +105,149 @@ TEST_F(PagePoolTest, TransfersStartingAndEndingInsidePagesKeepEveryByte) {
   EXPECT_TRUE(FileBytes(Path("a")) == data);
 }
 
+// Page buffers are carved from shared blocks of memory: the buffers of pages held at
+// once never overlap, a buffer given back (the budget leaving the pool no room) takes
+// none of the bytes of the pages still held with it, and a buffer given back and taken
+// again holds none of its old bytes where the file gives the new page none.
+TEST_F(PagePoolTest, BuffersOfPagesHeldAtOnceNeverShareBytes) {
+  // 40 pages of a file, each brought in by two reads of its halves and so held in the
+  // cache; a copy of the bytes at the file's end tells a cached byte from a reread one.
+  std::vector<unsigned char> data = Pattern(40 * P, 11);
+  WriteFile(Path("a"), data);
+  PagedFile *s = V_open64(Path("a").c_str(), "r");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(V_setcache64(s, 40), 0);
+  std::vector<unsigned char> back(data.size());
+  for (std::int64_t half = 0; half < 80; ++half) {
+    ASSERT_EQ(V_read64(back.data() + half * (P / 2), 1, P / 2, s), static_cast<std::size_t>(P / 2));
+  }
+  ASSERT_EQ(s->numPages, 40);
+  ASSERT_EQ(s->pageIns, 40);
+  ASSERT_TRUE(back == data) << "two held pages share bytes";
+
+  // Keep 5 pages spread over the buffers (made most recently used by a byte read of
+  // each); the budget leaves the pool room for 3 of the 35 given back, the other 32
+  // return to the system while their neighbours are still held.
+  const std::int64_t keep[] = {3, 11, 19, 26, 34};
+  unsigned char byte = 0;
+  for (std::int64_t page : keep) {
+    ASSERT_EQ(V_seek64(s, page * P, 0), 0);
+    ASSERT_EQ(V_read64(&byte, 1, 1, s), 1u);
+  }
+  testing::SetPageBudget(8);
+  ASSERT_EQ(V_setcache64(s, 5), 0);
+  EXPECT_EQ(PagesPooled(), 3);
+  auto keptPagesHold = [&] {
+    const std::int64_t pageIns = s->pageIns;
+    for (std::int64_t page : keep) {
+      std::vector<unsigned char> got(static_cast<std::size_t>(P));
+      if (V_seek64(s, page * P, 0) != 0 || V_read64(got.data(), 1, got.size(), s) != got.size()) return false;
+      if (!std::equal(got.begin(), got.end(), data.begin() + page * P)) return false;
+    }
+    return s->pageIns == pageIns && s->blockReads == 40;
+  };
+  EXPECT_TRUE(keptPagesHold()) << "a held page lost bytes";
+
+  // A new file takes 20 pages, for 10 bytes in the middle of each: the pool's, then
+  // buffers given back before. Every other byte of the file is zero.
+  testing::SetPageBudget(0);
+  PagedFile *f = V_open64(Path("new").c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 20), 0);
+  std::vector<unsigned char> piece = Pattern(10, 12);
+  std::vector<unsigned char> expected(static_cast<std::size_t>(20 * P), 0);
+  for (std::int64_t page = 0; page < 20; ++page) {
+    ASSERT_EQ(V_seek64(f, page * P + P / 2, 0), 0);
+    ASSERT_EQ(V_write64(piece.data(), 1, piece.size(), f), piece.size());
+    std::copy(piece.begin(), piece.end(), expected.begin() + page * P + P / 2);
+  }
+  ASSERT_EQ(f->numPages, 20);
+  ASSERT_EQ(V_seek64(f, 20 * P - 1, 0), 0);
+  ASSERT_EQ(V_write64(expected.data(), 1, 1, f), 1u);
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  EXPECT_TRUE(FileBytes(Path("new")) == expected) << "a byte of an earlier page reached the file";
+  EXPECT_TRUE(keptPagesHold()) << "a held page changed";
+  ASSERT_EQ(V_close64(s, nullptr, nullptr), 0);
+}
+
+// A read that runs over whole uncached pages into part of the next page reads that page
+// whole into the cache in the same system call: the caller gets every byte, the page
+// holds its own (zeros past the bytes on disk, whatever its buffer held before), and the
+// counters are those of a run and a page-in. A failed read brings no page in.
+TEST_F(PagePoolTest, ARunEndingInsideAPageBringsThatPageInWithIt) {
+  struct Case {
+    const char *name;
+    std::int64_t onDisk;  // bytes of the file on disk
+    std::int64_t length;  // its logical length (bytes past the disk only reserved)
+    std::int64_t from, to;  // the read
+  };
+  for (const Case &c : {Case{"page on disk", 6 * P, 6 * P, P, 4 * P + 1000},
+                        Case{"page partly on disk", 3 * P + 100, 4 * P, 0, 3 * P + 1000},
+                        Case{"ends a byte into the page", 5 * P, 5 * P, 2 * P, 4 * P + 1}}) {
+    SCOPED_TRACE(c.name);
+    PoolDirtyPages(4);
+    std::vector<unsigned char> data = Pattern(c.onDisk, 13);
+    WriteFile(Path("a"), data);
+    std::vector<unsigned char> model = data;
+    model.resize(static_cast<std::size_t>(c.length), 0);
+    PagedFile *f = V_open64(Path("a").c_str(), "r+");  // the close extends it to its length
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(V_setcache64(f, 300), 0);
+    f->length64 = c.length;
+    testing::ClearIoFailures();
+    std::vector<unsigned char> back(static_cast<std::size_t>(c.to - c.from));
+    ASSERT_EQ(V_seek64(f, c.from, 0), 0);
+    ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), model.begin() + c.from));
+    const std::int64_t last = (c.to - 1) / P;
+    EXPECT_EQ(f->pageIns, 1);
+    EXPECT_EQ(f->blockReads, last - c.from / P + 1) << "one per page";
+    EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1);
+    ASSERT_EQ(f->numPages, 1);
+    EXPECT_EQ(f->mruPage->pageNumber, last);
+    // The rest of the last page comes from the cache.
+    std::vector<unsigned char> rest(static_cast<std::size_t>(std::min((last + 1) * P, c.length) - last * P));
+    ASSERT_EQ(V_seek64(f, last * P, 0), 0);
+    ASSERT_EQ(V_read64(rest.data(), 1, rest.size(), f), rest.size());
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), model.begin() + last * P));
+    EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1) << "served from the cache";
+    ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  }
+  // Every try of the one transfer fails: nothing is cached, the stream is in error.
+  WriteFile(Path("b"), Pattern(4 * P, 14));
+  PagedFile *f = V_open64(Path("b").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kRead, 1, 5);
+  std::vector<unsigned char> back(static_cast<std::size_t>(2 * P + 10));
+  EXPECT_EQ(V_read64(back.data(), 1, back.size(), f), 0u);
+  EXPECT_EQ(f->error, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 5) << "tried five times";
+  EXPECT_EQ(f->numPages, 0) << "no page brought in";
+  EXPECT_EQ(f->pageIns, 0);
+  testing::ClearIoFailures();
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
+
+  // The only page of the cache is dirty and cannot be written out to make room: the
+  // read fails once that write has been tried five times, and reads nothing.
+  f = V_open64(Path("b").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(V_setcache64(f, 1), 0);
+  ASSERT_EQ(V_seek64(f, 3 * P + 5, 0), 0);
+  ASSERT_EQ(V_write64(back.data(), 1, 10, f), 10u);
+  testing::ClearIoFailures();
+  testing::FailIoNth(testing::IoOp::kWrite, 1, 100);
+  ASSERT_EQ(V_seek64(f, 0, 0), 0);
+  EXPECT_EQ(V_read64(back.data(), 1, back.size(), f), 0u);
+  EXPECT_EQ(f->error, 1);
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kWrite), 5) << "the write-out tried five times, once";
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 0);
+  testing::ClearIoFailures();
+  EXPECT_EQ(V_close64(f, nullptr, nullptr), 0) << "the dirty page still goes out at the close";
+  std::vector<unsigned char> disk = FileBytes(Path("b"));
+  EXPECT_TRUE(std::equal(back.begin(), back.begin() + 10, disk.begin() + 3 * P + 5));
+}
+
 // Pages in use and pooled together never pass the page budget; a lower budget trims
 // the pool at once.
 TEST_F(PagePoolTest, ThePoolStaysWithinThePageBudget) {
@@ -191,6 +334,46 @@ TEST_F(PagePoolTest, ScatteredReadsGiveTheBytesOfTheCache) {
   }
   EXPECT_EQ(f->scatteredReads, 0);
   EXPECT_EQ(f->sideBlocks, nullptr) << "the blocks go with the mode";
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
+// The buffers of side blocks are kept for the next stream read in scattered pieces: a
+// block read into one again holds the new file's bytes, and zeros where that file has
+// none on disk, never the bytes an earlier stream left in it.
+TEST_F(PagePoolTest, SideBlocksOfAnEarlierStreamLeaveNoBytesBehind) {
+  auto scatteredRead = [](PagedFile *f, std::int64_t at, std::size_t bytes) {
+    std::vector<unsigned char> got(bytes);
+    ScatteredReads scattered(f);
+    if (V_seek64(f, at, 0) != 0 || V_read64(got.data(), 1, got.size(), f) != got.size()) got.clear();
+    return got;
+  };
+  // An earlier stream fills blocks at offsets 0, 2048 and 4096 of three pages.
+  std::vector<unsigned char> first = Pattern(3 * P, 15);
+  WriteFile(Path("first"), first);
+  PagedFile *f = V_open64(Path("first").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  for (std::int64_t page = 0; page < 3; ++page) {
+    for (std::int64_t at : {std::int64_t{8}, std::int64_t{2048 + 8}, std::int64_t{4096 + 8}}) {
+      ASSERT_FALSE(scatteredRead(f, page * P + at, 8).empty());
+    }
+  }
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+  // A file of 1000 bytes, 3 pages long, the rest only reserved: every byte past the
+  // 1000 on disk reads as zero, in the block that holds the end of the disk and after.
+  std::vector<unsigned char> second = Pattern(1000, 16);
+  WriteFile(Path("second"), second);
+  f = V_open64(Path("second").c_str(), "r+");
+  ASSERT_NE(f, nullptr);
+  f->length64 = 3 * P;
+  std::vector<unsigned char> model = second;
+  model.resize(static_cast<std::size_t>(3 * P), 0);
+  for (std::int64_t at : {std::int64_t{990}, std::int64_t{1500}, std::int64_t{2048 + 100}, P + 8, 2 * P + 4096}) {
+    SCOPED_TRACE(at);
+    std::vector<unsigned char> got = scatteredRead(f, at, 20);
+    ASSERT_EQ(got.size(), 20u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + at));
+  }
+  EXPECT_EQ(f->pageIns, 0) << "every piece came from a side block";
   ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
 }
 

@@ -277,7 +277,8 @@ TEST_F(PagedFileTest, WholeUncachedPagesBypassTheCache) {
   ASSERT_EQ(V_read64(back.data(), 1, back.size(), f), back.size());
   EXPECT_EQ(back, data);
   EXPECT_EQ(f->blockReads, 9) << "counted per page";
-  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 2) << "the eight whole pages move in one transfer";
+  EXPECT_EQ(testing::IoCallCount(testing::IoOp::kRead), 1)
+      << "the eight whole pages move in one transfer, the final part page with them";
   EXPECT_EQ(f->pageIns, 1) << "only the final part page is cached";
   EXPECT_EQ(f->numPages, 1);
   EXPECT_EQ(V_close64(f, nullptr, nullptr), 0);
