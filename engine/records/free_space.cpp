@@ -42,7 +42,7 @@ class ExactSet {
     }
     flat_.insert(std::lower_bound(flat_.begin(), flat_.end(), start), start);
     if (flat_.size() <= kFlatMost) return;
-    blocks_ = std::make_unique<SortedBlocks<std::int64_t, false>>();
+    blocks_ = std::make_unique<SortedBlocks<KeyValue, false>>();
     for (const std::int64_t s : flat_) blocks_->insert({s, 0});
     flat_.clear();
   }
@@ -58,7 +58,17 @@ class ExactSet {
  private:
   static constexpr std::size_t kFlatMost = 256;
   std::vector<std::int64_t> flat_;
-  std::unique_ptr<SortedBlocks<std::int64_t, false>> blocks_;  // once long
+  std::unique_ptr<SortedBlocks<KeyValue, false>> blocks_;  // once long
+};
+
+// A linked free record in the mirror: its offset and size and, when it begins a run
+// of adjacent members, the run's length (0 for a member inside a run). The first-fit
+// search runs over the run lengths, so that it ends at the member itself.
+struct MemberEntry {
+  std::int64_t first = 0;   // offset
+  std::int64_t second = 0;  // size
+  std::int64_t run = 0;     // length of the run it begins, else 0
+  std::int64_t Most() const { return run; }
 };
 
 struct FreeSpaceIndex {
@@ -66,7 +76,8 @@ struct FreeSpaceIndex {
   struct Run {
     std::int64_t start = -1, length = 0;
   };
-  using RunSet = SortedBlocks<std::int64_t, true>;
+  using Members = SortedBlocks<MemberEntry, true>;
+  using Member = Members::iterator;
   bool valid = false;
   PagedFile *file = nullptr;   // the work file it mirrors
   std::int64_t gdr = -1;       // where that file's GDR stands
@@ -77,9 +88,10 @@ struct FreeSpaceIndex {
   // Set for one operation when the stamps showed no other change since: the members
   // are then known to match the mirror without reading them.
   bool trusted = false;
-  SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
-  RunSet runs;                                // runs of adjacent members: start -> length
-  RunSet::Hint runHint;                       // the run the last first-fit search found
+  Members members;  // linked free records: offset -> size, with the run lengths
+  // The runs of two members or more: start -> length. A member that begins a run
+  // and has the run's length begins a run of its own.
+  SortedBlocks<KeyValue, false> longRuns;
   // The starts of the runs of each length, for exact fits: indexed by length for the
   // common short lengths, in a hash table for the others.
   static constexpr std::int64_t kDirectLengths = 1024;
@@ -95,7 +107,7 @@ struct FreeSpaceIndex {
     trusted = false;
     writeStamp = pageInStamp = -1;
     members.clear();
-    runs.clear();
+    longRuns.clear();
     shortExact.clear();
     exact.clear();
     spareSets.clear();
@@ -107,20 +119,20 @@ struct FreeSpaceIndex {
   }
   bool StampHolds() const { return writeStamp == file->writeCalls && pageInStamp == file->pageIns; }
 
-  static Run RunOf(RunSet::iterator it, const RunSet &set) {
-    return it == set.end() ? Run{} : Run{it->first, it->second};
+  // The run the member m belongs to.
+  Run RunOf(Member m) const {
+    if (m->run > 0) return {m->first, m->run};
+    const auto it = longRuns.at_or_before(m->first);
+    return it == longRuns.end() ? Run{} : Run{it->first, it->second};
   }
-  // The first run of `length` bytes or more.
-  Run FirstAtLeast(std::int64_t length) {
-    const RunSet::iterator it = runs.first_value_at_least(length);
-    runHint = runs.hint(it);
-    return RunOf(it, runs);
-  }
+  // The first member that begins a run of `length` bytes or more; end() for none.
+  Member FirstAtLeast(std::int64_t length) const { return members.first_value_at_least(length); }
   // The run starting at or before `offset` nearest to it.
-  Run RunAtOrBefore(std::int64_t offset) const { return RunOf(runs.at_or_before(offset), runs); }
-  // The run starting exactly at `start`.
-  Run RunAt(std::int64_t start) const { return RunOf(runs.find(start), runs); }
-  Run LastRun() const { return runs.empty() ? Run{} : RunOf(std::prev(runs.end()), runs); }
+  Run RunAtOrBefore(std::int64_t offset) const {
+    const Member m = members.at_or_before(offset);
+    return m == members.end() ? Run{} : RunOf(m);
+  }
+  Run LastRun() const { return members.empty() ? Run{} : RunOf(std::prev(members.end())); }
   // The first run of exactly `length` bytes; start -1 for none.
   std::int64_t FirstExactly(std::int64_t length) const {
     if (length < kDirectLengths) {
@@ -161,46 +173,69 @@ struct FreeSpaceIndex {
     if (spareSets.size() < kSpareSets) spareSets.push_back(exact.extract(it));
     else exact.erase(it);
   }
-  void AddRun(std::int64_t start, std::int64_t length) {
-    runs.insert({start, length});
-    AddExact(start, length);
+  // Notes that the run beginning at `start` (a member of `startSize` bytes) is now
+  // `length` bytes long rather than `was` (0: no run begins there, before or after):
+  // the exact-fit starts and the long runs. The member's own entry is the caller's.
+  void NoteRun(std::int64_t start, std::int64_t startSize, std::int64_t was, std::int64_t length) {
+    if (was > 0) DropExact({start, was});
+    if (length > 0) AddExact(start, length);
+    const bool wasLong = was > startSize, isLong = length > startSize;
+    if (wasLong && isLong) longRuns.set(longRuns.find(start), {start, length});
+    else if (wasLong) longRuns.erase(longRuns.find(start));
+    else if (isLong) longRuns.insert({start, length});
   }
-  void DropRun(Run run) {
-    runs.erase(runs.find(run.start, runHint));
-    DropExact(run);
+  // Makes the member m, which begins no run, begin one of `length` bytes.
+  void StartRun(Member m, std::int64_t length) {
+    const MemberEntry e = *m;
+    members.set(m, {e.first, e.second, length});
+    NoteRun(e.first, e.second, 0, length);
   }
-  using Member = SortedBlocks<std::int64_t, false>::iterator;
+  // Gives the run begun by the member m the length `length` (0: it begins none).
+  void SetRun(Member m, std::int64_t length) {
+    const MemberEntry e = *m;
+    members.set(m, {e.first, e.second, length});
+    NoteRun(e.first, e.second, e.run, length);
+  }
   // Enters a new member, joining the runs it touches. `next` is the member after it
   // (end() for none), found by the caller before the insertion.
   void AddMember(std::int64_t offset, std::int64_t size, Member next) {
     const std::int64_t end = offset + size;
-    const bool joinsAfter = next != members.end() && next->first == end;  // it started a run of its own
-    members.insert({offset, size});
-    const Run after = joinsAfter ? RunAt(end) : Run{};
-    const RunSet::iterator beforeIt = runs.at_or_before(offset);
-    const Run before = RunOf(beforeIt, runs);
-    if (before.start >= 0 && before.start + before.length == offset) {
-      if (after.start < 0) {
-        // The common growth of a run at its end: it keeps its place and start.
-        runs.set(beforeIt, {before.start, end - before.start});
-        DropExact(before);
-        AddExact(before.start, end - before.start);
-        return;
-      }
-      DropRun(after);
-      DropRun(before);
-      AddRun(before.start, end + after.length - before.start);
+    const Member prev = next == members.begin() ? members.end() : std::prev(next);
+    std::int64_t after = 0;  // the length of the run it joins from behind
+    if (next != members.end() && next->first == end) {
+      after = next->run;
+      SetRun(next, 0);
+    }
+    if (prev != members.end() && prev->first + prev->second == offset) {
+      // It grows the run before it (at its end, the common growth of a run).
+      const Run before = RunOf(prev);
+      SetRun(before.start == prev->first ? prev : members.find(before.start), before.length + size + after);
+      members.insert({offset, size, 0});
       return;
     }
-    if (after.start >= 0) DropRun(after);
-    AddRun(offset, end + (after.start >= 0 ? after.length : 0) - offset);
+    members.insert({offset, size, size + after});
+    NoteRun(offset, size, 0, size + after);
   }
   void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
-  // `rest` bytes at `restAt` inside their range may take their place.
+  // `rest` bytes at `restAt` inside their range (ending where last ends) may take
+  // their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
     const std::int64_t runEnd = run.start + run.length, firstAt = first->first, lastAt = last->first;
     const std::int64_t takenEnd = lastAt + last->second;
+    if (first == last && run.start == firstAt && run.length == first->second) {
+      // A run of one member, the common case: it goes, or the rest takes its place
+      // as a run of its own.
+      DropExact(run);
+      if (rest > 0) {
+        members.set(first, {restAt, rest, rest});
+        AddExact(restAt, rest);
+      } else {
+        members.erase(first);
+      }
+      return;
+    }
+    NoteRun(run.start, (run.start == firstAt ? first : members.find(run.start))->second, run.length, 0);
     if (first != last) {
       // The members after the first go; the first is kept for the rest, if any.
       for (Member it = members.lower_bound(firstAt + 1); it != members.end() && it->first <= lastAt;
@@ -208,19 +243,12 @@ struct FreeSpaceIndex {
         members.erase(it);
       first = members.find(firstAt);
     }
-    if (rest > 0) members.set(first, {restAt, rest});
+    if (rest > 0) members.set(first, {restAt, rest, 0});
     else members.erase(first);
-    if (rest > 0 && run.start == firstAt) {
-      // The run keeps its place, starting at the rest: the common split.
-      runs.set(runs.find(run.start, runHint), {restAt, runEnd - restAt});
-      DropExact(run);
-      AddExact(restAt, runEnd - restAt);
-      return;
-    }
-    DropRun(run);
-    if (run.start < firstAt) AddRun(run.start, firstAt - run.start);
+    // What is left of the run before and after the members taken.
+    if (run.start < firstAt) StartRun(members.find(run.start), firstAt - run.start);
     const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
-    if (tailStart < runEnd) AddRun(tailStart, runEnd - tailStart);
+    if (tailStart < runEnd) StartRun(members.find(tailStart), runEnd - tailStart);
   }
 };
 
@@ -526,7 +554,7 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
   // its size and type stay, so only the links around it change, in two writes.
   const bool whole = ix.trusted && first == last && rest == 0 && freshSize == first->second;
   bool done = false;
-  if (!whole)
+  if (!whole && !ix.trusted)
     if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
       return s;
   if (!done) {
@@ -624,14 +652,15 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   // prefix of a run that equals the request or exceeds it by a linked record or
   // more; as every member is at least a linked record long, a run has such a prefix
   // exactly when its whole length is the request or at least request + linked size.
-  FreeSpaceIndex::Run run = ix.FirstAtLeast(size + kLinkedMin<G>);
-  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
-  if (run.start >= 0) {
-    const Member first = ix.members.find(run.start);
+  // The search ends at the run's first member.
+  Member first = ix.FirstAtLeast(size + kLinkedMin<G>);
+  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (first == ix.members.end() || e < first->first))
+    first = ix.members.find(e);
+  if (first != ix.members.end()) {
+    const FreeSpaceIndex::Run run{first->first, first->run};
     Member last;
     std::int64_t sum = 0;
-    if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
-      return CDF_INTERNAL_ERROR;
+    if (run.length <= 0 || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum)) return CDF_INTERNAL_ERROR;
     if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size, size); s != CDF_OK)
       return s;
     *offset = run.start;
@@ -643,9 +672,9 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   const std::int64_t at = lastRun.start, length = lastRun.length;
   const std::int64_t newEof = length > size ? at + size + kLinkedMin<G> : at + size;
   if (!FitsOffset<G>(newEof)) return CDF_WRITE_ERROR;
-  const Member first = ix.members.find(at);
-  if (first == ix.members.end()) return CDF_INTERNAL_ERROR;
-  if (CDFstatus s = Unlink<G>(f, ix, lastRun, first, std::prev(ix.members.end())); s != CDF_OK) return s;
+  const Member lastFirst = ix.members.find(at);
+  if (lastFirst == ix.members.end()) return CDF_INTERNAL_ERROR;
+  if (CDFstatus s = Unlink<G>(f, ix, lastRun, lastFirst, std::prev(ix.members.end())); s != CDF_OK) return s;
   if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
   if (length > size)

@@ -1,5 +1,6 @@
-// A sorted map of keys to 64-bit values held in short blocks, with a first-fit search
-// by value; the free-space mirror keeps its members, runs and exact-fit starts in it.
+// Entries sorted by key held in short blocks, with a first-fit search by a value of
+// the entries; the free-space mirror keeps its members, runs and exact-fit starts in
+// it.
 #pragma once
 
 #include <algorithm>
@@ -11,15 +12,22 @@
 
 namespace cdf {
 
-// Pairs of a key and a value sorted by key, held in blocks of a bounded number of
-// pairs: a change moves at most one block's pairs, and the searches run over short
-// contiguous arrays (each block's first key, and with kMost its largest value, stand
-// beside the blocks) rather than chasing tree nodes. Adding or removing a pair
-// invalidates every iterator.
-template <class Key, bool kMost>
+// A key and a 64-bit value: the entries of the simple sets.
+struct KeyValue {
+  std::int64_t first = 0, second = 0;
+  std::int64_t Most() const { return second; }
+};
+
+// Entries (E: a key `first`, and with kMost a value `Most()`) sorted by key, held in
+// blocks of a bounded number of entries: a change moves at most one block's entries,
+// and the searches run over short contiguous arrays (each block's first key, and with
+// kMost its largest value, stand beside the blocks) rather than chasing tree nodes.
+// Adding or removing an entry invalidates every iterator.
+template <class E, bool kMost>
 class SortedBlocks {
  public:
-  using Entry = std::pair<Key, std::int64_t>;  // key, value
+  using Entry = E;
+  using Key = decltype(E{}.first);
 
   class iterator {
    public:
@@ -64,7 +72,7 @@ class SortedBlocks {
     most_.clear();
     groupMost_.clear();
   }
-  // The first pair whose key is not below `key`.
+  // The first entry whose key is not below `key`.
   iterator lower_bound(const Key &key) const {
     const std::size_t b = BlockFor(key);
     if (b == blocks_.size()) return end();
@@ -76,7 +84,7 @@ class SortedBlocks {
     const iterator it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
   }
-  // A position found earlier, usable while no pair has been added or removed since.
+  // A position found earlier, usable while no entry has been added or removed since.
   struct Hint {
     iterator it;
     std::uint64_t version = ~std::uint64_t{0};
@@ -87,13 +95,13 @@ class SortedBlocks {
     if (h.version == version_ && h.it != end() && h.it->first == key) return h.it;
     return find(key);
   }
-  // The last pair whose key is at most `key`; end() for none.
+  // The last entry whose key is at most `key`; end() for none.
   iterator at_or_before(const Key &key) const {
     iterator it = lower_bound(key);
     if (it != end() && it->first == key) return it;
     return it == begin() ? end() : --it;
   }
-  // The first pair whose value is at least `value`; end() for none.
+  // The first entry whose value is at least `value`; end() for none.
   iterator first_value_at_least(std::int64_t value) const {
     static_assert(kMost, "only a set that tracks its largest values answers this");
     for (std::size_t g = 0; g < groupMost_.size(); ++g) {
@@ -102,12 +110,12 @@ class SortedBlocks {
         if (most_[b] < value) continue;
         const Block &blk = blocks_[b];
         for (std::size_t i = 0; i < blk.size(); ++i)
-          if (blk[i].second >= value) return {this, b, i};
+          if (blk[i].Most() >= value) return {this, b, i};
       }
     }
     return end();
   }
-  // Adds a pair whose key is not present.
+  // Adds an entry whose key is not present.
   void insert(Entry e) {
     ++version_;
     if (blocks_.empty()) {
@@ -115,42 +123,45 @@ class SortedBlocks {
       blocks_[0].push_back(e);
       first_.push_back(e.first);
       if (kMost) {
-        most_.push_back(e.second);
+        most_.push_back(e.Most());
         RegroupFrom(0);
       }
       return;
     }
     const std::size_t b = BlockFor(e.first);
     Block &blk = blocks_[b];
-    blk.insert(std::lower_bound(blk.begin(), blk.end(), e), e);
+    blk.insert(std::lower_bound(blk.begin(), blk.end(), e.first,
+                                [](const Entry &x, const Key &k) { return x.first < k; }),
+               e);
     first_[b] = blk.front().first;
-    if (kMost && e.second > most_[b]) SetMost(b, e.second);
+    if (kMost && e.Most() > most_[b]) SetMost(b, e.Most());
     if (blk.size() > kBlockMax) Split(b);
   }
   void erase(iterator it) {
     ++version_;
     Block &blk = blocks_[it.block_];
-    const std::int64_t value = blk[it.index_].second;
+    const std::int64_t value = kMost ? blk[it.index_].Most() : 0;
     blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
     Refresh(it.block_, value);
   }
-  // Gives the pair at `it` a new key and value; the key keeps its place in the order.
+  // Gives the entry at `it` new contents; the key keeps its place in the order.
+  // Iterators stay valid.
   void set(iterator it, Entry e) {
     Block &blk = blocks_[it.block_];
-    const std::int64_t value = blk[it.index_].second;
+    const std::int64_t value = kMost ? blk[it.index_].Most() : 0;
     blk[it.index_] = e;
     if (it.index_ == 0) first_[it.block_] = e.first;
     if (!kMost) return;
-    if (e.second >= most_[it.block_]) SetMost(it.block_, e.second);
+    if (e.Most() >= most_[it.block_]) SetMost(it.block_, e.Most());
     else if (value >= most_[it.block_]) SetMost(it.block_, MostOf(blk));
   }
 
  private:
   using Block = std::vector<Entry>;
-  // A block is split above this many pairs and joined to a neighbour below the least.
+  // A block is split above this many entries and joined to a neighbour below the least.
   static constexpr std::size_t kBlockMax = 128, kBlockLeast = kBlockMax / 4;
 
-  // The block where the first pair not below `key` is looked for: the last one
+  // The block where the first entry not below `key` is looked for: the last one
   // starting at or below it, or the first (0 also when there are no blocks).
   std::size_t BlockFor(const Key &key) const {
     const std::size_t atOrBelow = CountWhile(first_.data(), first_.size(), [&](const Key &k) { return !(key < k); });
@@ -188,12 +199,12 @@ class SortedBlocks {
     Regroup(b / kGroup);
   }
   static std::int64_t MostOf(const Block &blk) {
-    std::int64_t most = blk.front().second;
-    for (const Entry &e : blk) most = std::max(most, e.second);
+    std::int64_t most = blk.front().Most();
+    for (const Entry &e : blk) most = std::max(most, e.Most());
     return most;
   }
-  // Brings block b's summary up to date after it lost a pair of value `gone` (or had
-  // it replaced), and keeps blocks neither empty nor too small.
+  // Brings block b's summary up to date after it lost an entry of value `gone` (or
+  // had it replaced), and keeps blocks neither empty nor too small.
   void Refresh(std::size_t b, std::int64_t gone) {
     Block &blk = blocks_[b];
     if (blk.empty()) {
@@ -214,7 +225,7 @@ class SortedBlocks {
     if (keep.size() > kBlockMax) Split(into);
   }
   void RemoveBlock(std::size_t b) {
-    // The last block's storage is kept for the next first pair: sets that empty and
+    // The last block's storage is kept for the next first entry: sets that empty and
     // fill again (as the exact-fit sets of the lengths do) then allocate nothing.
     if (blocks_.size() == 1) {
       spare_ = std::move(blocks_[0]);
@@ -244,7 +255,7 @@ class SortedBlocks {
 
   std::vector<Block> blocks_;
   Block spare_;  // storage of the last block removed, for reuse
-  std::uint64_t version_ = 0;  // counts the changes that move pairs
+  std::uint64_t version_ = 0;  // counts the changes that move entries
   std::vector<Key> first_;           // each block's first key
   std::vector<std::int64_t> most_;   // each block's largest value, with kMost
   std::vector<std::int64_t> groupMost_;  // each group's largest value, with kMost
