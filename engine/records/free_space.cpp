@@ -30,12 +30,14 @@ namespace cdf {
 
 // The starts of the runs of one length, for exact fits: a sorted vector while short
 // (one step from the hash table to the starts), blocks once long, so that many runs
-// of one length cost no more than a few.
+// of one length cost no more than a few. The first start is kept beside them: the
+// search reads it alone.
 class ExactSet {
  public:
-  bool empty() const { return blocks_ ? blocks_->empty() : flat_.empty(); }
-  std::int64_t first() const { return blocks_ ? blocks_->begin()->first : flat_.front(); }
+  bool empty() const { return first_ < 0; }
+  std::int64_t first() const { return first_; }
   void insert(std::int64_t start) {
+    if (first_ < 0 || start < first_) first_ = start;
     if (blocks_) {
       blocks_->insert({start, 0});
       return;
@@ -50,20 +52,20 @@ class ExactSet {
     if (blocks_) {
       blocks_->erase(blocks_->find(start));
       if (blocks_->empty()) blocks_.reset();
-      return;
+    } else {
+      flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
     }
-    flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
+    if (start != first_) return;
+    first_ = blocks_ ? blocks_->begin()->first : flat_.empty() ? -1 : flat_.front();
   }
 
  private:
   static constexpr std::size_t kFlatMost = 256;
+  std::int64_t first_ = -1;  // the least start; -1 for none
   std::vector<std::int64_t> flat_;
   std::unique_ptr<SortedBlocks<KeyValue, false>> blocks_;  // once long
 };
 
-// A linked free record in the mirror: its offset and size and, when it begins a run
-// of adjacent members, the run's length (0 for a member inside a run). The first-fit
-// search runs over the run lengths, so that it ends at the member itself.
 struct MemberEntry {
   std::int64_t first = 0;   // offset
   std::int64_t second = 0;  // size

@@ -101,17 +101,21 @@ class SortedBlocks {
     if (it != end() && it->first == key) return it;
     return it == begin() ? end() : --it;
   }
-  // The first entry whose value is at least `value`; end() for none.
+  // The first entry whose value is at least `value`; end() for none. A block or group
+  // passed over in vain gets its bound made exact on the way.
   iterator first_value_at_least(std::int64_t value) const {
     static_assert(kMost, "only a set that tracks its largest values answers this");
     for (std::size_t g = 0; g < groupMost_.size(); ++g) {
       if (groupMost_[g] < value) continue;
-      for (std::size_t b = g * kGroup; b < std::min(most_.size(), (g + 1) * kGroup); ++b) {
+      const std::size_t to = std::min(most_.size(), (g + 1) * kGroup);
+      for (std::size_t b = g * kGroup; b < to; ++b) {
         if (most_[b] < value) continue;
         const Block &blk = blocks_[b];
         for (std::size_t i = 0; i < blk.size(); ++i)
           if (blk[i].Most() >= value) return {this, b, i};
+        most_[b] = MostOf(blk);
       }
+      Regroup(g);
     }
     return end();
   }
@@ -134,26 +138,21 @@ class SortedBlocks {
                                 [](const Entry &x, const Key &k) { return x.first < k; }),
                e);
     first_[b] = blk.front().first;
-    if (kMost && e.Most() > most_[b]) SetMost(b, e.Most());
+    if (kMost && e.Most() > most_[b]) Raise(b, e.Most());
     if (blk.size() > kBlockMax) Split(b);
   }
   void erase(iterator it) {
     ++version_;
     Block &blk = blocks_[it.block_];
-    const std::int64_t value = kMost ? blk[it.index_].Most() : 0;
     blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
-    Refresh(it.block_, value);
+    Refresh(it.block_);
   }
   // Gives the entry at `it` new contents; the key keeps its place in the order.
   // Iterators stay valid.
   void set(iterator it, Entry e) {
-    Block &blk = blocks_[it.block_];
-    const std::int64_t value = kMost ? blk[it.index_].Most() : 0;
-    blk[it.index_] = e;
+    blocks_[it.block_][it.index_] = e;
     if (it.index_ == 0) first_[it.block_] = e.first;
-    if (!kMost) return;
-    if (e.Most() >= most_[it.block_]) SetMost(it.block_, e.Most());
-    else if (value >= most_[it.block_]) SetMost(it.block_, MostOf(blk));
+    if (kMost && e.Most() > most_[it.block_]) Raise(it.block_, e.Most());
   }
 
  private:
@@ -182,9 +181,12 @@ class SortedBlocks {
     return static_cast<std::size_t>(base - items) + (holds(*base) ? 1 : 0);
   }
   // Blocks whose largest values are summed up in one group's largest value, so that
-  // the search for a first fit passes over many blocks at a time.
+  // the search for a first fit passes over many blocks at a time. Both are bounds:
+  // no value of a block (group) is above its bound; a value that shrinks or goes
+  // leaves the bound as it is, and the search makes it exact when it finds nothing
+  // below it, so that no change scans a block for its new largest value.
   static constexpr std::size_t kGroup = 32;
-  void Regroup(std::size_t g) {
+  void Regroup(std::size_t g) const {
     const std::size_t from = g * kGroup, to = std::min(most_.size(), from + kGroup);
     groupMost_[g] = *std::max_element(most_.begin() + static_cast<std::ptrdiff_t>(from),
                                       most_.begin() + static_cast<std::ptrdiff_t>(to));
@@ -198,21 +200,26 @@ class SortedBlocks {
     most_[b] = most;
     Regroup(b / kGroup);
   }
+  // Block b now holds a value `most` above its bound.
+  void Raise(std::size_t b, std::int64_t most) {
+    most_[b] = most;
+    std::int64_t &group = groupMost_[b / kGroup];
+    group = std::max(group, most);
+  }
   static std::int64_t MostOf(const Block &blk) {
     std::int64_t most = blk.front().Most();
     for (const Entry &e : blk) most = std::max(most, e.Most());
     return most;
   }
-  // Brings block b's summary up to date after it lost an entry of value `gone` (or
-  // had it replaced), and keeps blocks neither empty nor too small.
-  void Refresh(std::size_t b, std::int64_t gone) {
+  // Brings block b's first key up to date after it lost an entry, and keeps blocks
+  // neither empty nor too small.
+  void Refresh(std::size_t b) {
     Block &blk = blocks_[b];
     if (blk.empty()) {
       RemoveBlock(b);
       return;
     }
     first_[b] = blk.front().first;
-    if (kMost && gone >= most_[b]) SetMost(b, MostOf(blk));
     if (blk.size() >= kBlockLeast || blocks_.size() == 1) return;
     // Join the small block with a neighbour, splitting again when that is too long.
     const std::size_t into = b + 1 < blocks_.size() ? b : b - 1;
@@ -257,8 +264,9 @@ class SortedBlocks {
   Block spare_;  // storage of the last block removed, for reuse
   std::uint64_t version_ = 0;  // counts the changes that move entries
   std::vector<Key> first_;           // each block's first key
-  std::vector<std::int64_t> most_;   // each block's largest value, with kMost
-  std::vector<std::int64_t> groupMost_;  // each group's largest value, with kMost
+  // With kMost: a bound of each block's largest value, and of each group's.
+  mutable std::vector<std::int64_t> most_;
+  mutable std::vector<std::int64_t> groupMost_;
 };
 
 }  // namespace cdf
