@@ -556,7 +556,7 @@ CDFstatus Unlink(const FileCtx<G> &f, FreeSpaceIndex &ix, FreeSpaceIndex::Run ru
   // its size and type stay, so only the links around it change, in two writes.
   const bool whole = ix.trusted && first == last && rest == 0 && freshSize == first->second;
   bool done = false;
-  if (!whole && !ix.trusted)
+  if (!whole)
     if (CDFstatus s = UnlinkInWindow<G>(f, ix, first, last, n, restAt, rest, freshSize, &done); s != CDF_OK)
       return s;
   if (!done) {
