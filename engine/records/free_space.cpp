@@ -1,7 +1,8 @@
 // Free space for both generations. The chain of free records lives in the file; beside
-// it each OpenCDF keeps a mirror (the linked free records by offset, their runs of
-// adjacent members, and the starts of the runs of each length) so that the first-fit
-// answer of a walk from the head is found without the walk. The mirror is built by
+// it each OpenCDF keeps a mirror (the linked free records by offset, each run of
+// adjacent members' length at its first member, the runs of several members, and
+// the starts of the runs of each length) so that the first-fit answer of a walk from
+// the head is found without the walk. The mirror is built by
 // one checked walk of the chain and kept in step by every change made here; it is
 // built again whenever the GDR's head or end of used space no longer match it, or the
 // work file changed. Every free record whose links are followed or written is read
@@ -66,6 +67,9 @@ class ExactSet {
   std::unique_ptr<SortedBlocks<KeyValue, false>> blocks_;  // once long
 };
 
+// A linked free record in the mirror: its offset and size and, when it begins a run
+// of adjacent members, the run's length (0 for a member inside a run). The first-fit
+// search runs over the run lengths, so that it ends at the member itself.
 struct MemberEntry {
   std::int64_t first = 0;   // offset
   std::int64_t second = 0;  // size

@@ -66,7 +66,6 @@ class SortedBlocks {
   iterator begin() const { return {this, 0, 0}; }
   iterator end() const { return {this, blocks_.size(), 0}; }
   void clear() {
-    ++version_;
     blocks_.clear();
     first_.clear();
     most_.clear();
@@ -83,17 +82,6 @@ class SortedBlocks {
   iterator find(const Key &key) const {
     const iterator it = lower_bound(key);
     return it != end() && it->first == key ? it : end();
-  }
-  // A position found earlier, usable while no entry has been added or removed since.
-  struct Hint {
-    iterator it;
-    std::uint64_t version = ~std::uint64_t{0};
-  };
-  Hint hint(iterator it) const { return {it, version_}; }
-  // As find(key), answered from the hint when it still holds and names the key.
-  iterator find(const Key &key, const Hint &h) const {
-    if (h.version == version_ && h.it != end() && h.it->first == key) return h.it;
-    return find(key);
   }
   // The last entry whose key is at most `key`; end() for none.
   iterator at_or_before(const Key &key) const {
@@ -121,7 +109,6 @@ class SortedBlocks {
   }
   // Adds an entry whose key is not present.
   void insert(Entry e) {
-    ++version_;
     if (blocks_.empty()) {
       blocks_.push_back(std::move(spare_));
       blocks_[0].push_back(e);
@@ -142,7 +129,6 @@ class SortedBlocks {
     if (blk.size() > kBlockMax) Split(b);
   }
   void erase(iterator it) {
-    ++version_;
     Block &blk = blocks_[it.block_];
     blk.erase(blk.begin() + static_cast<std::ptrdiff_t>(it.index_));
     Refresh(it.block_);
@@ -262,7 +248,6 @@ class SortedBlocks {
 
   std::vector<Block> blocks_;
   Block spare_;  // storage of the last block removed, for reuse
-  std::uint64_t version_ = 0;  // counts the changes that move entries
   std::vector<Key> first_;           // each block's first key
   // With kMost: a bound of each block's largest value, and of each group's.
   mutable std::vector<std::int64_t> most_;
