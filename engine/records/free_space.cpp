@@ -67,13 +67,14 @@ class ExactSet {
   std::unique_ptr<SortedBlocks<KeyValue, false>> blocks_;  // once long
 };
 
-// A linked free record in the mirror: its offset and size and, when it begins a run
-// of adjacent members, the run's length (0 for a member inside a run). The first-fit
-// search runs over the run lengths, so that it ends at the member itself.
+// A linked free record in the mirror: its offset and size and, when it ends a run of
+// adjacent members, the run's length (0 for a member the run goes on after). The
+// first-fit search runs over the run lengths, so that it ends at a run's last member,
+// which is its only one in the common case; a run grows at its end without a look-up.
 struct MemberEntry {
   std::int64_t first = 0;   // offset
   std::int64_t second = 0;  // size
-  std::int64_t run = 0;     // length of the run it begins, else 0
+  std::int64_t run = 0;     // length of the run it ends, else 0
   std::int64_t Most() const { return run; }
 };
 
@@ -95,8 +96,8 @@ struct FreeSpaceIndex {
   // are then known to match the mirror without reading them.
   bool trusted = false;
   Members members;  // linked free records: offset -> size, with the run lengths
-  // The runs of two members or more: start -> length. A member that begins a run
-  // and has the run's length begins a run of its own.
+  // The runs of two members or more: start -> length. A member that ends a run and
+  // has the run's length is a run of its own.
   SortedBlocks<KeyValue, false> longRuns;
   // The starts of the runs of each length, for exact fits: indexed by length for the
   // common short lengths, in a hash table for the others.
@@ -127,12 +128,14 @@ struct FreeSpaceIndex {
 
   // The run the member m belongs to.
   Run RunOf(Member m) const {
-    if (m->run > 0) return {m->first, m->run};
+    if (m->run > 0) return {m->first + m->second - m->run, m->run};
     const auto it = longRuns.at_or_before(m->first);
     return it == longRuns.end() ? Run{} : Run{it->first, it->second};
   }
-  // The first member that begins a run of `length` bytes or more; end() for none.
+  // The last member of the first run of `length` bytes or more; end() for none.
   Member FirstAtLeast(std::int64_t length) const { return members.first_value_at_least(length); }
+  // The last member of the run ending at `end`.
+  Member LastOf(std::int64_t end) const { return members.at_or_before(end - 1); }
   // The run starting at or before `offset` nearest to it.
   Run RunAtOrBefore(std::int64_t offset) const {
     const Member m = members.at_or_before(offset);
@@ -179,48 +182,64 @@ struct FreeSpaceIndex {
     if (spareSets.size() < kSpareSets) spareSets.push_back(exact.extract(it));
     else exact.erase(it);
   }
-  // Notes that the run beginning at `start` (a member of `startSize` bytes) is now
-  // `length` bytes long rather than `was` (0: no run begins there, before or after):
-  // the exact-fit starts and the long runs. The member's own entry is the caller's.
-  void NoteRun(std::int64_t start, std::int64_t startSize, std::int64_t was, std::int64_t length) {
+  // Notes that the run beginning at `start` is now `length` bytes long (0: gone)
+  // rather than `was` (0: new), of several members before (`wasLong`) and after
+  // (`isLong`): the exact-fit starts and the long runs. The members' entries are the
+  // caller's.
+  void NoteRun(std::int64_t start, std::int64_t was, bool wasLong, std::int64_t length, bool isLong) {
     if (was > 0) DropExact({start, was});
     if (length > 0) AddExact(start, length);
-    const bool wasLong = was > startSize, isLong = length > startSize;
     if (wasLong && isLong) longRuns.set(longRuns.find(start), {start, length});
     else if (wasLong) longRuns.erase(longRuns.find(start));
     else if (isLong) longRuns.insert({start, length});
   }
-  // Makes the member m, which begins no run, begin one of `length` bytes.
-  void StartRun(Member m, std::int64_t length) {
+  // Gives the member m the run length `run` (0: it ends no run).
+  void Tag(Member m, std::int64_t run) {
     const MemberEntry e = *m;
-    members.set(m, {e.first, e.second, length});
-    NoteRun(e.first, e.second, 0, length);
-  }
-  // Gives the run begun by the member m the length `length` (0: it begins none).
-  void SetRun(Member m, std::int64_t length) {
-    const MemberEntry e = *m;
-    members.set(m, {e.first, e.second, length});
-    NoteRun(e.first, e.second, e.run, length);
+    members.set(m, {e.first, e.second, run});
   }
   // Enters a new member, joining the runs it touches. `next` is the member after it
   // (end() for none), found by the caller before the insertion.
   void AddMember(std::int64_t offset, std::int64_t size, Member next) {
     const std::int64_t end = offset + size;
     const Member prev = next == members.begin() ? members.end() : std::prev(next);
-    std::int64_t after = 0;  // the length of the run it joins from behind
-    if (next != members.end() && next->first == end) {
-      after = next->run;
-      SetRun(next, 0);
+    const bool joinsBefore = prev != members.end() && prev->first + prev->second == offset;
+    const bool joinsAfter = next != members.end() && next->first == end;
+    // The run it joins from behind, and that run's last member.
+    Run after{};
+    Member afterLast = members.end();
+    if (joinsAfter) {
+      if (next->run > 0) {
+        after = {end, next->run};
+        afterLast = next;
+      } else {
+        after = {end, longRuns.find(end)->second};
+        afterLast = LastOf(end + after.length);
+      }
+      NoteRun(end, after.length, afterLast != next, 0, false);
     }
-    if (prev != members.end() && prev->first + prev->second == offset) {
-      // It grows the run before it (at its end, the common growth of a run).
-      const Run before = RunOf(prev);
-      SetRun(before.start == prev->first ? prev : members.find(before.start), before.length + size + after);
-      members.insert({offset, size, 0});
+    if (joinsBefore) {
+      // It grows the run before it (at its end, the common growth of a run), which
+      // prev ends.
+      const std::int64_t beforeLength = prev->run, beforeStart = offset - beforeLength;
+      const std::int64_t length = beforeLength + size + after.length;
+      NoteRun(beforeStart, beforeLength, prev->first != beforeStart, length, true);
+      Tag(prev, 0);
+      if (joinsAfter) {
+        Tag(afterLast, length);
+        members.insert({offset, size, 0});
+      } else {
+        members.insert({offset, size, length});
+      }
       return;
     }
-    members.insert({offset, size, size + after});
-    NoteRun(offset, size, 0, size + after);
+    NoteRun(offset, 0, false, size + after.length, joinsAfter);
+    if (joinsAfter) {
+      Tag(afterLast, size + after.length);
+      members.insert({offset, size, 0});
+    } else {
+      members.insert({offset, size, size});
+    }
   }
   void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
@@ -241,7 +260,8 @@ struct FreeSpaceIndex {
       }
       return;
     }
-    NoteRun(run.start, (run.start == firstAt ? first : members.find(run.start))->second, run.length, 0);
+    // Here the run has several members.
+    NoteRun(run.start, run.length, true, 0, false);
     if (first != last) {
       // The members after the first go; the first is kept for the rest, if any.
       for (Member it = members.lower_bound(firstAt + 1); it != members.end() && it->first <= lastAt;
@@ -251,10 +271,19 @@ struct FreeSpaceIndex {
     }
     if (rest > 0) members.set(first, {restAt, rest, 0});
     else members.erase(first);
-    // What is left of the run before and after the members taken.
-    if (run.start < firstAt) StartRun(members.find(run.start), firstAt - run.start);
+    // What is left of the run before and after the members taken: each part's last
+    // member gets its length.
+    if (run.start < firstAt) {
+      const Member leftLast = LastOf(firstAt);
+      Tag(leftLast, firstAt - run.start);
+      NoteRun(run.start, 0, false, firstAt - run.start, leftLast->first != run.start);
+    }
     const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
-    if (tailStart < runEnd) StartRun(members.find(tailStart), runEnd - tailStart);
+    if (tailStart < runEnd) {
+      const Member tailLast = LastOf(runEnd);
+      Tag(tailLast, runEnd - tailStart);
+      NoteRun(tailStart, 0, false, runEnd - tailStart, tailLast->first != tailStart);
+    }
   }
 };
 
@@ -658,15 +687,20 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   // prefix of a run that equals the request or exceeds it by a linked record or
   // more; as every member is at least a linked record long, a run has such a prefix
   // exactly when its whole length is the request or at least request + linked size.
-  // The search ends at the run's first member.
+  // The search ends at the run's last member, its first in the common case of a run
+  // of one member.
   Member first = ix.FirstAtLeast(size + kLinkedMin<G>);
-  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (first == ix.members.end() || e < first->first))
-    first = ix.members.find(e);
-  if (first != ix.members.end()) {
-    const FreeSpaceIndex::Run run{first->first, first->run};
+  FreeSpaceIndex::Run run = first == ix.members.end() ? FreeSpaceIndex::Run{} : ix.RunOf(first);
+  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) {
+    run = {e, size};
+    first = ix.members.end();
+  }
+  if (run.start >= 0) {
+    if (first == ix.members.end() || first->first != run.start) first = ix.members.find(run.start);
     Member last;
     std::int64_t sum = 0;
-    if (run.length <= 0 || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum)) return CDF_INTERNAL_ERROR;
+    if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
+      return CDF_INTERNAL_ERROR;
     if (CDFstatus s = Unlink<G>(f, ix, run, first, last, run.start + size, sum - size, size); s != CDF_OK)
       return s;
     *offset = run.start;

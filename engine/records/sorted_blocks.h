@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -229,7 +230,13 @@ class SortedBlocks {
     first_.erase(first_.begin() + at);
     if (kMost) {
       most_.erase(most_.begin() + at);
-      RegroupFrom(b);
+      // Each group from b's on takes in the first block of the group after it.
+      const std::size_t groups = (most_.size() + kGroup - 1) / kGroup;
+      for (std::size_t g = b / kGroup; g < groups; ++g) {
+        const std::size_t last = g * kGroup + kGroup - 1;
+        if (last < most_.size()) groupMost_[g] = std::max(groupMost_[g], most_[last]);
+      }
+      groupMost_.resize(groups);
     }
   }
   void Split(std::size_t b) {
@@ -239,9 +246,14 @@ class SortedBlocks {
     blk.resize(blk.size() / 2);
     first_.insert(first_.begin() + at, upper.front().first);
     if (kMost) {
+      // The halves stay within b's bound, and so within its group's; each group after
+      // it takes in the last block of the group before it.
       most_[b] = MostOf(blk);
       most_.insert(most_.begin() + at, MostOf(upper));
-      RegroupFrom(b);
+      const std::size_t groups = (most_.size() + kGroup - 1) / kGroup;
+      groupMost_.resize(groups, std::numeric_limits<std::int64_t>::min());
+      for (std::size_t g = b / kGroup + 1; g < groups; ++g)
+        groupMost_[g] = std::max(groupMost_[g], most_[g * kGroup]);
     }
     blocks_.insert(blocks_.begin() + at, std::move(upper));
   }
