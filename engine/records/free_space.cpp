@@ -1,7 +1,8 @@
 // Free space for both generations. The chain of free records lives in the file; beside
-// it each OpenCDF keeps a mirror (the linked free records by offset, their runs of
-// adjacent members, and the starts of the runs of each length) so that the first-fit
-// answer of a walk from the head is found without the walk. The mirror is built by
+// it each OpenCDF keeps a mirror (the linked free records by offset, each run of
+// adjacent members' length at its first member, the runs of several members, and
+// the starts of the runs of each length) so that the first-fit answer of a walk from
+// the head is found without the walk. The mirror is built by
 // one checked walk of the chain and kept in step by every change made here; it is
 // built again whenever the GDR's head or end of used space no longer match it, or the
 // work file changed. Every free record whose links are followed or written is read
@@ -30,19 +31,21 @@ namespace cdf {
 
 // The starts of the runs of one length, for exact fits: a sorted vector while short
 // (one step from the hash table to the starts), blocks once long, so that many runs
-// of one length cost no more than a few.
+// of one length cost no more than a few. The first start is kept beside them: the
+// search reads it alone.
 class ExactSet {
  public:
-  bool empty() const { return blocks_ ? blocks_->empty() : flat_.empty(); }
-  std::int64_t first() const { return blocks_ ? blocks_->begin()->first : flat_.front(); }
+  bool empty() const { return first_ < 0; }
+  std::int64_t first() const { return first_; }
   void insert(std::int64_t start) {
+    if (first_ < 0 || start < first_) first_ = start;
     if (blocks_) {
       blocks_->insert({start, 0});
       return;
     }
     flat_.insert(std::lower_bound(flat_.begin(), flat_.end(), start), start);
     if (flat_.size() <= kFlatMost) return;
-    blocks_ = std::make_unique<SortedBlocks<std::int64_t, false>>();
+    blocks_ = std::make_unique<SortedBlocks<KeyValue, false>>();
     for (const std::int64_t s : flat_) blocks_->insert({s, 0});
     flat_.clear();
   }
@@ -50,15 +53,29 @@ class ExactSet {
     if (blocks_) {
       blocks_->erase(blocks_->find(start));
       if (blocks_->empty()) blocks_.reset();
-      return;
+    } else {
+      flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
     }
-    flat_.erase(std::lower_bound(flat_.begin(), flat_.end(), start));
+    if (start != first_) return;
+    first_ = blocks_ ? blocks_->begin()->first : flat_.empty() ? -1 : flat_.front();
   }
 
  private:
   static constexpr std::size_t kFlatMost = 256;
+  std::int64_t first_ = -1;  // the least start; -1 for none
   std::vector<std::int64_t> flat_;
-  std::unique_ptr<SortedBlocks<std::int64_t, false>> blocks_;  // once long
+  std::unique_ptr<SortedBlocks<KeyValue, false>> blocks_;  // once long
+};
+
+// A linked free record in the mirror: its offset and size and, when it ends a run of
+// adjacent members, the run's length (0 for a member the run goes on after). The
+// first-fit search runs over the run lengths, so that it ends at a run's last member,
+// which is its only one in the common case; a run grows at its end without a look-up.
+struct MemberEntry {
+  std::int64_t first = 0;   // offset
+  std::int64_t second = 0;  // size
+  std::int64_t run = 0;     // length of the run it ends, else 0
+  std::int64_t Most() const { return run; }
 };
 
 struct FreeSpaceIndex {
@@ -66,7 +83,8 @@ struct FreeSpaceIndex {
   struct Run {
     std::int64_t start = -1, length = 0;
   };
-  using RunSet = SortedBlocks<std::int64_t, true>;
+  using Members = SortedBlocks<MemberEntry, true>;
+  using Member = Members::iterator;
   bool valid = false;
   PagedFile *file = nullptr;   // the work file it mirrors
   std::int64_t gdr = -1;       // where that file's GDR stands
@@ -77,9 +95,10 @@ struct FreeSpaceIndex {
   // Set for one operation when the stamps showed no other change since: the members
   // are then known to match the mirror without reading them.
   bool trusted = false;
-  SortedBlocks<std::int64_t, false> members;  // linked free record: offset -> size
-  RunSet runs;                                // runs of adjacent members: start -> length
-  RunSet::Hint runHint;                       // the run the last first-fit search found
+  Members members;  // linked free records: offset -> size, with the run lengths
+  // The runs of two members or more: start -> length. A member that ends a run and
+  // has the run's length is a run of its own.
+  SortedBlocks<KeyValue, false> longRuns;
   // The starts of the runs of each length, for exact fits: indexed by length for the
   // common short lengths, in a hash table for the others.
   static constexpr std::int64_t kDirectLengths = 1024;
@@ -89,13 +108,14 @@ struct FreeSpaceIndex {
   // next: a split changes a run's length with nearly every allocation.
   static constexpr std::size_t kSpareSets = 64;
   std::vector<std::unordered_map<std::int64_t, ExactSet>::node_type> spareSets;
+  std::vector<MemberEntry> addedEntries;  // AddMembers' storage, kept for the next group
 
   void Clear() {
     valid = false;
     trusted = false;
     writeStamp = pageInStamp = -1;
     members.clear();
-    runs.clear();
+    longRuns.clear();
     shortExact.clear();
     exact.clear();
     spareSets.clear();
@@ -107,20 +127,22 @@ struct FreeSpaceIndex {
   }
   bool StampHolds() const { return writeStamp == file->writeCalls && pageInStamp == file->pageIns; }
 
-  static Run RunOf(RunSet::iterator it, const RunSet &set) {
-    return it == set.end() ? Run{} : Run{it->first, it->second};
+  // The run the member m belongs to.
+  Run RunOf(Member m) const {
+    if (m->run > 0) return {m->first + m->second - m->run, m->run};
+    const auto it = longRuns.at_or_before(m->first);
+    return it == longRuns.end() ? Run{} : Run{it->first, it->second};
   }
-  // The first run of `length` bytes or more.
-  Run FirstAtLeast(std::int64_t length) {
-    const RunSet::iterator it = runs.first_value_at_least(length);
-    runHint = runs.hint(it);
-    return RunOf(it, runs);
-  }
+  // The last member of the first run of `length` bytes or more; end() for none.
+  Member FirstAtLeast(std::int64_t length) const { return members.first_value_at_least(length); }
+  // The last member of the run ending at `end`.
+  Member LastOf(std::int64_t end) const { return members.at_or_before(end - 1); }
   // The run starting at or before `offset` nearest to it.
-  Run RunAtOrBefore(std::int64_t offset) const { return RunOf(runs.at_or_before(offset), runs); }
-  // The run starting exactly at `start`.
-  Run RunAt(std::int64_t start) const { return RunOf(runs.find(start), runs); }
-  Run LastRun() const { return runs.empty() ? Run{} : RunOf(std::prev(runs.end()), runs); }
+  Run RunAtOrBefore(std::int64_t offset) const {
+    const Member m = members.at_or_before(offset);
+    return m == members.end() ? Run{} : RunOf(m);
+  }
+  Run LastRun() const { return members.empty() ? Run{} : RunOf(std::prev(members.end())); }
   // The first run of exactly `length` bytes; start -1 for none.
   std::int64_t FirstExactly(std::int64_t length) const {
     if (length < kDirectLengths) {
@@ -161,65 +183,135 @@ struct FreeSpaceIndex {
     if (spareSets.size() < kSpareSets) spareSets.push_back(exact.extract(it));
     else exact.erase(it);
   }
-  void AddRun(std::int64_t start, std::int64_t length) {
-    runs.insert({start, length});
-    AddExact(start, length);
+  // Notes that the run beginning at `start` is now `length` bytes long (0: gone)
+  // rather than `was` (0: new), of several members before (`wasLong`) and after
+  // (`isLong`): the exact-fit starts and the long runs. The members' entries are the
+  // caller's.
+  void NoteRun(std::int64_t start, std::int64_t was, bool wasLong, std::int64_t length, bool isLong) {
+    if (was > 0) DropExact({start, was});
+    if (length > 0) AddExact(start, length);
+    if (wasLong && isLong) longRuns.set(longRuns.find(start), {start, length});
+    else if (wasLong) longRuns.erase(longRuns.find(start));
+    else if (isLong) longRuns.insert({start, length});
   }
-  void DropRun(Run run) {
-    runs.erase(runs.find(run.start, runHint));
-    DropExact(run);
+  // Gives the member m the run length `run` (0: it ends no run).
+  void Tag(Member m, std::int64_t run) {
+    const MemberEntry e = *m;
+    members.set(m, {e.first, e.second, run});
   }
-  using Member = SortedBlocks<std::int64_t, false>::iterator;
   // Enters a new member, joining the runs it touches. `next` is the member after it
   // (end() for none), found by the caller before the insertion.
   void AddMember(std::int64_t offset, std::int64_t size, Member next) {
     const std::int64_t end = offset + size;
-    const bool joinsAfter = next != members.end() && next->first == end;  // it started a run of its own
-    members.insert({offset, size});
-    AddSpan(offset, end, joinsAfter);
+    const Member prev = next == members.begin() ? members.end() : std::prev(next);
+    const bool joinsBefore = prev != members.end() && prev->first + prev->second == offset;
+    const bool joinsAfter = next != members.end() && next->first == end;
+    // The run it joins from behind, and that run's last member.
+    Run after{};
+    Member afterLast = members.end();
+    if (joinsAfter) {
+      if (next->run > 0) {
+        after = {end, next->run};
+        afterLast = next;
+      } else {
+        after = {end, longRuns.find(end)->second};
+        afterLast = LastOf(end + after.length);
+      }
+      NoteRun(end, after.length, afterLast != next, 0, false);
+    }
+    if (joinsBefore) {
+      // It grows the run before it (at its end, the common growth of a run), which
+      // prev ends.
+      const std::int64_t beforeLength = prev->run, beforeStart = offset - beforeLength;
+      const std::int64_t length = beforeLength + size + after.length;
+      NoteRun(beforeStart, beforeLength, prev->first != beforeStart, length, true);
+      Tag(prev, 0);
+      if (joinsAfter) {
+        Tag(afterLast, length);
+        members.insert({offset, size, 0});
+      } else {
+        members.insert({offset, size, length});
+      }
+      return;
+    }
+    NoteRun(offset, 0, false, size + after.length, joinsAfter);
+    if (joinsAfter) {
+      Tag(afterLast, size + after.length);
+      members.insert({offset, size, 0});
+    } else {
+      members.insert({offset, size, size});
+    }
   }
   void AddMember(std::int64_t offset, std::int64_t size) { AddMember(offset, size, members.lower_bound(offset)); }
   // Enters new members, sorted, that all lie between the same two members (or ends of
-  // the chain) `next` being the one after them: as AddMember for each in turn, with
-  // the runs changed once for each stretch of adjacent ones.
+  // the chain), `next` being the one after them: as AddMember for each in turn, with
+  // the runs changed once for each stretch of adjacent ones and the members entered
+  // in one insertion.
   void AddMembers(const std::vector<std::pair<std::int64_t, std::int64_t>> &added, Member next) {
     if (added.empty()) return;
-    const std::int64_t nextAt = next != members.end() ? next->first : -1;
-    members.insert_sorted_run(added.begin(), added.end());
+    if (added.size() == 1) {
+      AddMember(added[0].first, added[0].second, next);
+      return;
+    }
+    const Member prev = next == members.begin() ? members.end() : std::prev(next);
+    std::vector<MemberEntry> &entries = addedEntries;
+    entries.clear();
     for (std::size_t k = 0; k < added.size();) {
+      const std::size_t from = k;
       const std::int64_t start = added[k].first;
       std::int64_t end = start + added[k].second;
       for (++k; k < added.size() && added[k].first == end; ++k) end += added[k].second;
-      AddSpan(start, end, k == added.size() && nextAt == end);
-    }
-  }
-  // Enters the new free space start .. end (members already entered) into the runs;
-  // joinsAfter: a member that started a run of its own begins at its end.
-  void AddSpan(std::int64_t offset, std::int64_t end, bool joinsAfter) {
-    const Run after = joinsAfter ? RunAt(end) : Run{};
-    const RunSet::iterator beforeIt = runs.at_or_before(offset);
-    const Run before = RunOf(beforeIt, runs);
-    if (before.start >= 0 && before.start + before.length == offset) {
-      if (after.start < 0) {
-        // The common growth of a run at its end: it keeps its place and start.
-        runs.set(beforeIt, {before.start, end - before.start});
-        DropExact(before);
-        AddExact(before.start, end - before.start);
-        return;
+      const bool joinsBefore = from == 0 && prev != members.end() && prev->first + prev->second == start;
+      const bool joinsAfter = k == added.size() && next != members.end() && next->first == end;
+      // The run the stretch joins from behind, and that run's last member.
+      Run after{};
+      Member afterLast = members.end();
+      if (joinsAfter) {
+        if (next->run > 0) {
+          after = {end, next->run};
+          afterLast = next;
+        } else {
+          after = {end, longRuns.find(end)->second};
+          afterLast = LastOf(end + after.length);
+        }
+        NoteRun(end, after.length, afterLast != next, 0, false);
       }
-      DropRun(after);
-      DropRun(before);
-      AddRun(before.start, end + after.length - before.start);
-      return;
+      std::int64_t length = end - start + after.length;
+      if (joinsBefore) {
+        // The stretch grows the run prev ends.
+        const std::int64_t beforeLength = prev->run, beforeStart = start - beforeLength;
+        length += beforeLength;
+        NoteRun(beforeStart, beforeLength, prev->first != beforeStart, length, true);
+        Tag(prev, 0);
+      } else {
+        NoteRun(start, 0, false, length, joinsAfter || k - from > 1);
+      }
+      if (joinsAfter) Tag(afterLast, length);
+      for (std::size_t i = from; i < k; ++i)
+        entries.push_back({added[i].first, added[i].second, i + 1 == k && !joinsAfter ? length : 0});
     }
-    if (after.start >= 0) DropRun(after);
-    AddRun(offset, end + (after.start >= 0 ? after.length : 0) - offset);
+    members.insert_sorted_run(entries.begin(), entries.end());
   }
   // Takes the members first .. last, consecutive members of `run`, out; a member of
-  // `rest` bytes at `restAt` inside their range may take their place.
+  // `rest` bytes at `restAt` inside their range (ending where last ends) may take
+  // their place.
   void RemoveMembers(Run run, Member first, Member last, std::int64_t restAt = 0, std::int64_t rest = 0) {
     const std::int64_t runEnd = run.start + run.length, firstAt = first->first, lastAt = last->first;
     const std::int64_t takenEnd = lastAt + last->second;
+    if (first == last && run.start == firstAt && run.length == first->second) {
+      // A run of one member, the common case: it goes, or the rest takes its place
+      // as a run of its own.
+      DropExact(run);
+      if (rest > 0) {
+        members.set(first, {restAt, rest, rest});
+        AddExact(restAt, rest);
+      } else {
+        members.erase(first);
+      }
+      return;
+    }
+    // Here the run has several members.
+    NoteRun(run.start, run.length, true, 0, false);
     if (first != last) {
       // The members after the first go; the first is kept for the rest, if any.
       for (Member it = members.lower_bound(firstAt + 1); it != members.end() && it->first <= lastAt;
@@ -227,19 +319,21 @@ struct FreeSpaceIndex {
         members.erase(it);
       first = members.find(firstAt);
     }
-    if (rest > 0) members.set(first, {restAt, rest});
+    if (rest > 0) members.set(first, {restAt, rest, 0});
     else members.erase(first);
-    if (rest > 0 && run.start == firstAt) {
-      // The run keeps its place, starting at the rest: the common split.
-      runs.set(runs.find(run.start, runHint), {restAt, runEnd - restAt});
-      DropExact(run);
-      AddExact(restAt, runEnd - restAt);
-      return;
+    // What is left of the run before and after the members taken: each part's last
+    // member gets its length.
+    if (run.start < firstAt) {
+      const Member leftLast = LastOf(firstAt);
+      Tag(leftLast, firstAt - run.start);
+      NoteRun(run.start, 0, false, firstAt - run.start, leftLast->first != run.start);
     }
-    DropRun(run);
-    if (run.start < firstAt) AddRun(run.start, firstAt - run.start);
     const std::int64_t tailStart = rest > 0 ? restAt : takenEnd;
-    if (tailStart < runEnd) AddRun(tailStart, runEnd - tailStart);
+    if (tailStart < runEnd) {
+      const Member tailLast = LastOf(runEnd);
+      Tag(tailLast, runEnd - tailStart);
+      NoteRun(tailStart, 0, false, runEnd - tailStart, tailLast->first != tailStart);
+    }
   }
 };
 
@@ -643,10 +737,16 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   // prefix of a run that equals the request or exceeds it by a linked record or
   // more; as every member is at least a linked record long, a run has such a prefix
   // exactly when its whole length is the request or at least request + linked size.
-  FreeSpaceIndex::Run run = ix.FirstAtLeast(size + kLinkedMin<G>);
-  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) run = {e, size};
+  // The search ends at the run's last member, its first in the common case of a run
+  // of one member.
+  Member first = ix.FirstAtLeast(size + kLinkedMin<G>);
+  FreeSpaceIndex::Run run = first == ix.members.end() ? FreeSpaceIndex::Run{} : ix.RunOf(first);
+  if (const std::int64_t e = ix.FirstExactly(size); e >= 0 && (run.start < 0 || e < run.start)) {
+    run = {e, size};
+    first = ix.members.end();
+  }
   if (run.start >= 0) {
-    const Member first = ix.members.find(run.start);
+    if (first == ix.members.end() || first->first != run.start) first = ix.members.find(run.start);
     Member last;
     std::int64_t sum = 0;
     if (first == ix.members.end() || !PrefixOf(ix, first, 0, size, kLinkedMin<G>, &last, &sum))
@@ -662,9 +762,9 @@ CDFstatus Allocate(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t size, s
   const std::int64_t at = lastRun.start, length = lastRun.length;
   const std::int64_t newEof = length > size ? at + size + kLinkedMin<G> : at + size;
   if (!FitsOffset<G>(newEof)) return CDF_WRITE_ERROR;
-  const Member first = ix.members.find(at);
-  if (first == ix.members.end()) return CDF_INTERNAL_ERROR;
-  if (CDFstatus s = Unlink<G>(f, ix, lastRun, first, std::prev(ix.members.end())); s != CDF_OK) return s;
+  const Member lastFirst = ix.members.find(at);
+  if (lastFirst == ix.members.end()) return CDF_INTERNAL_ERROR;
+  if (CDFstatus s = Unlink<G>(f, ix, lastRun, lastFirst, std::prev(ix.members.end())); s != CDF_OK) return s;
   if (CDFstatus s = WriteFreshHeader<G>(f, at, size); s != CDF_OK) return s;
   if (CDFstatus s = WriteEof<G>(f, ix, newEof); s != CDF_OK) return s;
   if (length > size)

@@ -3,7 +3,10 @@
 // walks the chain the way the format describes, and damaged chains refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <vector>
 #include <type_traits>
 
 #include "engine/records/generation.h"
@@ -562,6 +565,151 @@ TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
     ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
     m.owned[at] = size;
     CheckAgainstModel(fx, m);
+  }
+}
+
+// Runs of many adjacent members over many blocks of the mirror: grown at either end
+// and joined in the middle by frees in random order, cut by unlinking a stretch of
+// members from their front, middle or back, and taken whole, in part or by a record
+// growing in place over them. Requests often ask for about a run's length (the parts
+// left around an unlinked stretch among them): exactly, a little less or more, or
+// less by a linked record or more. Every answer and the file follow the model's walk
+// of the chain.
+TYPED_TEST(FreeSpace, RunsOfManyMembersMatchTheModel) {
+  using T = TypeParam;
+  Fixture<T> fx(BaseImage<T>({}));
+  Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+  std::mt19937 rng(5);
+  auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+  const auto take = [&](std::int64_t size) {
+    std::int64_t at = -1;
+    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
+    ASSERT_EQ(at, m.Allocate(size)) << "size " << size;
+    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+    m.owned[at] = size;
+  };
+  const auto give = [&](std::int64_t at) {
+    ASSERT_EQ(T::Waste(fx.cdf(), at, m.owned.at(at)), CDF_OK);
+    m.Waste(at, m.owned.at(at));
+    m.owned.erase(at);
+  };
+  // The model's runs: start -> length.
+  const auto runs = [&] {
+    std::map<std::int64_t, std::int64_t> out;
+    std::int64_t start = -1, end = -1;
+    for (const auto &[at, size] : m.chain) {
+      if (at != end) start = at, out[start] = 0;
+      out[start] += size;
+      end = at + size;
+    }
+    return out;
+  };
+  // 150 groups of 24 adjacent records, a used record after each group.
+  std::vector<std::int64_t> grouped;
+  for (int g = 0; g < 150; ++g) {
+    for (int k = 0; k < 24; ++k) {
+      take(T::kLinked + pick(0, 40));
+      grouped.push_back(m.owned.rbegin()->first);
+    }
+    take(40);
+  }
+  std::shuffle(grouped.begin(), grouped.end(), rng);
+  for (const std::int64_t at : grouped) give(at);
+  CheckAgainstModel(fx, m);
+  for (int step = 0; step < 1500; ++step) {
+    const std::int64_t op = pick(0, 9);
+    if (op < 3 && !m.chain.empty()) {
+      // Unlink up to 8 consecutive members; their space is then the caller's.
+      auto first = m.chain.begin();
+      std::advance(first, pick(0, static_cast<std::int64_t>(m.chain.size()) - 1));
+      auto last = first;
+      for (std::int64_t n = pick(0, 7); n > 0 && std::next(last) != m.chain.end(); --n) ++last;
+      ASSERT_EQ(T::Unlink(fx.cdf(), first->first, last->first), CDF_OK) << "step " << step;
+      for (auto it = first; it != std::next(last); ++it) {
+        ASSERT_EQ(T::MarkUsed(fx.file(), it->first), CDF_OK);
+        m.owned[it->first] = it->second;
+      }
+      m.chain.erase(first, std::next(last));
+    } else if (op < 7) {
+      const auto now = runs();
+      std::int64_t size = pick(T::kBare, 600);
+      if (!now.empty() && pick(0, 2) != 0) {
+        auto it = now.begin();
+        std::advance(it, pick(0, static_cast<std::int64_t>(now.size()) - 1));
+        // The run's length, or a little less or more, or less by a linked record or more.
+        const std::int64_t kind = pick(0, 5);
+        const std::int64_t delta = kind < 2   ? 0
+                                   : kind < 3 ? -pick(1, T::kLinked - 1)
+                                   : kind < 4 ? pick(1, 100)
+                                              : -(T::kLinked + pick(0, 40));
+        size = std::max(T::kBare, it->second + delta);
+      }
+      take(size);
+    } else if (!m.owned.empty()) {
+      auto it = m.owned.begin();
+      std::advance(it, pick(0, static_cast<std::int64_t>(m.owned.size()) - 1));
+      const std::int64_t at = it->first;
+      if (op < 9) {
+        give(at);
+      } else {
+        // Grow in place over the free records behind it, when they serve.
+        const std::int64_t newSize = m.owned.at(at) + pick(1, 300);
+        std::int64_t to = -1, expectTo = -1;
+        int done = -1;
+        ASSERT_EQ(T::Resize(fx.cdf(), at, newSize, &to, 0, &done), CDF_OK);
+        const bool expectDone = m.Resize(at, newSize, false, &expectTo);
+        ASSERT_EQ(done, expectDone ? 1 : 0) << "step " << step;
+        if (expectDone) m.owned[at] = newSize;
+      }
+    }
+    if (step % 100 == 99) CheckAgainstModel(fx, m);
+  }
+  CheckAgainstModel(fx, m);
+}
+
+// A stretch unlinked from the front, the middle or the back of a run of four
+// adjacent members leaves the parts around it as runs of their own lengths: requests
+// just below, at and above those lengths are answered as the model's walk answers.
+TYPED_TEST(FreeSpace, UnlinkingPartOfARunLeavesItsEnds) {
+  using T = TypeParam;
+  struct Case {
+    int first, last;  // members of the run unlinked
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{1, 2}, Case{3, 3}, Case{0, 2}, Case{2, 3}}) {
+    for (const std::int64_t request : {std::int64_t{40}, std::int64_t{60}, std::int64_t{80}, std::int64_t{100},
+                                       std::int64_t{120}, std::int64_t{150}}) {
+      Fixture<T> fx(BaseImage<T>({}));
+      Model<T> m{EofOf<T>(fx.Now()), {}, {}};
+      std::vector<std::int64_t> run;
+      for (int k = 0; k < 4; ++k) {
+        std::int64_t at = -1;
+        ASSERT_EQ(T::Allocate(fx.cdf(), 40, &at), CDF_OK);
+        ASSERT_EQ(at, m.Allocate(40));
+        run.push_back(at);
+      }
+      std::int64_t used = -1;
+      ASSERT_EQ(T::Allocate(fx.cdf(), 40, &used), CDF_OK);
+      ASSERT_EQ(used, m.Allocate(40));
+      ASSERT_EQ(T::MarkUsed(fx.file(), used), CDF_OK);
+      m.owned[used] = 40;
+      for (const std::int64_t at : run) {
+        ASSERT_EQ(T::Waste(fx.cdf(), at, 40), CDF_OK);
+        m.Waste(at, 40);
+      }
+      const auto first = static_cast<std::size_t>(c.first), last = static_cast<std::size_t>(c.last);
+      ASSERT_EQ(T::Unlink(fx.cdf(), run[first], run[last]), CDF_OK);
+      for (std::size_t k = first; k <= last; ++k) {
+        ASSERT_EQ(T::MarkUsed(fx.file(), run[k]), CDF_OK);
+        m.owned[run[k]] = 40;
+        m.chain.erase(run[k]);
+      }
+      std::int64_t at = -1;
+      ASSERT_EQ(T::Allocate(fx.cdf(), request, &at), CDF_OK) << c.first << ".." << c.last << " " << request;
+      ASSERT_EQ(at, m.Allocate(request)) << c.first << ".." << c.last << " " << request;
+      ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+      m.owned[at] = request;
+      CheckAgainstModel(fx, m);
+    }
   }
 }
 
