@@ -13,8 +13,10 @@
 //   of blocked records written in pieces of 65,536 records interleaved with a second
 //   variable of the same shape, of
 //   one-record sparse blocks and of missing records (ns per value; the 10^6 over 10^4
-//   ratio shows whether the lookup walks; warm_up_ms is the first 1000 reads, which
-//   hold the one walk of the index into memory);
+//   ratio shows whether the lookup walks). Both sizes read the same 4096 distinct
+//   records in a cycle, so the work asked is the same and a larger file is not charged
+//   for a larger working set in the processor's caches; warm_up_ms is one pass over
+//   them, which holds the one walk of the index into memory;
 // - a compressed variable's record r written after maximum r - 3 (2 pad records) at
 //   r = 10^3 and 10^6 (us per write);
 // - a time series (a TT2000 epoch and a REAL4 [3] value per record, 10^7 records, or
@@ -283,8 +285,11 @@ BENCHMARK(BM_MemoryOfALargeVariable)->Iterations(1)->Unit(benchmark::kMillisecon
 
 // ---------------------------------------------------------------- random values
 
-// Reads before the timed ones (the searches build their in-memory index within them).
-constexpr int kWarmUpReads = 1000;
+// Distinct records the random reads touch, the same at every size: about what the
+// small file's layouts 1 and 2 hold (5,000 records), so the large file is asked for the
+// same work and its ratio shows what the lookups cost, not what a larger working set
+// costs the processor's caches.
+constexpr std::size_t kDistinctPicks = 4096;
 
 // Records per write of layout 0.
 constexpr std::int64_t kPieceRecords = 65536;
@@ -329,27 +334,31 @@ void BM_RandomValues(benchmark::State &state) {
                                   &all[static_cast<std::size_t>(r * kValues)]));
     Check(cdf::FlushStage64(cdf, var));
   }
+  // kDistinctPicks distinct records in random order, drawn from those the layout asks
+  // for (layout 1 the written records, layout 2 the missing ones between them).
+  std::vector<long> candidates;
+  for (long r = layout == 2 ? 1 : 0; r < records - (layout == 2 ? 1 : 0); r += layout == 0 ? 1 : 2)
+    candidates.push_back(r);
   std::mt19937_64 gen(99);
-  std::vector<long> picks(1 << 16);
-  for (auto &p : picks) {
-    p = static_cast<long>(gen() % static_cast<std::uint64_t>(records));
-    if (layout == 1) p &= ~1L;
-    if (layout == 2) p |= 1L;
-    if (p >= records) p = records - 1 - (layout == 2 ? 0 : 1);
-  }
+  const std::size_t picked = std::min(kDistinctPicks, candidates.size());
+  for (std::size_t i = 0; i < picked; ++i)
+    std::swap(candidates[i], candidates[i + gen() % (candidates.size() - i)]);
+  const std::vector<long> picks(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(picked));
   Check(CDFlib(FN_SELECT, IT_ZVAR, 0L, FN_END));
-  std::size_t k = 0;
   float value = 0;
-  // The first reads after the writes walk the index once into memory; timed apart.
+  // One pass over every pick before the timed reads, at every size: the first reads
+  // after the writes walk the index once into memory, and every value the timed reads
+  // ask for has been read once. Timed apart.
   const auto warmStart = Clock::now();
-  for (int i = 0; i < kWarmUpReads; ++i)
-    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k++ & (picks.size() - 1)], FN_GET, IT_ZVAR_VALUE, &value,
-                 FN_END));
+  for (long p : picks)
+    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, p, FN_GET, IT_ZVAR_VALUE, &value, FN_END));
   state.counters["warm_up_ms"] = Seconds(Clock::now() - warmStart) * 1e3;
+  std::size_t k = 0;
   for (auto _ : state) {
-    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k++ & (picks.size() - 1)], FN_GET, IT_ZVAR_VALUE, &value,
-                 FN_END));
+    Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, picks[k], FN_GET, IT_ZVAR_VALUE, &value, FN_END));
+    if (++k == picks.size()) k = 0;
   }
+  state.counters["distinct_values"] = static_cast<double>(picks.size());
   benchmark::DoNotOptimize(value);
   Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
 }

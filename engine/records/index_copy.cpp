@@ -38,12 +38,18 @@ std::size_t IndexCopy::FirstEndingFrom(std::int32_t record) const {
       std::partition_point(from, to, [record](const IndexBlock &b) { return b.last < record; }) - blocks.begin());
 }
 
+const IndexBlock *IndexCopy::Holding(std::int32_t record) const {
+  const std::size_t i = FirstEndingFrom(record);
+  if (i == blocks.size() || record < blocks[i].first) return nullptr;
+  return &blocks[i];
+}
+
 bool IndexCopy::Find(std::int32_t record, std::int32_t *first, std::int32_t *last, std::int64_t *offset) const {
-  const auto it = blocks.begin() + static_cast<std::ptrdiff_t>(FirstEndingFrom(record));
-  if (it == blocks.end() || record < it->first) return false;
-  *first = it->first;
-  *last = it->last;
-  *offset = it->offset;
+  const IndexBlock *block = Holding(record);
+  if (block == nullptr) return false;
+  *first = block->first;
+  *last = block->last;
+  *offset = block->offset;
   return true;
 }
 

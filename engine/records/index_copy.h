@@ -99,6 +99,8 @@ struct IndexCopy {
   std::int64_t servedSinceWalk = 0;      // while valid
   std::int64_t delay = 0;                // searches to wait before the next walk
 
+  // The block holding `record`, or null.
+  const IndexBlock *Holding(std::int32_t record) const;
   // The block holding `record`.
   bool Find(std::int32_t record, std::int32_t *first, std::int32_t *last, std::int64_t *offset) const;
   // The first existing record at or after `record`.

@@ -82,6 +82,17 @@ inline void ForgetWindow(Var *var) {
   var->checkedVvrOffset = -1;
 }
 
+// Whether a values record at `at` whose header gives `size` and `type` is a VVR large
+// enough for the window's records (cachedVvrFirst..cachedVvrLast), inside the file.
+template <class G>
+bool WindowSound(OpenCDF *cdf, const Var *var, std::int64_t at, std::int64_t size, std::int32_t type) {
+  const std::int64_t length = rec::FamilyOf<G>().length(cdf->workFile);
+  const std::int64_t need = rec::Positions<G>::kVvrHeader +
+                            (std::int64_t{var->cachedVvrLast} - var->cachedVvrFirst + 1) * var->bytesPerStoredRecord;
+  return type == RECORD_TYPE_VVR && var->cachedVvrFirst >= 0 && size >= need && length >= 0 && at > 0 &&
+         size <= length - at;
+}
+
 // Whether the values record of the window (records cachedVvrFirst..cachedVvrLast) is a
 // VVR large enough for them, inside the file: checked once per window, before any
 // value is moved through it, so a damaged index never sends a write into another record.
@@ -101,21 +112,44 @@ CDFstatus CheckWindow(OpenCDF *cdf, Var *var) {
       return s;
     size = word;
   }
-  const std::int64_t length = rec::FamilyOf<G>().length(cdf->workFile);
-  const std::int64_t need = rec::Positions<G>::kVvrHeader +
-                            (std::int64_t{var->cachedVvrLast} - var->cachedVvrFirst + 1) * var->bytesPerStoredRecord;
-  if (type != RECORD_TYPE_VVR || var->cachedVvrFirst < 0 || size < need || length < 0 || at <= 0 ||
-      size > length - at)
-    return G::kCorrupted;
+  if (!WindowSound<G>(cdf, var, at, size, type)) return G::kCorrupted;
   var->checkedVvrOffset = at;
   var->checkedVvrLast = var->cachedVvrLast;
   return CDF_OK;
+}
+
+// Points the window at the block holding `record` with one lookup in the variable's
+// held index copy, the record search's answer, and checks it there and then with the
+// header the copy keeps for that block (the header the file holds: the copy watches
+// it), which is CheckWindow's answer. False when no copy holds: the record search
+// answers then. Else *found tells whether the copy names a block holding `record`.
+template <class G>
+bool HeldWindow(OpenCDF *cdf, Var *var, std::int32_t record, bool *found) {
+  if (!cdf->singleFile) return false;
+  const rec::IndexCopy *held = rec::HeldIndexCopy(cdf->workFile, Twins<G>::VdrOffset(*var), var->isZVar != 0);
+  if (held == nullptr) return false;
+  const rec::IndexBlock *block = held->Holding(record);
+  *found = block != nullptr;
+  if (block == nullptr) return true;
+  var->cachedVvrFirst = block->first;
+  var->cachedVvrLast = block->last;
+  Twins<G>::SetCachedVvrOffset(*var, block->offset);
+  const bool sound = WindowSound<G>(cdf, var, block->offset, block->size, block->type);
+  var->checkedVvrOffset = sound ? block->offset : -1;
+  var->checkedVvrLast = sound ? block->last : -1;
+  return true;
 }
 
 // The byte offset of a record of a standard or sparse-records variable in a values
 // record checked to hold it (the window then names that record's block).
 template <class G>
 CDFstatus CheckedRecordOffset(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *offset) {
+  bool found = false;
+  // Outside the window a held copy answers; a record it does not hold is left to the
+  // search, for the search's status.
+  if ((var->kind == VAR_KIND_STANDARD || var->kind == VAR_KIND_SPARSE_RECORDS) && record >= 0 &&
+      (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0))
+    (void)HeldWindow<G>(cdf, var, record, &found);
   if (CDFstatus s = RecordByteOffsetOf<G>(cdf, var, record, offset); s != CDF_OK) return s;
   return CheckWindow<G>(cdf, var);
 }

@@ -258,8 +258,15 @@ class ValueIo {
     if (!IsCompressedKind(var_->kind) && e <= var_->maxRecord) {
       std::int32_t first = var_->cachedVvrFirst, blockLast = var_->cachedVvrLast, found = 1;
       std::int64_t vvr = Twins<G>::CachedVvrOffset(*var_);
-      // The values record found last answers without a search when it holds e.
-      if (first < 0 || e < first || e > blockLast) {
+      // The values record found last answers without a search when it holds e; else
+      // the held index copy, else the search.
+      bool held = false;
+      if ((first < 0 || e < first || e > blockLast) && HeldWindow<G>(cdf_, var_, rec, &held)) {
+        found = held ? 1 : 0;
+        first = var_->cachedVvrFirst;
+        blockLast = var_->cachedVvrLast;
+        vvr = Twins<G>::CachedVvrOffset(*var_);
+      } else if (first < 0 || e < first || e > blockLast) {
         if (CDFstatus s = rec::SearchForRecordOf<G>(cdf_, Twins<G>::VdrOffset(*var_), var_->isZVar, rec, &first,
                                                     &blockLast, &vvr, &found);
             s != CDF_OK)

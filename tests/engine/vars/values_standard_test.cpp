@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <vector>
 
 #include "core/testing.h"
+#include "engine/records/index_copy_walk.h"
+#include "engine/vars/record_search.h"
 #include "engine/stream/file_io.h"
 #include "tests/engine/vars/values_fixture.h"
 #include "engine/vars/var_setup.h"
@@ -374,6 +377,59 @@ TEST_F(StandardValues, AValuesRecordSmallerThanItsEntryIsCorruption) {
   const auto after = Bytes(Path("vvr.cdf"));
   // Nothing landed behind the shortened record.
   EXPECT_EQ(0, std::memcmp(after.data() + index[0].offset + 20, b.data() + index[0].offset + 20, 8));
+}
+
+// Among many blocks, one entry of a standard variable comes to name a compressed values
+// record (its type written by hand): once the index copy holds again, the reads that
+// find their block in it read the values written, and a read in that record gives the
+// corrupted status, as the check of its header through the file does, never its bytes.
+TEST_F(StandardValues, AnEntryNamingACompressedRecordAmongManyIsCorruptionThroughTheIndexCopy) {
+  CreateWith("short", HOST_ENCODING, {{"v", CDF_INT4}, {"w", CDF_INT4}});
+  SetVdr(0, SEL_VDR_BLOCKING_FACTOR, 4);
+  SetVdr(1, SEL_VDR_BLOCKING_FACTOR, 4);
+  // Blocks of 4 records of v, each followed by one of w: 12 blocks apart in the file.
+  for (std::int32_t r = 0; r < 48; ++r) {
+    const std::int32_t mine = 1000 + r, other = -r;
+    ASSERT_EQ(CDF_OK, PutRecord(0, r, &mine));
+    ASSERT_EQ(CDF_OK, PutRecord(1, r, &other));
+  }
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_CLOSE, IT_CDF, FN_END));
+  CDFid id = nullptr;
+  ASSERT_EQ(CDF_OK, CallCDFlib(FN_OPEN, IT_CDF, Path("short").c_str(), &id, FN_END));
+  std::vector<long> sound;
+  for (long r = 0; r < 48; ++r)
+    if (r < 20 || r > 23) sound.push_back(r);
+  std::mt19937 gen(5);
+  // Rounds of reads in random order over the blocks, enough for the copy to be walked.
+  auto readSound = [&] {
+    for (int round = 0; round < 6; ++round) {
+      std::shuffle(sound.begin(), sound.end(), gen);
+      for (long r : sound) {
+        std::int32_t got = 0;
+        ASSERT_EQ(CDF_OK, GetValue(0, r, 0, &got)) << r;
+        ASSERT_EQ(1000 + r, got) << r;
+      }
+    }
+  };
+  readSound();
+  std::int32_t first = 0, last = 0, found = 0;
+  std::int64_t block = 0;
+  ASSERT_EQ(CDF_OK, SearchForRecord64(Current(), ZVdr(0), 1, 21, &first, &last, &block, &found));
+  ASSERT_EQ(1, found);
+  ASSERT_EQ(20, first);
+  ASSERT_EQ(23, last);
+  // The record's type, big-endian in the 4 bytes after its 8-byte size: VVR 7 made
+  // CVVR 13 (the format's record types), written through the work file as any writer
+  // would; its size stays, so every record still follows it.
+  const unsigned char cvvr[4] = {0, 0, 0, 13};
+  PagedFile *file = Current()->workFile;
+  ASSERT_EQ(0, V_seek64(file, block + 8, SEEK_SET));
+  ASSERT_EQ(1u, V_write64(cvvr, 4, 1, file));
+  readSound();
+  ASSERT_NE(nullptr, rec::HeldIndexCopy(Current()->workFile, ZVdr(0), true));
+  std::int32_t got = 0;
+  EXPECT_EQ(CORRUPTED_V3_CDF, GetValue(0, 21, 0, &got));
+  CallCDFlib(FN_CLOSE, IT_CDF, FN_END);
 }
 
 }  // namespace
