@@ -16,7 +16,9 @@
 //   ratio shows whether the lookup walks). Both sizes read the same 4096 distinct
 //   records in a cycle, so the work asked is the same and a larger file is not charged
 //   for a larger working set in the processor's caches; warm_up_ms is one pass over
-//   them, which holds the one walk of the index into memory;
+//   them, which holds the one walk of the index into memory; whole_variable_ns reads
+//   picks spread over the whole variable (about 16 times more distinct values at 10^6),
+//   the figure a reader of random records of a large file gets;
 // - a compressed variable's record r written after maximum r - 3 (2 pad records) at
 //   r = 10^3 and 10^6 (us per write);
 // - a time series (a TT2000 epoch and a REAL4 [3] value per record, 10^7 records, or
@@ -359,6 +361,17 @@ void BM_RandomValues(benchmark::State &state) {
     if (++k == picks.size()) k = 0;
   }
   state.counters["distinct_values"] = static_cast<double>(picks.size());
+  // Beside it, reads spread over the whole variable: 65,536 picks drawn with
+  // replacement from every record the layout asks for, read once untimed and then
+  // timed. The large file then touches about 16 times more distinct values than the
+  // small one, so this figure also shows what the larger working set costs in the
+  // processor's caches (whole_variable_ns).
+  std::vector<long> spread(std::size_t{1} << 16);
+  for (auto &p : spread) p = candidates[static_cast<std::size_t>(gen() % candidates.size())];
+  for (long p : spread) Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, p, FN_GET, IT_ZVAR_VALUE, &value, FN_END));
+  const auto spreadStart = Clock::now();
+  for (long p : spread) Check(CDFlib(FN_SELECT, IT_ZVAR_REC_NUMBER, p, FN_GET, IT_ZVAR_VALUE, &value, FN_END));
+  state.counters["whole_variable_ns"] = Seconds(Clock::now() - spreadStart) * 1e9 / static_cast<double>(spread.size());
   benchmark::DoNotOptimize(value);
   Check(CDFlib(FN_CLOSE, IT_CDF, FN_END));
 }
