@@ -199,6 +199,21 @@ struct FreeSpaceIndex {
     const MemberEntry e = *m;
     members.set(m, {e.first, e.second, run});
   }
+  // The run starting at `end` with its first member `next`, which new free space
+  // ending at `end` joins: its last member in *last, and its exact-fit start and long
+  // run forgotten (the joined run is noted in their place by the caller).
+  Run TakeRunFrom(std::int64_t end, Member next, Member *last) {
+    Run after{};
+    if (next->run > 0) {
+      after = {end, next->run};
+      *last = next;
+    } else {
+      after = {end, longRuns.find(end)->second};
+      *last = LastOf(end + after.length);
+    }
+    NoteRun(end, after.length, *last != next, 0, false);
+    return after;
+  }
   // Enters a new member, joining the runs it touches. `next` is the member after it
   // (end() for none), found by the caller before the insertion.
   void AddMember(std::int64_t offset, std::int64_t size, Member next) {
@@ -207,18 +222,8 @@ struct FreeSpaceIndex {
     const bool joinsBefore = prev != members.end() && prev->first + prev->second == offset;
     const bool joinsAfter = next != members.end() && next->first == end;
     // The run it joins from behind, and that run's last member.
-    Run after{};
     Member afterLast = members.end();
-    if (joinsAfter) {
-      if (next->run > 0) {
-        after = {end, next->run};
-        afterLast = next;
-      } else {
-        after = {end, longRuns.find(end)->second};
-        afterLast = LastOf(end + after.length);
-      }
-      NoteRun(end, after.length, afterLast != next, 0, false);
-    }
+    const Run after = joinsAfter ? TakeRunFrom(end, next, &afterLast) : Run{};
     if (joinsBefore) {
       // It grows the run before it (at its end, the common growth of a run), which
       // prev ends.
@@ -264,18 +269,8 @@ struct FreeSpaceIndex {
       const bool joinsBefore = from == 0 && prev != members.end() && prev->first + prev->second == start;
       const bool joinsAfter = k == added.size() && next != members.end() && next->first == end;
       // The run the stretch joins from behind, and that run's last member.
-      Run after{};
       Member afterLast = members.end();
-      if (joinsAfter) {
-        if (next->run > 0) {
-          after = {end, next->run};
-          afterLast = next;
-        } else {
-          after = {end, longRuns.find(end)->second};
-          afterLast = LastOf(end + after.length);
-        }
-        NoteRun(end, after.length, afterLast != next, 0, false);
-      }
+      const Run after = joinsAfter ? TakeRunFrom(end, next, &afterLast) : Run{};
       std::int64_t length = end - start + after.length;
       if (joinsBefore) {
         // The stretch grows the run prev ends.

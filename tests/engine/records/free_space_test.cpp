@@ -308,6 +308,18 @@ struct Model {
   }
 };
 
+// Allocates `size` bytes, expecting the model's answer, and marks the record used in
+// the file and the model.
+template <class T>
+void AllocateAsTheModel(Fixture<T> &fx, Model<T> &m, std::int64_t size, std::int64_t *where = nullptr) {
+  std::int64_t at = -1;
+  ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK) << "size " << size;
+  ASSERT_EQ(at, m.Allocate(size)) << "size " << size;
+  ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
+  m.owned[at] = size;
+  if (where) *where = at;
+}
+
 template <class T>
 void CheckAgainstModel(Fixture<T> &fx, const Model<T> &m) {
   const Bytes now = fx.Now();
@@ -347,11 +359,7 @@ TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
           std::advance(it, pick(0, static_cast<std::int64_t>(m.chain.size()) - 1));
           size = std::max(T::kBare, it->second - pick(0, T::kLinked + 2));
         }
-        std::int64_t at = -1;
-        ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-        ASSERT_EQ(at, m.Allocate(size)) << "seed " << seed << " step " << step;
-        ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-        m.owned[at] = size;
+        ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size)) << "seed " << seed << " step " << step;
       } else {
         auto it = m.owned.begin();
         std::advance(it, pick(0, static_cast<std::int64_t>(m.owned.size()) - 1));
@@ -452,10 +460,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
   for (int i = 0; i < 60; ++i) {
     const std::int64_t size = i % 9 == 4 ? T::kBare : T::kLinked + 8 * (i % 5);
     std::int64_t at = -1;
-    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-    ASSERT_EQ(at, m.Allocate(size));
-    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-    m.owned[at] = size;
+    ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size, &at));
     ats.push_back(at);
   }
   // Free records already there, for the groups to pass over and to stop at.
@@ -493,11 +498,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
   }
   // Allocations after the groups still follow the walk from the head.
   for (const std::int64_t size : {T::kLinked, T::kLinked + 8, T::kBare, T::kLinked + 40}) {
-    std::int64_t at = -1;
-    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-    ASSERT_EQ(at, m.Allocate(size)) << size;
-    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-    m.owned[at] = size;
+    ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size)) << size;
   }
   CheckAgainstModel(fx, m);
 }
@@ -516,10 +517,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
   for (int i = 0; i < 32; ++i) {
     const std::int64_t size = T::kLinked + 8 * (i % 4);
     std::int64_t at = -1;
-    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-    ASSERT_EQ(at, m.Allocate(size));
-    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-    m.owned[at] = size;
+    ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size, &at));
     ats.push_back(at);
   }
   const auto sizeOf = [&](int i) { return T::kLinked + 8 * (i % 4); };
@@ -559,11 +557,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
   };
   for (const std::int64_t size : {span(1, 5), span(12, 14), span(7, 8), sizeOf(10), span(25, 30), span(20, 22),
                                   span(16, 18), T::kLinked, T::kLinked + 8}) {
-    std::int64_t at = -1;
-    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-    ASSERT_EQ(at, m.Allocate(size)) << size;
-    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-    m.owned[at] = size;
+    ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size)) << size;
     CheckAgainstModel(fx, m);
   }
 }
@@ -582,11 +576,7 @@ TYPED_TEST(FreeSpace, RunsOfManyMembersMatchTheModel) {
   std::mt19937 rng(5);
   auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
   const auto take = [&](std::int64_t size) {
-    std::int64_t at = -1;
-    ASSERT_EQ(T::Allocate(fx.cdf(), size, &at), CDF_OK);
-    ASSERT_EQ(at, m.Allocate(size)) << "size " << size;
-    ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-    m.owned[at] = size;
+    ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size)) << "size " << size;
   };
   const auto give = [&](std::int64_t at) {
     ASSERT_EQ(T::Waste(fx.cdf(), at, m.owned.at(at)), CDF_OK);
@@ -703,11 +693,7 @@ TYPED_TEST(FreeSpace, UnlinkingPartOfARunLeavesItsEnds) {
         m.owned[run[k]] = 40;
         m.chain.erase(run[k]);
       }
-      std::int64_t at = -1;
-      ASSERT_EQ(T::Allocate(fx.cdf(), request, &at), CDF_OK) << c.first << ".." << c.last << " " << request;
-      ASSERT_EQ(at, m.Allocate(request)) << c.first << ".." << c.last << " " << request;
-      ASSERT_EQ(T::MarkUsed(fx.file(), at), CDF_OK);
-      m.owned[at] = request;
+      ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, request)) << c.first << ".." << c.last << " " << request;
       CheckAgainstModel(fx, m);
     }
   }
