@@ -416,7 +416,6 @@ void EncodeUir(unsigned char *bytes, std::int64_t size, std::int64_t next, std::
 // one transfer: the bytes and statuses of the record engine's two field writes.
 template <class G>
 CDFstatus WriteFreshHeader(const FileCtx<G> &f, std::int64_t at, std::int64_t size) {
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
   if (!FitsOffset<G>(size) || at < 0 || at > kMaxRecordOffset) return CDF_WRITE_ERROR;
   unsigned char bytes[kBareMin<G>];
   EncodeHeader<G>(bytes, size);

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/records/big_endian.h"
 #include "engine/records/index_io.h"
 
 namespace cdf::rec {
@@ -20,24 +21,16 @@ CDFstatus DecodeVxr(const FileCtx<G> &f, std::int64_t at, typename G::VXR *vxr) 
   using P = Positions<G>;
   constexpr int W = G::kOffsetWidth;
   static_assert(P::kVxrArrays == 2 * W + 12, "size, type, next, count, used");
-  // Beyond this no record can start (as the record engine holds).
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;
   if (at <= 0 || at > kMaxRecordOffset) return G::kCorrupted;
   const RecordContext &rc = f.rc;
-  auto load = [](const unsigned char *b, int width) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v = v << 8 | b[i];
-    return v;
-  };
   unsigned char fixed[P::kVxrArrays];
   if (!rc.ops->seek(rc.file, at) || !rc.ops->read(rc.file, fixed, P::kVxrArrays)) return CDF_READ_ERROR;
   using Offset = typename G::Offset;
-  using UOffset = std::make_unsigned_t<Offset>;
-  vxr->recordSize = static_cast<Offset>(static_cast<UOffset>(load(fixed, W)));
-  vxr->recordType = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(fixed + W, 4)));
-  vxr->nextVxr = static_cast<Offset>(static_cast<UOffset>(load(fixed + W + 4, W)));
-  vxr->numEntries = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(fixed + 2 * W + 4, 4)));
-  vxr->numUsedEntries = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(fixed + 2 * W + 8, 4)));
+  vxr->recordSize = static_cast<Offset>(LoadBE<W>(fixed));
+  vxr->recordType = static_cast<std::int32_t>(LoadBE<4>(fixed + W));
+  vxr->nextVxr = static_cast<Offset>(LoadBE<W>(fixed + W + 4));
+  vxr->numEntries = static_cast<std::int32_t>(LoadBE<4>(fixed + 2 * W + 4));
+  vxr->numUsedEntries = static_cast<std::int32_t>(LoadBE<4>(fixed + 2 * W + 8));
   const std::int32_t n = vxr->numEntries;
   if (n < 0 || n > MAX_VXR_ENTRIES || vxr->numUsedEntries < 0 || vxr->numUsedEntries > n ||
       vxr->recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
@@ -47,9 +40,9 @@ CDFstatus DecodeVxr(const FileCtx<G> &f, std::int64_t at, typename G::VXR *vxr) 
     if (!rc.ops->seek(rc.file, at + P::kVxrArrays) || !rc.ops->read(rc.file, arrays, std::int64_t{n} * P::kVxrSlotBytes))
       return CDF_READ_ERROR;
     for (std::int32_t i = 0; i < n; ++i) {
-      vxr->firstRecs[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(arrays + 4 * i, 4)));
-      vxr->lastRecs[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(load(arrays + 4 * (n + i), 4)));
-      vxr->offsets[i] = static_cast<Offset>(static_cast<UOffset>(load(arrays + 8 * n + W * i, W)));
+      vxr->firstRecs[i] = static_cast<std::int32_t>(LoadBE<4>(arrays + 4 * i));
+      vxr->lastRecs[i] = static_cast<std::int32_t>(LoadBE<4>(arrays + 4 * (n + i)));
+      vxr->offsets[i] = static_cast<Offset>(LoadBE<W>(arrays + 8 * n + W * i));
     }
   }
   if (vxr->recordType != RECORD_TYPE_VXR) return G::kCorrupted;

@@ -179,7 +179,6 @@ class Walk {
   // What the entry naming `at` points at, read as GetTarget reads it, with the
   // record's size and type as its header holds them.
   bool TargetOf(std::int64_t at, Target *target, std::int64_t *size, std::int32_t *recordType) {
-    constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
     constexpr int W = G::kOffsetWidth;
     if (at <= 0 || at > kMaxRecordOffset) return false;
     unsigned char bytes[W + 4];

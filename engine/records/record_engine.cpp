@@ -61,10 +61,6 @@ bool CountFits(std::int64_t count, int limit) {
   return static_cast<std::uint32_t>(static_cast<std::int32_t>(count)) <= static_cast<std::uint32_t>(limit);
 }
 
-// Beyond this no record can start: offsets come from the file, and a field's position
-// (the record's offset plus the field's) must not overflow.
-constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;
-
 bool IsCharType(std::int64_t dataType) { return dataType == CDF_CHAR || dataType == CDF_UCHAR; }
 
 // ---------------------------------------------------------------- transfers

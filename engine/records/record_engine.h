@@ -15,6 +15,10 @@
 
 namespace cdf::rec {
 
+// Beyond this no record can start: offsets come from the file, and a field's position
+// (the record's offset plus the field's) must not overflow.
+constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;
+
 // How the engine reaches a file: the operations of one paged-file family (or a
 // test double). Transfers are all or nothing.
 struct FileOps {

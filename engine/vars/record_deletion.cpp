@@ -6,13 +6,13 @@
 #include "engine/vars/record_deletion.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <unordered_map>
 
 #include "engine/records/allocation.h"
 #include "engine/records/big_endian.h"
 #include "engine/records/free_space.h"
+#include "engine/records/index_cache.h"
 #include "engine/records/index_io.h"
 #include "engine/records/entry_point_forms.h"
 #include "engine/vars/record_search.h"
@@ -44,83 +44,11 @@ void CopySlot(Vxr<G> &to, int toSlot, const Vxr<G> &from, int fromSlot) {
   SetSlot<G>(to, toSlot, from.firstRecs[fromSlot], from.lastRecs[fromSlot], from.offsets[fromSlot]);
 }
 
-// Big-endian words of a compile-time width (4 or 8): the index records' codec below
-// moves about a hundred per record.
-template <int W>
-void PutBE(unsigned char *p, std::int64_t value) {
-  static_assert(W == 4 || W == 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    if constexpr (W == 8) {
-      const std::uint64_t v = __builtin_bswap64(static_cast<std::uint64_t>(value));
-      std::memcpy(p, &v, 8);
-    } else {
-      const std::uint32_t v = __builtin_bswap32(static_cast<std::uint32_t>(value));
-      std::memcpy(p, &v, 4);
-    }
-  } else {
-    StoreBE(p, W, value);
-  }
-}
-// Sign-extends a 4-byte word, as LoadBE does.
-template <int W>
-std::int64_t GetBE(const unsigned char *p) {
-  static_assert(W == 4 || W == 8);
-  if constexpr (std::endian::native == std::endian::little) {
-    if constexpr (W == 8) {
-      std::uint64_t v = 0;
-      std::memcpy(&v, p, 8);
-      return static_cast<std::int64_t>(__builtin_bswap64(v));
-    } else {
-      std::uint32_t v = 0;
-      std::memcpy(&v, p, 4);
-      return static_cast<std::int32_t>(__builtin_bswap32(v));
-    }
-  } else {
-    return LoadBE(p, W);
-  }
-}
-
-// Reads the index record at `at` as GetVxr does (the same checks and statuses), in two
-// transfers: the fixed fields, then the three entry arrays, which lie side by side.
-template <class G>
-CDFstatus DecodeVxrAt(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
-  using P = Positions<G>;
-  using Offset = typename G::Offset;
-  constexpr int W = G::kOffsetWidth;
-  static_assert(P::kVxrArrays == 2 * W + 12, "size, type, next, count, used");
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
-  if (at <= 0 || at > kMaxRecordOffset) return G::kCorrupted;
-  unsigned char fixed[P::kVxrArrays];
-  if (!f.rc.ops->seek(f.rc.file, at) || !f.rc.ops->read(f.rc.file, fixed, P::kVxrArrays)) return CDF_READ_ERROR;
-  v->recordSize = static_cast<Offset>(GetBE<W>(fixed));
-  v->recordType = static_cast<std::int32_t>(GetBE<4>(fixed + W));
-  v->nextVxr = static_cast<Offset>(GetBE<W>(fixed + W + 4));
-  v->numEntries = static_cast<std::int32_t>(GetBE<4>(fixed + 2 * W + 4));
-  v->numUsedEntries = static_cast<std::int32_t>(GetBE<4>(fixed + 2 * W + 8));
-  const std::int32_t n = v->numEntries;
-  if (n < 0 || n > MAX_VXR_ENTRIES || v->numUsedEntries < 0 || v->numUsedEntries > n ||
-      v->recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
-    return G::kCorrupted;
-  if (n > 0) {
-    unsigned char arrays[MAX_VXR_ENTRIES * P::kVxrSlotBytes];
-    if (!f.rc.ops->seek(f.rc.file, at + P::kVxrArrays) ||
-        !f.rc.ops->read(f.rc.file, arrays, std::int64_t{n} * P::kVxrSlotBytes))
-      return CDF_READ_ERROR;
-    for (std::int32_t i = 0; i < n; ++i) {
-      v->firstRecs[i] = static_cast<std::int32_t>(GetBE<4>(arrays + 4 * i));
-      v->lastRecs[i] = static_cast<std::int32_t>(GetBE<4>(arrays + 4 * (n + i)));
-      v->offsets[i] = static_cast<Offset>(GetBE<W>(arrays + 8 * n + W * i));
-    }
-  }
-  if (v->recordType != RECORD_TYPE_VXR) return G::kCorrupted;
-  return CDF_OK;
-}
-
 // An index record whose counts the slots cannot hold is damaged (the reader already
 // refuses counts above the array; a used count above the record's own is checked here).
 template <class G>
 CDFstatus ReadVxrFromFile(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
-  if (CDFstatus s = DecodeVxrAt<G>(f, at, v); s != CDF_OK) return s;
+  if (CDFstatus s = DecodeVxr<G>(f, at, v); s != CDF_OK) return s;
   if (v->numEntries < 1 || v->numEntries > MAX_VXR_ENTRIES || v->numUsedEntries < 0 ||
       v->numUsedEntries > v->numEntries)
     return G::kCorrupted;
@@ -129,7 +57,7 @@ CDFstatus ReadVxrFromFile(const FileCtx<G> &f, std::int64_t at, Vxr<G> *v) {
 
 // Bytes of an index record image of generation G, at most.
 template <class G>
-constexpr std::int64_t kVxrMaxBytes = Positions<G>::kVxrArrays + MAX_VXR_ENTRIES * Positions<G>::kVxrSlotBytes;
+constexpr std::int64_t kVxrMaxBytes = VxrBytes<G>(MAX_VXR_ENTRIES);
 
 // Lays out the index record image `v` as PutVxr writes it (the fixed fields and the
 // slots of its count) into `bytes`, their number into *length; false (nothing laid
@@ -140,21 +68,20 @@ bool EncodeVxr(const Vxr<G> &v, unsigned char *bytes, std::int64_t *length) {
   constexpr int W = G::kOffsetWidth;
   static_assert(P::kVxrArrays == 2 * W + 12, "size, type, next, count, used");
   const std::int32_t n = v.numEntries;
-  if (n < 0 || n > MAX_VXR_ENTRIES || v.numUsedEntries < 0 || v.numUsedEntries > n ||
-      v.recordSize < P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes)
+  if (n < 0 || n > MAX_VXR_ENTRIES || v.numUsedEntries < 0 || v.numUsedEntries > n || v.recordSize < VxrBytes<G>(n))
     return false;
-  PutBE<W>(bytes, v.recordSize);
-  PutBE<4>(bytes + W, v.recordType);
-  PutBE<W>(bytes + W + 4, v.nextVxr);
-  PutBE<4>(bytes + 2 * W + 4, n);
-  PutBE<4>(bytes + 2 * W + 8, v.numUsedEntries);
+  StoreBE<W>(bytes, v.recordSize);
+  StoreBE<4>(bytes + W, v.recordType);
+  StoreBE<W>(bytes + W + 4, v.nextVxr);
+  StoreBE<4>(bytes + 2 * W + 4, n);
+  StoreBE<4>(bytes + 2 * W + 8, v.numUsedEntries);
   unsigned char *arrays = bytes + P::kVxrArrays;
   for (std::int32_t i = 0; i < n; ++i) {
-    PutBE<4>(arrays + 4 * i, v.firstRecs[i]);
-    PutBE<4>(arrays + 4 * (n + i), v.lastRecs[i]);
-    PutBE<W>(arrays + 8 * n + W * i, v.offsets[i]);
+    StoreBE<4>(arrays + 4 * i, v.firstRecs[i]);
+    StoreBE<4>(arrays + 4 * (n + i), v.lastRecs[i]);
+    StoreBE<W>(arrays + 8 * n + W * i, v.offsets[i]);
   }
-  *length = P::kVxrArrays + std::int64_t{n} * P::kVxrSlotBytes;
+  *length = VxrBytes<G>(n);
   return true;
 }
 
@@ -162,7 +89,6 @@ bool EncodeVxr(const Vxr<G> &v, unsigned char *bytes, std::int64_t *length) {
 // and bytes), in one transfer.
 template <class G>
 CDFstatus WriteVxr(const FileCtx<G> &f, std::int64_t at, const Vxr<G> &v) {
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
   unsigned char bytes[kVxrMaxBytes<G>];
   std::int64_t length = 0;
   if (at < 0 || at > kMaxRecordOffset || !EncodeVxr<G>(v, bytes, &length)) return CDF_WRITE_ERROR;
@@ -249,7 +175,6 @@ CDFstatus FreeVxr(const Ctx<G> &f, std::int64_t at, std::int64_t size) {
 // renumbering read one for every entry they meet.
 template <class G>
 CDFstatus ReadHeaderField(const Ctx<G> &f, std::int64_t at, bool typeField, std::int64_t *value) {
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
   if (at < 0 || at > kMaxRecordOffset) return G::kCorrupted;
   const int width = typeField ? 4 : G::kOffsetWidth;
   unsigned char bytes[8];
@@ -297,7 +222,6 @@ CDFstatus TargetAndSizeOf(const Ctx<G> &f, std::int64_t at, Target *target, std:
     *type = RECORD_TYPE_VXR;
     return CDF_OK;
   }
-  constexpr std::int64_t kMaxRecordOffset = INT64_MAX / 2;  // as the record engine holds
   if (at <= 0 || at > kMaxRecordOffset) return G::kCorrupted;
   constexpr int W = G::kOffsetWidth;
   unsigned char bytes[W + 4];
