@@ -629,12 +629,11 @@ bool ReadRunThenPageIn(PagedFile *file, const Family &fam, std::int64_t n, std::
   *tail = nullptr;
   const std::int64_t start = n * kPageBytes, bytes = pages * kPageBytes;
   const std::int64_t next = n + pages;
-  const bool together = after > 0 && after < kPageBytes && file->scatteredReads == 0 &&
-                        file->stream != nullptr && file->*fam.diskLength >= start + bytes &&
-                        BytesOnDisk(file, fam, next) > 0 &&
-                        file->pageIndex.find(next) == file->pageIndex.end();
-  if (!together) return ReadPagesDirect(file, fam, n, pages, out);
-  const std::int64_t onDisk = BytesOnDisk(file, fam, next);
+  const bool candidate = after > 0 && after < kPageBytes && file->scatteredReads == 0 &&
+                         file->stream != nullptr && file->*fam.diskLength >= start + bytes;
+  const std::int64_t onDisk = candidate ? BytesOnDisk(file, fam, next) : 0;
+  if (onDisk <= 0 || file->pageIndex.find(next) != file->pageIndex.end())
+    return ReadPagesDirect(file, fam, n, pages, out);
   // A page that cannot be taken fails the read, as the page-in after the run would.
   CachePage *page = TakePage(file, fam, next, 0, onDisk);
   if (page == nullptr) return false;
