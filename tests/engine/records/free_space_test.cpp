@@ -320,6 +320,14 @@ void AllocateAsTheModel(Fixture<T> &fx, Model<T> &m, std::int64_t size, std::int
   if (where) *where = at;
 }
 
+// Frees the `size` bytes of the used record at `at` in the file and the model.
+template <class T>
+void WasteAsTheModel(Fixture<T> &fx, Model<T> &m, std::int64_t at, std::int64_t size) {
+  ASSERT_EQ(T::Waste(fx.cdf(), at, size), CDF_OK) << "at " << at << " size " << size;
+  m.Waste(at, size);
+  m.owned.erase(at);
+}
+
 template <class T>
 void CheckAgainstModel(Fixture<T> &fx, const Model<T> &m) {
   const Bytes now = fx.Now();
@@ -340,6 +348,21 @@ void CheckAgainstModel(Fixture<T> &fx, const Model<T> &m) {
     }
   }
   for (const auto &[at, size] : m.owned) EXPECT_TRUE(records.count(at)) << "owned record lost at " << at;
+}
+
+// Frees the records `offsets` of `sizes` in one call of generation G, expecting the
+// first `freed` of them freed, the model freeing them one by one; then compares.
+template <class G, class T>
+void WasteGroupAsTheModel(Fixture<T> &fx, Model<T> &m, const std::vector<std::int64_t> &offsets,
+                          const std::vector<std::int64_t> &sizes, std::size_t freed) {
+  std::size_t done = 0;
+  ASSERT_EQ(rec::WasteIrsOf<G>(fx.cdf(), offsets.data(), sizes.data(), offsets.size(), &done), CDF_OK);
+  ASSERT_EQ(done, freed);
+  for (std::size_t k = 0; k < freed; ++k) {
+    m.Waste(offsets[k], sizes[k]);
+    m.owned.erase(offsets[k]);
+  }
+  CheckAgainstModel(fx, m);
 }
 
 TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
@@ -365,9 +388,7 @@ TYPED_TEST(FreeSpace, RandomSequencesMatchTheModel) {
         std::advance(it, pick(0, static_cast<std::int64_t>(m.owned.size()) - 1));
         const std::int64_t at = it->first, size = it->second;
         if (op < 7) {
-          ASSERT_EQ(T::Waste(fx.cdf(), at, size), CDF_OK);
-          m.Waste(at, size);
-          m.owned.erase(at);
+          ASSERT_NO_FATAL_FAILURE(WasteAsTheModel(fx, m, at, size));
         } else {
           const std::int64_t newSize = std::max(T::kBare, size + pick(-60, 120));
           const int move = static_cast<int>(pick(0, 1));
@@ -415,9 +436,7 @@ TYPED_TEST(FreeSpace, LongChainsWithoutOtherWritesMatchTheModel) {
     unmarked.push_back(at);
   };
   const auto give = [&](std::int64_t at) {
-    ASSERT_EQ(T::Waste(fx.cdf(), at, m.owned.at(at)), CDF_OK);
-    m.Waste(at, m.owned.at(at));
-    m.owned.erase(at);
+    ASSERT_NO_FATAL_FAILURE(WasteAsTheModel(fx, m, at, m.owned.at(at)));
   };
   // 5000 free records of one length between used ones, then a block of 400 adjacent ones.
   constexpr std::size_t kSpaced = 5000;
@@ -465,9 +484,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
   }
   // Free records already there, for the groups to pass over and to stop at.
   for (const int i : {12, 30, 31}) {
-    ASSERT_EQ(T::Waste(fx.cdf(), ats[i], m.owned.at(ats[i])), CDF_OK);
-    m.Waste(ats[i], m.owned.at(ats[i]));
-    m.owned.erase(ats[i]);
+    ASSERT_NO_FATAL_FAILURE(WasteAsTheModel(fx, m, ats[i], m.owned.at(ats[i])));
   }
   struct Group {
     std::vector<int> records;  // indexes into ats, in the order given
@@ -487,14 +504,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesMatchTheModel) {
       offsets.push_back(ats[static_cast<std::size_t>(i)]);
       sizes.push_back(m.chain.count(offsets.back()) ? 40 : m.owned.at(offsets.back()));
     }
-    std::size_t done = 0;
-    ASSERT_EQ(rec::WasteIrsOf<G>(fx.cdf(), offsets.data(), sizes.data(), offsets.size(), &done), CDF_OK);
-    ASSERT_EQ(done, g.freed);
-    for (std::size_t k = 0; k < g.freed; ++k) {
-      m.Waste(offsets[k], sizes[k]);
-      m.owned.erase(offsets[k]);
-    }
-    CheckAgainstModel(fx, m);
+    ASSERT_NO_FATAL_FAILURE(WasteGroupAsTheModel<G>(fx, m, offsets, sizes, g.freed));
   }
   // Allocations after the groups still follow the walk from the head.
   for (const std::int64_t size : {T::kLinked, T::kLinked + 8, T::kBare, T::kLinked + 40}) {
@@ -522,9 +532,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
   }
   const auto sizeOf = [&](int i) { return T::kLinked + 8 * (i % 4); };
   for (const int i : {5, 14, 30}) {
-    ASSERT_EQ(T::Waste(fx.cdf(), ats[i], sizeOf(i)), CDF_OK);
-    m.Waste(ats[i], sizeOf(i));
-    m.owned.erase(ats[i]);
+    ASSERT_NO_FATAL_FAILURE(WasteAsTheModel(fx, m, ats[i], sizeOf(i)));
   }
   struct Group {
     std::vector<int> records;  // indexes into ats, in the order given
@@ -540,14 +548,7 @@ TYPED_TEST(FreeSpace, GroupsOfFreesJoinTheRunsAroundThemAsTheModel) {
   for (const Group &g : groups) {
     std::vector<std::int64_t> offsets, sizes;
     for (const int i : g.records) offsets.push_back(ats[static_cast<std::size_t>(i)]), sizes.push_back(sizeOf(i));
-    std::size_t done = 0;
-    ASSERT_EQ(rec::WasteIrsOf<G>(fx.cdf(), offsets.data(), sizes.data(), offsets.size(), &done), CDF_OK);
-    ASSERT_EQ(done, g.freed);
-    for (std::size_t k = 0; k < g.freed; ++k) {
-      m.Waste(offsets[k], sizes[k]);
-      m.owned.erase(offsets[k]);
-    }
-    CheckAgainstModel(fx, m);
+    ASSERT_NO_FATAL_FAILURE(WasteGroupAsTheModel<G>(fx, m, offsets, sizes, g.freed));
   }
   // Each run's whole length, and single records' lengths.
   const auto span = [&](int from, int to) {
@@ -579,9 +580,7 @@ TYPED_TEST(FreeSpace, RunsOfManyMembersMatchTheModel) {
     ASSERT_NO_FATAL_FAILURE(AllocateAsTheModel(fx, m, size)) << "size " << size;
   };
   const auto give = [&](std::int64_t at) {
-    ASSERT_EQ(T::Waste(fx.cdf(), at, m.owned.at(at)), CDF_OK);
-    m.Waste(at, m.owned.at(at));
-    m.owned.erase(at);
+    ASSERT_NO_FATAL_FAILURE(WasteAsTheModel(fx, m, at, m.owned.at(at)));
   };
   // The model's runs: start -> length.
   const auto runs = [&] {
