@@ -38,7 +38,8 @@ namespace cdf {
 struct SideBlocks {
   std::unordered_map<std::int64_t, std::unique_ptr<unsigned char[]>> blocks;
   std::unordered_set<std::int64_t> pages;
-  std::uint64_t stamp = 0;  // the stream's contentStamp the blocks were read under
+  std::uint64_t stamp = 0;       // the stream's contentStamp the blocks were read under
+  std::int64_t diskLength = 0;   // the physical length the blocks were read under
 };
 
 namespace {
@@ -46,7 +47,7 @@ namespace {
 // Side block buffers given back, kept for the next stream read in scattered pieces (at
 // most kMaxSpareSideBlocks, 4 MiB), so that each validation does not allocate and fault
 // in its blocks afresh.
-constexpr std::size_t kMaxSpareSideBlocks = 1024;
+constexpr std::size_t kMaxSpareSideBlocks = 512;
 std::vector<std::unique_ptr<unsigned char[]>> g_spareSideBlocks;
 
 // Empties the blocks, keeping their buffers as spares while there is room.
@@ -69,6 +70,38 @@ void SideBlocksDeleter::operator()(SideBlocks *blocks) const {
   RecycleSideBlocks(blocks);
   delete blocks;
 }
+
+namespace {
+
+// The side blocks of the last stream whose scattered reads ended, kept for its next
+// ones (a validation at open, then a walk of each variable's index at its first read,
+// check the same records): its next ScatteredReads takes them back. One stream's blocks
+// are kept in the whole process; another stream's end of scattered reads, or the
+// stream's release, gives them up. They are trusted only under the stamp and physical
+// length they were read under, as while the reads lasted.
+const PagedFile *g_parkedOwner = nullptr;
+std::unique_ptr<SideBlocks, SideBlocksDeleter> g_parkedBlocks;
+
+void ParkSideBlocks(PagedFile *file) {
+  if (!file->sideBlocks) return;
+  g_parkedBlocks = std::move(file->sideBlocks);
+  g_parkedOwner = file;
+}
+
+void TakeParkedSideBlocks(PagedFile *file) {
+  if (g_parkedOwner != file) return;
+  g_parkedOwner = nullptr;
+  if (!file->sideBlocks) file->sideBlocks = std::move(g_parkedBlocks);
+  g_parkedBlocks.reset();
+}
+
+void DropParkedSideBlocks(const PagedFile *file) {
+  if (g_parkedOwner != file) return;
+  g_parkedOwner = nullptr;
+  g_parkedBlocks.reset();
+}
+
+}  // namespace
 
 namespace {
 
@@ -101,10 +134,13 @@ constexpr std::int64_t kMaxPooledPages = 1024;
 // Alignment of page buffers: the system's memory pages.
 constexpr std::size_t kBufferAlignment = 4096;
 // A scattered piece is read with the bytes from the kSideAlign boundary before it, up
-// to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (4 MiB).
-constexpr std::int64_t kSideAlign = 2048;
-constexpr std::int64_t kSideBlockBytes = kScatteredBlockBytes;
-static_assert(kScatteredBlockBytes % kSideAlign == 0 && kPageBytes % kScatteredBlockBytes == 0);
+// to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (8 MiB).
+// A block then holds every piece of up to kScatteredBlockBytes that starts in its first
+// kSideAlign bytes: the record a validation checks and the aligned window a later walk
+// of the index reads around the same record come from one block.
+constexpr std::int64_t kSideAlign = kScatteredBlockBytes;
+constexpr std::int64_t kSideBlockBytes = 2 * kScatteredBlockBytes;
+static_assert(kPageBytes % kSideBlockBytes == 0);
 constexpr std::size_t kMaxSideBlocks = 1024;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -574,10 +610,11 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
   try {
     if (!file->sideBlocks) file->sideBlocks.reset(new SideBlocks);
     SideBlocks &side = *file->sideBlocks;
-    if (side.stamp != file->contentStamp) {
+    if (side.stamp != file->contentStamp || side.diskLength != file->*fam.diskLength) {
       // Bytes changed since the blocks were read: none of them is trusted.
       RecycleSideBlocks(&side);
       side.stamp = file->contentStamp;
+      side.diskLength = file->*fam.diskLength;
     }
     auto it = side.blocks.find(key);
     if (it == side.blocks.end()) {
@@ -888,6 +925,7 @@ void ReleaseMetadata(PagedFile *file) {
 }
 
 void ReleaseStream(PagedFile *file) {
+  DropParkedSideBlocks(file);
   ReleaseAllPages(file);
   ReleaseMetadata(file);
   file->magic = 0;
@@ -930,13 +968,14 @@ ScatteredReads::ScatteredReads(PagedFile *file) : file_(file), before_(0) {
   if (Valid(file_)) {
     before_ = file_->scatteredReads;
     file_->scatteredReads = 1;
+    if (before_ == 0) TakeParkedSideBlocks(file_);
   }
 }
 
 ScatteredReads::~ScatteredReads() {
   if (!Valid(file_)) return;
   file_->scatteredReads = before_;
-  if (before_ == 0) file_->sideBlocks.reset();
+  if (before_ == 0) ParkSideBlocks(file_);
 }
 
 std::uint64_t NewContentStamp() {
