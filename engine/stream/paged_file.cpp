@@ -47,7 +47,7 @@ namespace {
 // Side block buffers given back, kept for the next stream read in scattered pieces (at
 // most kMaxSpareSideBlocks, 4 MiB), so that each validation does not allocate and fault
 // in its blocks afresh.
-constexpr std::size_t kMaxSpareSideBlocks = 512;
+constexpr std::size_t kMaxSpareSideBlocks = 1024;
 std::vector<std::unique_ptr<unsigned char[]>> g_spareSideBlocks;
 
 // Empties the blocks, keeping their buffers as spares while there is room.
@@ -133,14 +133,15 @@ constexpr std::int64_t kMaxRunPages = 256;
 constexpr std::int64_t kMaxPooledPages = 1024;
 // Alignment of page buffers: the system's memory pages.
 constexpr std::size_t kBufferAlignment = 4096;
-// A scattered piece is read with the bytes from the kSideAlign boundary before it, up
-// to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (8 MiB).
-// A block then holds every piece of up to kScatteredBlockBytes that starts in its first
-// kSideAlign bytes: the record a validation checks and the aligned window a later walk
-// of the index reads around the same record come from one block.
-constexpr std::int64_t kSideAlign = kScatteredBlockBytes;
-constexpr std::int64_t kSideBlockBytes = 2 * kScatteredBlockBytes;
-static_assert(kPageBytes % kSideBlockBytes == 0);
+// A scattered piece is read with the aligned kSideBlockBytes around it; a piece that
+// crosses such a block's end, with the kSideBlockBytes from the kSideAlign boundary
+// before it instead (never past its page). So the record a validation checks and the
+// aligned window a later walk of the index reads around it come from one block, and
+// every piece of up to kSideAlign bytes has a block. At most kMaxSideBlocks are kept
+// (4 MiB).
+constexpr std::int64_t kSideAlign = 2048;
+constexpr std::int64_t kSideBlockBytes = kScatteredBlockBytes;
+static_assert(kScatteredBlockBytes % kSideAlign == 0 && kPageBytes % kScatteredBlockBytes == 0);
 constexpr std::size_t kMaxSideBlocks = 1024;
 // Largest item size and count taken (they are 32-bit quantities).
 constexpr std::size_t kMaxItemArg = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
@@ -604,9 +605,18 @@ enum class Scattered { kServed, kNotServed, kFailed };
 Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t offset,
                         std::int64_t piece, unsigned char *out) {
   if (file->stream == nullptr) return Scattered::kNotServed;
-  const std::int64_t key = offset / kSideAlign * kSideAlign;
-  const std::int64_t bytes = std::min(kSideBlockBytes, (n + 1) * kPageBytes - key);
-  if (offset + piece > key + bytes) return Scattered::kNotServed;
+  std::int64_t key = offset / kSideBlockBytes * kSideBlockBytes;
+  // The block from the kSideAlign boundary before the piece, when it holds the piece
+  // and the aligned one does not, or when it is the one already read.
+  const std::int64_t shifted = offset / kSideAlign * kSideAlign;
+  const std::int64_t pageEnd = (n + 1) * kPageBytes;
+  const bool inAligned = offset + piece <= key + kSideBlockBytes;
+  const bool inShifted = shifted != key && offset + piece <= std::min(shifted + kSideBlockBytes, pageEnd);
+  if (!inAligned) {
+    if (!inShifted) return Scattered::kNotServed;
+    key = shifted;
+  }
+  const std::int64_t bytes = std::min(kSideBlockBytes, pageEnd - key);
   try {
     if (!file->sideBlocks) file->sideBlocks.reset(new SideBlocks);
     SideBlocks &side = *file->sideBlocks;
@@ -617,6 +627,10 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
       side.diskLength = file->*fam.diskLength;
     }
     auto it = side.blocks.find(key);
+    if (it == side.blocks.end() && inAligned && inShifted) {
+      it = side.blocks.find(shifted);
+      if (it != side.blocks.end()) key = shifted;
+    }
     if (it == side.blocks.end()) {
       if (side.pages.count(n) != 0) return Scattered::kNotServed;
       if (side.blocks.size() >= kMaxSideBlocks) RecycleSideBlocks(&side);

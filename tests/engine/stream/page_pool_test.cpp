@@ -400,22 +400,27 @@ TEST_F(PagePoolTest, SideBlocksServeTheStreamsNextScatteredReads) {
   auto expect = [&](std::int64_t at, std::size_t bytes) {
     return std::vector<unsigned char>(data.begin() + at, data.begin() + at + static_cast<std::int64_t>(bytes));
   };
-  // Record headers in the upper half of a 4096-byte window and in its lower half.
-  const std::int64_t upper = P + 4096 + 3000, lower = 3 * P + 8192 + 100;
+  // Record headers in the upper half of a 4096-byte window, in its lower half, and
+  // across the line between two windows.
+  const std::int64_t upper = P + 4096 + 3000, lower = 3 * P + 8192 + 100, across = 2 * P + 8192 - 6;
   {
     ScatteredReads scattered(f);
     EXPECT_EQ(read(f, upper, 12), expect(upper, 12));
     EXPECT_EQ(read(f, lower, 12), expect(lower, 12));
+    EXPECT_EQ(read(f, across, 12), expect(across, 12));
   }
-  EXPECT_EQ(f->blockReads, 2);
+  EXPECT_EQ(f->blockReads, 3);
   {
     ScatteredReads scattered(f);
-    // The window a walk reads around each record, and the records again.
+    // The window a walk reads around each record, and the records again; a piece that
+    // both the window before the line and the block read across it hold.
     EXPECT_EQ(read(f, P + 4096, 4096), expect(P + 4096, 4096));
     EXPECT_EQ(read(f, 3 * P + 8192, 4096), expect(3 * P + 8192, 4096));
     EXPECT_EQ(read(f, upper, 12), expect(upper, 12));
+    EXPECT_EQ(read(f, across, 12), expect(across, 12));
+    EXPECT_EQ(read(f, 2 * P + 8192 - 100, 8), expect(2 * P + 8192 - 100, 8));
   }
-  EXPECT_EQ(f->blockReads, 2) << "served from the blocks read before";
+  EXPECT_EQ(f->blockReads, 3) << "served from the blocks read before";
   EXPECT_EQ(f->pageIns, 0);
   // A write changes the bytes of a block read before: the next reads give the new ones.
   std::vector<unsigned char> change = Pattern(12, 19);
