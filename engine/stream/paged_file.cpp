@@ -24,7 +24,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/testing.h"
@@ -33,13 +32,29 @@
 
 namespace cdf {
 
-// The side blocks of a stream read in scattered pieces: block start -> the bytes from
-// there, and the pages that gave a block.
+// The side blocks of a stream read in scattered pieces: each block's start and the
+// bytes from there, in ascending order of start (the readers go through a file mostly
+// in offset order, so a new block mostly goes at the end). The pages that gave a block
+// are those holding one's start.
 struct SideBlocks {
-  std::unordered_map<std::int64_t, std::unique_ptr<unsigned char[]>> blocks;
-  std::unordered_set<std::int64_t> pages;
+  struct Block {
+    std::int64_t key;
+    std::unique_ptr<unsigned char[]> data;
+  };
+  std::vector<Block> blocks;
   std::uint64_t stamp = 0;       // the stream's contentStamp the blocks were read under
   std::int64_t diskLength = 0;   // the physical length the blocks were read under
+
+  // The first block starting at or after `key`.
+  std::vector<Block>::iterator From(std::int64_t key) {
+    return std::lower_bound(blocks.begin(), blocks.end(), key,
+                            [](const Block &b, std::int64_t k) { return b.key < k; });
+  }
+  // The block starting at `key`, or null.
+  unsigned char *Find(std::int64_t key) {
+    auto it = From(key);
+    return it != blocks.end() && it->key == key ? it->data.get() : nullptr;
+  }
 };
 
 namespace {
@@ -55,13 +70,12 @@ void RecycleSideBlocks(SideBlocks *side) {
   for (auto &entry : side->blocks) {
     if (g_spareSideBlocks.size() >= kMaxSpareSideBlocks) break;
     try {
-      g_spareSideBlocks.push_back(std::move(entry.second));
+      g_spareSideBlocks.push_back(std::move(entry.data));
     } catch (const std::bad_alloc &) {
       break;
     }
   }
   side->blocks.clear();
-  side->pages.clear();
 }
 
 }  // namespace
@@ -618,7 +632,10 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
   }
   const std::int64_t bytes = std::min(kSideBlockBytes, pageEnd - key);
   try {
-    if (!file->sideBlocks) file->sideBlocks.reset(new SideBlocks);
+    if (!file->sideBlocks) {
+      file->sideBlocks.reset(new SideBlocks);
+      file->sideBlocks->blocks.reserve(kMaxSideBlocks);
+    }
     SideBlocks &side = *file->sideBlocks;
     if (side.stamp != file->contentStamp || side.diskLength != file->*fam.diskLength) {
       // Bytes changed since the blocks were read: none of them is trusted.
@@ -626,13 +643,11 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
       side.stamp = file->contentStamp;
       side.diskLength = file->*fam.diskLength;
     }
-    auto it = side.blocks.find(key);
-    if (it == side.blocks.end() && inAligned && inShifted) {
-      it = side.blocks.find(shifted);
-      if (it != side.blocks.end()) key = shifted;
-    }
-    if (it == side.blocks.end()) {
-      if (side.pages.count(n) != 0) return Scattered::kNotServed;
+    unsigned char *held = side.Find(key);
+    if (held == nullptr && inAligned && inShifted && (held = side.Find(shifted)) != nullptr) key = shifted;
+    if (held == nullptr) {
+      auto first = side.From(n * kPageBytes);
+      if (first != side.blocks.end() && first->key < pageEnd) return Scattered::kNotServed;  // the page gave one
       if (side.blocks.size() >= kMaxSideBlocks) RecycleSideBlocks(&side);
       std::unique_ptr<unsigned char[]> block;
       if (!g_spareSideBlocks.empty()) {
@@ -646,10 +661,10 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
         return Scattered::kFailed;
       }
       std::memset(block.get() + onDisk, 0, static_cast<std::size_t>(bytes - onDisk));
-      side.pages.insert(n);
-      it = side.blocks.emplace(key, std::move(block)).first;
+      held = block.get();
+      side.blocks.insert(side.From(key), SideBlocks::Block{key, std::move(block)});
     }
-    std::memcpy(out, it->second.get() + (offset - key), static_cast<std::size_t>(piece));
+    std::memcpy(out, held + (offset - key), static_cast<std::size_t>(piece));
     return Scattered::kServed;
   } catch (const std::bad_alloc &) {
     return Scattered::kNotServed;
