@@ -119,8 +119,8 @@ struct PagedFile {
 };
 
 // Largest piece served from a block of its own while a stream is read in scattered
-// pieces (see PagedFile::scatteredReads): any piece of up to this many bytes within one
-// page.
+// pieces (see PagedFile::scatteredReads): a piece within one such aligned block, or any
+// piece of up to half as many bytes.
 constexpr std::int64_t kScatteredBlockBytes = 4096;
 
 // Marks the stream as read in scattered small pieces for its lifetime (see
