@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
 #include "cdf.h"
 #include "engine/integrity/validation_report.h"
 #include "engine/records/generation.h"
+#include "engine/records/record_entry.h"
 
 namespace cdf {
 
@@ -71,6 +73,10 @@ struct RecordReaders {
   using Off = typename G::Offset;
   CDFstatus (*irSize)(PagedFile *file, std::int64_t offset, Off *size);
   CDFstatus (*irType)(PagedFile *file, std::int64_t offset, std::int32_t *type);
+  // Both header fields from one read of the header's bytes; false when the header
+  // crosses a page boundary or the read fails (the fields may still be read one by
+  // one: within one page, the one read fails just as the first field's would).
+  bool (*irHeader)(PagedFile *file, std::int64_t offset, Off *size, std::int32_t *type);
   CDFstatus (*cdr)(PagedFile *file, std::int64_t offset, typename G::CDR *image);
   CDFstatus (*gdr)(PagedFile *file, std::int64_t offset, typename G::GDR *image);
   CDFstatus (*adr)(PagedFile *file, std::int64_t offset, typename G::ADR *image);
@@ -96,6 +102,20 @@ constexpr RecordReaders<typename R::Gen> ReadersOf() {
   RecordReaders<G> r{};
   r.irSize = [](PagedFile *f, std::int64_t at, typename G::Offset *size) { return R::ReadIrSize(f, at, size); };
   r.irType = [](PagedFile *f, std::int64_t at, std::int32_t *type) { return R::ReadIrType(f, at, type); };
+  r.irHeader = [](PagedFile *f, std::int64_t at, typename G::Offset *size, std::int32_t *type) {
+    constexpr int W = G::kOffsetWidth;
+    unsigned char bytes[W + 4];
+    if (at < 0 || at % kPageBytes > kPageBytes - (W + 4)) return false;
+    const rec::FileOps &ops = rec::FamilyOf<G>();
+    if (!ops.seek(f, at) || !ops.read(f, bytes, W + 4)) return false;
+    std::uint64_t word = 0;
+    for (int i = 0; i < W; ++i) word = word << 8 | bytes[i];
+    *size = static_cast<typename G::Offset>(static_cast<std::make_unsigned_t<typename G::Offset>>(word));
+    const unsigned char *t = bytes + W;
+    *type = static_cast<std::int32_t>(std::uint32_t{t[0]} << 24 | std::uint32_t{t[1]} << 16 |
+                                      std::uint32_t{t[2]} << 8 | t[3]);
+    return true;
+  };
   r.cdr = [](PagedFile *f, std::int64_t at, typename G::CDR *image) {
     return R::ReadCDR(f, at, SEL_WHOLE_RECORD, image, nullptr, SEL_END);
   };

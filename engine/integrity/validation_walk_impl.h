@@ -104,19 +104,28 @@ class Walker {
     for (bool first = true;; first = false) {
       if (!in_.oldFile && at == in_.end) break;
       Off size;
-      CDFstatus status = r_.irSize(in_.file, at, &size);
-      if (status != CDF_OK) {
-        if (in_.oldFile) break;  // an old file is scanned to its physical end
-        return status;
+      std::int32_t type;
+      CDFstatus status = CDF_OK;
+      // Both fields in one read; where that read fails, one by one, so that a header
+      // cut short gives the finding or failure of the field that cannot be read.
+      const bool whole = r_.irHeader(in_.file, at, &size, &type);
+      if (!whole) {
+        status = r_.irSize(in_.file, at, &size);
+        if (status != CDF_OK) {
+          if (in_.oldFile) break;  // an old file is scanned to its physical end
+          return status;
+        }
       }
       // A record must end within the used space, so the scan never reads past it.
       if (size <= 0 || (!in_.oldFile && (size > in_.end || at > in_.end - size)))
         return Bad(p_.scanSize, at, size);
-      std::int32_t type;
-      status = r_.irType(in_.file, at, &type);
-      if (status != CDF_OK) return status;
+      if (!whole) {
+        status = r_.irType(in_.file, at, &type);
+        if (status != CDF_OK) return status;
+      }
       if (type == 0 || type < RECORD_TYPE_UIR || type > kHighestRecordType)
         return Bad(p_.scanType, at, type);
+      NoteHeader(at, size, type);
       if (first && type != RECORD_TYPE_CDR) return Bad(p_.noCdr, at, type);
 
       switch (type) {
@@ -466,14 +475,22 @@ class Walker {
         return Bad(p_.vxrFirstLast, owner, firstRec, lastRec);
       if (entry <= 0) return Bad(p_.vxrEntryOffset, owner, top.image.offsets[slot]);
       std::int32_t type;
-      status = r_.irType(in_.file, entry, &type);
-      if (status != CDF_OK) return status;
+      Off entrySize;
+      const Header *known = KnownHeader(entry);
+      if (known != nullptr) {
+        type = known->type;
+        entrySize = known->size;
+      } else {
+        status = r_.irType(in_.file, entry, &type);
+        if (status != CDF_OK) return status;
+      }
       if (type != RECORD_TYPE_VXR && type != RECORD_TYPE_VVR && type != RECORD_TYPE_CVVR)
         return Bad(p_.vxrEntryType, owner, top.image.offsets[slot]);
       if (type != RECORD_TYPE_VXR) {
-        Off entrySize;
-        status = r_.irSize(in_.file, entry, &entrySize);
-        if (status != CDF_OK) return status;
+        if (known == nullptr) {
+          status = r_.irSize(in_.file, entry, &entrySize);
+          if (status != CDF_OK) return status;
+        }
         if (!Inside(entry, entrySize)) return Bad(p_.beyondEnd, entry, entrySize);
       }
       // An entry naming its own VXR is accepted without descending.
@@ -597,6 +614,33 @@ class Walker {
   typename G::GDR gdr_{};
   std::int32_t numAttrs_ = 0, rVars_ = 0, zVars_ = 0;
   std::unordered_set<std::int64_t> visitedVxrs_;  // every VXR checked so far
+
+  // ---- record headers the scan read ----
+  // The index walks ask for the size and type of the records their entries name,
+  // which the scan has read already: the headers of the records entries may name
+  // (values and index records) are noted in file order, up to kNotedHeaders, and the
+  // walks take them from here. The file does not change while it is validated, so
+  // the fields noted are those a second read would give.
+  struct Header {
+    std::int64_t at;
+    Off size;
+    std::int32_t type;
+  };
+  static constexpr std::size_t kNotedHeaders = std::size_t{1} << 16;
+  std::vector<Header> headers_;  // ascending offsets
+
+  void NoteHeader(std::int64_t at, Off size, std::int32_t type) {
+    if (type != RECORD_TYPE_VVR && type != RECORD_TYPE_CVVR && type != RECORD_TYPE_VXR) return;
+    if (headers_.size() >= kNotedHeaders || (!headers_.empty() && headers_.back().at >= at)) return;
+    headers_.push_back(Header{at, size, type});
+  }
+
+  // The header noted for the record at `at`, or null.
+  const Header *KnownHeader(std::int64_t at) const {
+    auto it = std::lower_bound(headers_.begin(), headers_.end(), at,
+                               [](const Header &h, std::int64_t offset) { return h.at < offset; });
+    return it != headers_.end() && it->at == at ? &*it : nullptr;
+  }
   std::int64_t foreignEntryAt_ = 0;               // the first entry met in another attribute's chain
   std::int32_t foreignEntryNums_[2] = {0, 0};     // its attribute number, the chain's
   Off sizeValue_ = 0;

@@ -24,7 +24,6 @@
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/testing.h"
@@ -33,12 +32,29 @@
 
 namespace cdf {
 
-// The side blocks of a stream read in scattered pieces: block start -> the bytes from
-// there, and the pages that gave a block.
+// The side blocks of a stream read in scattered pieces: each block's start and the
+// bytes from there, in ascending order of start (the readers go through a file mostly
+// in offset order, so a new block mostly goes at the end). The pages that gave a block
+// are those holding one's start.
 struct SideBlocks {
-  std::unordered_map<std::int64_t, std::unique_ptr<unsigned char[]>> blocks;
-  std::unordered_set<std::int64_t> pages;
-  std::uint64_t stamp = 0;  // the stream's contentStamp the blocks were read under
+  struct Block {
+    std::int64_t key;
+    std::unique_ptr<unsigned char[]> data;
+  };
+  std::vector<Block> blocks;
+  std::uint64_t stamp = 0;       // the stream's contentStamp the blocks were read under
+  std::int64_t diskLength = 0;   // the physical length the blocks were read under
+
+  // The first block starting at or after `key`.
+  std::vector<Block>::iterator From(std::int64_t key) {
+    return std::lower_bound(blocks.begin(), blocks.end(), key,
+                            [](const Block &b, std::int64_t k) { return b.key < k; });
+  }
+  // The block starting at `key`, or null.
+  unsigned char *Find(std::int64_t key) {
+    auto it = From(key);
+    return it != blocks.end() && it->key == key ? it->data.get() : nullptr;
+  }
 };
 
 namespace {
@@ -54,13 +70,12 @@ void RecycleSideBlocks(SideBlocks *side) {
   for (auto &entry : side->blocks) {
     if (g_spareSideBlocks.size() >= kMaxSpareSideBlocks) break;
     try {
-      g_spareSideBlocks.push_back(std::move(entry.second));
+      g_spareSideBlocks.push_back(std::move(entry.data));
     } catch (const std::bad_alloc &) {
       break;
     }
   }
   side->blocks.clear();
-  side->pages.clear();
 }
 
 }  // namespace
@@ -69,6 +84,38 @@ void SideBlocksDeleter::operator()(SideBlocks *blocks) const {
   RecycleSideBlocks(blocks);
   delete blocks;
 }
+
+namespace {
+
+// The side blocks of the last stream whose scattered reads ended, kept for its next
+// ones (a validation at open, then a walk of each variable's index at its first read,
+// check the same records): its next ScatteredReads takes them back. One stream's blocks
+// are kept in the whole process; another stream's end of scattered reads, or the
+// stream's release, gives them up. They are trusted only under the stamp and physical
+// length they were read under, as while the reads lasted.
+const PagedFile *g_parkedOwner = nullptr;
+std::unique_ptr<SideBlocks, SideBlocksDeleter> g_parkedBlocks;
+
+void ParkSideBlocks(PagedFile *file) {
+  if (!file->sideBlocks) return;
+  g_parkedBlocks = std::move(file->sideBlocks);
+  g_parkedOwner = file;
+}
+
+void TakeParkedSideBlocks(PagedFile *file) {
+  if (g_parkedOwner != file) return;
+  g_parkedOwner = nullptr;
+  if (!file->sideBlocks) file->sideBlocks = std::move(g_parkedBlocks);
+  g_parkedBlocks.reset();
+}
+
+void DropParkedSideBlocks(const PagedFile *file) {
+  if (g_parkedOwner != file) return;
+  g_parkedOwner = nullptr;
+  g_parkedBlocks.reset();
+}
+
+}  // namespace
 
 namespace {
 
@@ -100,8 +147,12 @@ constexpr std::int64_t kMaxRunPages = 256;
 constexpr std::int64_t kMaxPooledPages = 1024;
 // Alignment of page buffers: the system's memory pages.
 constexpr std::size_t kBufferAlignment = 4096;
-// A scattered piece is read with the bytes from the kSideAlign boundary before it, up
-// to kSideBlockBytes and never past its page; at most kMaxSideBlocks are kept (4 MiB).
+// A scattered piece is read with the aligned kSideBlockBytes around it; a piece that
+// crosses such a block's end, with the kSideBlockBytes from the kSideAlign boundary
+// before it instead (never past its page). So the record a validation checks and the
+// aligned window a later walk of the index reads around it come from one block, and
+// every piece of up to kSideAlign bytes has a block. At most kMaxSideBlocks are kept
+// (4 MiB).
 constexpr std::int64_t kSideAlign = 2048;
 constexpr std::int64_t kSideBlockBytes = kScatteredBlockBytes;
 static_assert(kScatteredBlockBytes % kSideAlign == 0 && kPageBytes % kScatteredBlockBytes == 0);
@@ -568,20 +619,35 @@ enum class Scattered { kServed, kNotServed, kFailed };
 Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std::int64_t offset,
                         std::int64_t piece, unsigned char *out) {
   if (file->stream == nullptr) return Scattered::kNotServed;
-  const std::int64_t key = offset / kSideAlign * kSideAlign;
-  const std::int64_t bytes = std::min(kSideBlockBytes, (n + 1) * kPageBytes - key);
-  if (offset + piece > key + bytes) return Scattered::kNotServed;
+  std::int64_t key = offset / kSideBlockBytes * kSideBlockBytes;
+  // The block from the kSideAlign boundary before the piece, when it holds the piece
+  // and the aligned one does not, or when it is the one already read.
+  const std::int64_t shifted = offset / kSideAlign * kSideAlign;
+  const std::int64_t pageEnd = (n + 1) * kPageBytes;
+  const bool inAligned = offset + piece <= key + kSideBlockBytes;
+  const bool inShifted = shifted != key && offset + piece <= std::min(shifted + kSideBlockBytes, pageEnd);
+  if (!inAligned) {
+    if (!inShifted) return Scattered::kNotServed;
+    key = shifted;
+  }
+  const std::int64_t bytes = std::min(kSideBlockBytes, pageEnd - key);
   try {
-    if (!file->sideBlocks) file->sideBlocks.reset(new SideBlocks);
+    if (!file->sideBlocks) {
+      file->sideBlocks.reset(new SideBlocks);
+      file->sideBlocks->blocks.reserve(kMaxSideBlocks);
+    }
     SideBlocks &side = *file->sideBlocks;
-    if (side.stamp != file->contentStamp) {
+    if (side.stamp != file->contentStamp || side.diskLength != file->*fam.diskLength) {
       // Bytes changed since the blocks were read: none of them is trusted.
       RecycleSideBlocks(&side);
       side.stamp = file->contentStamp;
+      side.diskLength = file->*fam.diskLength;
     }
-    auto it = side.blocks.find(key);
-    if (it == side.blocks.end()) {
-      if (side.pages.count(n) != 0) return Scattered::kNotServed;
+    unsigned char *held = side.Find(key);
+    if (held == nullptr && inAligned && inShifted && (held = side.Find(shifted)) != nullptr) key = shifted;
+    if (held == nullptr) {
+      auto first = side.From(n * kPageBytes);
+      if (first != side.blocks.end() && first->key < pageEnd) return Scattered::kNotServed;  // the page gave one
       if (side.blocks.size() >= kMaxSideBlocks) RecycleSideBlocks(&side);
       std::unique_ptr<unsigned char[]> block;
       if (!g_spareSideBlocks.empty()) {
@@ -595,10 +661,10 @@ Scattered ReadScattered(PagedFile *file, const Family &fam, std::int64_t n, std:
         return Scattered::kFailed;
       }
       std::memset(block.get() + onDisk, 0, static_cast<std::size_t>(bytes - onDisk));
-      side.pages.insert(n);
-      it = side.blocks.emplace(key, std::move(block)).first;
+      held = block.get();
+      side.blocks.insert(side.From(key), SideBlocks::Block{key, std::move(block)});
     }
-    std::memcpy(out, it->second.get() + (offset - key), static_cast<std::size_t>(piece));
+    std::memcpy(out, held + (offset - key), static_cast<std::size_t>(piece));
     return Scattered::kServed;
   } catch (const std::bad_alloc &) {
     return Scattered::kNotServed;
@@ -888,6 +954,7 @@ void ReleaseMetadata(PagedFile *file) {
 }
 
 void ReleaseStream(PagedFile *file) {
+  DropParkedSideBlocks(file);
   ReleaseAllPages(file);
   ReleaseMetadata(file);
   file->magic = 0;
@@ -930,13 +997,14 @@ ScatteredReads::ScatteredReads(PagedFile *file) : file_(file), before_(0) {
   if (Valid(file_)) {
     before_ = file_->scatteredReads;
     file_->scatteredReads = 1;
+    if (before_ == 0) TakeParkedSideBlocks(file_);
   }
 }
 
 ScatteredReads::~ScatteredReads() {
   if (!Valid(file_)) return;
   file_->scatteredReads = before_;
-  if (before_ == 0) file_->sideBlocks.reset();
+  if (before_ == 0) ParkSideBlocks(file_);
 }
 
 std::uint64_t NewContentStamp() {

@@ -119,11 +119,13 @@ struct PagedFile {
 };
 
 // Largest piece served from a block of its own while a stream is read in scattered
-// pieces (see PagedFile::scatteredReads): a piece within one such aligned block.
+// pieces (see PagedFile::scatteredReads): a piece within one such aligned block, or any
+// piece of up to half as many bytes.
 constexpr std::int64_t kScatteredBlockBytes = 4096;
 
 // Marks the stream as read in scattered small pieces for its lifetime (see
-// PagedFile::scatteredReads); the mode and its side blocks end with it.
+// PagedFile::scatteredReads); the mode ends with it, and its side blocks are kept
+// aside for the stream's next scattered reads while no other stream's replace them.
 class ScatteredReads {
  public:
   explicit ScatteredReads(PagedFile *file);

@@ -142,4 +142,41 @@ TEST(ValidationOfRecordsPagesApart, VerdictsAndFindingsFollowTheRecords) {
   }
 }
 
+// A file cut inside the last block's header: its size field lies on disk, its type
+// does not. The scan reads the header's two fields together where it can; here the
+// size must still be read and judged alone, so a bad size is the finding, and a sound
+// size leaves the type unreadable: a read failure, no finding.
+TEST(ValidationOfRecordsPagesApart, AHeaderCutShortIsJudgedFieldByField) {
+  ScratchDir dir;
+  const std::string path = MakeFile(dir);
+  const std::vector<unsigned char> good = ReadAll(path);
+  const std::vector<std::int64_t> blocks = BlocksChecked(Validate(path).out);
+  ASSERT_EQ(blocks.size(), 4u);
+  const std::int64_t at = blocks[3];
+  struct Case {
+    const char *what;
+    std::int64_t size;  // written into the cut header; -1 leaves it as it is
+    CDFstatus status;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"size 0", 0, CORRUPTED_V3_CDF, "ERROR...CDF: an invalid internal record size  (@" + std::to_string(at) + ") (0)"},
+      {"sound size", -1, CDF_READ_ERROR, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> bytes(good.begin(), good.begin() + at + 10);
+    if (c.size >= 0) PutBE(&bytes, at, 8, c.size);
+    const Outcome run = Validate(dir.Write("cut.cdf", bytes));
+    EXPECT_EQ(run.status, c.status);
+    const std::vector<std::string> found = FindingLines(run.out);
+    if (c.line.empty()) {
+      EXPECT_TRUE(found.empty()) << run.out;
+    } else {
+      ASSERT_EQ(found.size(), 1u) << run.out;
+      EXPECT_EQ(found[0], c.line);
+    }
+  }
+}
+
 }  // namespace

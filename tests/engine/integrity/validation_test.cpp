@@ -347,6 +347,11 @@ const std::vector<Case> &Cases() {
        "ERROR...CDF(VXR): entry offset is invalid  (@1939) (0)"},
       {"VXR entry naming a CPR", {{kVxrR + at::VxrOffset(1), 8, kCpr}}, CORRUPTED_V3_CDF,
        "ERROR...CDF(VXR): entry value for offset is invalid  (@1939) (2093)"},
+      // One byte into the VVR: the type is read from the file there (bytes 1992..1995,
+      // 00 00 07 00, the end of the VVR's type and the start of its value), not taken
+      // from the record the scan met at 1983.
+      {"VXR entry naming the inside of its VVR", {{kVxrR + at::VxrOffset(1), 8, kVvrR + 1}}, CORRUPTED_V3_CDF,
+       "ERROR...CDF(VXR): entry value for offset is invalid  (@1939) (1984)"},
       {"VXR entry naming its own VXR", {{kVxrUp + at::VxrOffset(1), 8, kVxrUp}}, CDF_OK, nullptr},
       {"VXR next naming itself", {{kVxrZ + kVxrNext, 8, kVxrZ}}, CORRUPTED_V3_CDF,
        "ERROR...CDF(VXR): a Variable Index Record is reached twice in the index:  (@1999) (1999)"},

@@ -377,6 +377,80 @@ TEST_F(PagePoolTest, SideBlocksOfAnEarlierStreamLeaveNoBytesBehind) {
   ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
 }
 
+// The blocks of a stream's scattered reads serve its next scattered reads (the walk of
+// a variable's index after the validation at open): the same records, and the aligned
+// 4096-byte window around a record read before, come without a disk read. They are
+// not trusted once a write changes the stream, and another stream's scattered reads
+// take their place.
+TEST_F(PagePoolTest, SideBlocksServeTheStreamsNextScatteredReads) {
+  // The bytes expected are those written to the file (the fixture's pattern).
+  std::vector<unsigned char> data = Pattern(4 * P, 17);
+  WriteFile(Path("a"), data);
+  WriteFile(Path("b"), Pattern(2 * P, 18));
+  PagedFile *f = V_open64(Path("a").c_str(), "r+");
+  PagedFile *g = V_open64(Path("b").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(V_setcache64(f, 4), 0);
+  auto read = [](PagedFile *s, std::int64_t at, std::size_t bytes) {
+    std::vector<unsigned char> got(bytes);
+    if (V_seek64(s, at, 0) != 0 || V_read64(got.data(), 1, got.size(), s) != got.size()) got.clear();
+    return got;
+  };
+  auto expect = [&](std::int64_t at, std::size_t bytes) {
+    return std::vector<unsigned char>(data.begin() + at, data.begin() + at + static_cast<std::int64_t>(bytes));
+  };
+  // Record headers in the upper half of a 4096-byte window, in its lower half, and
+  // across the line between two windows.
+  const std::int64_t upper = P + 4096 + 3000, lower = 3 * P + 8192 + 100, across = 2 * P + 8192 - 6;
+  {
+    ScatteredReads scattered(f);
+    EXPECT_EQ(read(f, upper, 12), expect(upper, 12));
+    EXPECT_EQ(read(f, lower, 12), expect(lower, 12));
+    EXPECT_EQ(read(f, across, 12), expect(across, 12));
+  }
+  EXPECT_EQ(f->blockReads, 3);
+  {
+    ScatteredReads scattered(f);
+    // The window a walk reads around each record, and the records again; a piece that
+    // both the window before the line and the block read across it hold.
+    EXPECT_EQ(read(f, P + 4096, 4096), expect(P + 4096, 4096));
+    EXPECT_EQ(read(f, 3 * P + 8192, 4096), expect(3 * P + 8192, 4096));
+    EXPECT_EQ(read(f, upper, 12), expect(upper, 12));
+    EXPECT_EQ(read(f, across, 12), expect(across, 12));
+    EXPECT_EQ(read(f, 2 * P + 8192 - 100, 8), expect(2 * P + 8192 - 100, 8));
+  }
+  EXPECT_EQ(f->blockReads, 3) << "served from the blocks read before";
+  EXPECT_EQ(f->pageIns, 0);
+  // A write changes the bytes of a block read before: the next reads give the new ones.
+  std::vector<unsigned char> change = Pattern(12, 19);
+  ASSERT_EQ(V_seek64(f, upper, 0), 0);
+  ASSERT_EQ(V_write64(change.data(), 1, change.size(), f), change.size());
+  ASSERT_EQ(V_flush64(f), 0);
+  ASSERT_EQ(V_freecaches64(f), 0);
+  std::copy(change.begin(), change.end(), data.begin() + upper);
+  const std::int64_t readsBefore = f->blockReads;
+  {
+    ScatteredReads scattered(f);
+    EXPECT_EQ(read(f, upper, 12), expect(upper, 12));
+    EXPECT_EQ(read(f, lower, 12), expect(lower, 12));
+  }
+  EXPECT_EQ(f->blockReads, readsBefore + 2) << "nothing kept from before the write is trusted";
+  // Another stream's scattered reads end: its blocks are the ones kept.
+  {
+    ScatteredReads scattered(g);
+    EXPECT_FALSE(read(g, 100, 12).empty());
+  }
+  {
+    ScatteredReads scattered(f);
+    EXPECT_EQ(read(f, lower, 12), expect(lower, 12));
+  }
+  EXPECT_EQ(f->blockReads, readsBefore + 3);
+  EXPECT_EQ(f->sideBlocks, nullptr) << "the kept blocks are not the stream's own";
+  ASSERT_EQ(V_close64(g, nullptr, nullptr), 0);
+  ASSERT_EQ(V_close64(f, nullptr, nullptr), 0);
+}
+
 // A block read that fails fails the read, tried as any transfer is.
 TEST_F(PagePoolTest, AFailedScatteredReadSetsTheErrorFlag) {
   WriteFile(Path("a"), Pattern(3 * P, 10));
