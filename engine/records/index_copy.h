@@ -74,6 +74,10 @@ constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // before it is walked again; more when the copy dropped had served fewer searches than
 // a quarter of its blocks, so walks never cost more than the searches they speed up.
 constexpr std::int64_t kIndexCopyDelay = 64;
+// Blocks a span covers on average when the blocks are spread evenly, and those of a
+// span a search looks at in turn before it searches the rest by halves.
+constexpr std::size_t kBlocksPerSpan = 8;
+constexpr std::size_t kScannedBlocks = 16;
 // Most copies of one file that hold at once (each write is checked against each).
 constexpr std::size_t kIndexCopiesHeld = 64;
 
