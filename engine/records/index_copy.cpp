@@ -34,9 +34,10 @@ std::size_t IndexCopy::FirstEndingFrom(std::int32_t record) const {
   std::size_t from = spans[k];
   const std::size_t to = k + 1 < spans.size() ? std::min<std::size_t>(spans[k + 1] + std::size_t{1}, blocks.size())
                                               : blocks.size();
-  // A span holds about four blocks: its first few are looked at in turn, adjacent in
-  // memory and fetched together, rather than in a chain of probes each waiting for the
-  // one before; a longer span is searched by halves from there.
+  // A span holds about kBlocksPerSpan blocks: its first ones are looked at in turn,
+  // adjacent in memory and fetched together, rather than in a chain of probes each
+  // waiting for the one before; a longer span is searched by halves from there. (Fewer
+  // spans also keep their list small enough to stay in the processor's caches.)
   for (const std::size_t scanned = std::min(to, from + kScannedBlocks); from < scanned; ++from)
     if (blocks[from].last >= record) return from;
   return static_cast<std::size_t>(

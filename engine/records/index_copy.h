@@ -90,9 +90,10 @@ struct IndexCopy {
   // the VDR names the same head, so a search may answer without reading it.
   bool headWatched = false;
   std::vector<IndexBlock, CopyAllocator<IndexBlock>> blocks;  // by record
-  // The records' range cut into equal spans (about one for every four blocks): span k
-  // names the first block ending at or after its first record. A search reads its span
-  // and the few blocks up to the next span's, instead of probing the whole list.
+  // The records' range cut into equal spans (about one for every kBlocksPerSpan
+  // blocks): span k names the first block ending at or after its first record. A search
+  // reads its span and the few blocks up to the next span's, instead of probing the
+  // whole list.
   std::vector<std::uint32_t> spans;
   std::int64_t spanBase = 0;  // the first record of span 0
   int spanShift = 0;          // log2 of the records of a span
