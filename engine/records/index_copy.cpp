@@ -31,11 +31,19 @@ std::size_t IndexCopy::FirstEndingFrom(std::int32_t record) const {
   const auto k = static_cast<std::size_t>((record - spanBase) >> spanShift);
   // The answer ends at or after `record`, so at or after span k's first record; and no
   // later than the first block ending at or after span k + 1's first record.
-  const auto from = blocks.begin() + spans[k];
-  const auto to = k + 1 < spans.size() ? blocks.begin() + std::min<std::size_t>(spans[k + 1] + std::size_t{1}, blocks.size())
-                                       : blocks.end();
+  std::size_t from = spans[k];
+  const std::size_t to = k + 1 < spans.size() ? std::min<std::size_t>(spans[k + 1] + std::size_t{1}, blocks.size())
+                                              : blocks.size();
+  // A span holds about kBlocksPerSpan blocks: its first ones are looked at in turn,
+  // adjacent in memory and fetched together, rather than in a chain of probes each
+  // waiting for the one before; a longer span is searched by halves from there. (Fewer
+  // spans also keep their list small enough to stay in the processor's caches.)
+  for (const std::size_t scanned = std::min(to, from + kScannedBlocks); from < scanned; ++from)
+    if (blocks[from].last >= record) return from;
   return static_cast<std::size_t>(
-      std::partition_point(from, to, [record](const IndexBlock &b) { return b.last < record; }) - blocks.begin());
+      std::partition_point(blocks.begin() + static_cast<std::ptrdiff_t>(from), blocks.begin() + static_cast<std::ptrdiff_t>(to),
+                           [record](const IndexBlock &b) { return b.last < record; }) -
+      blocks.begin());
 }
 
 const IndexBlock *IndexCopy::Holding(std::int32_t record) const {
@@ -87,7 +95,7 @@ void IndexCopy::Group() {
   spanBase = blocks.front().first;
   const std::int64_t range = std::int64_t{blocks.back().last} - spanBase + 1;
   spanShift = 0;
-  while ((range >> spanShift) > static_cast<std::int64_t>(blocks.size() / 4)) ++spanShift;
+  while ((range >> spanShift) > static_cast<std::int64_t>(blocks.size() / kBlocksPerSpan)) ++spanShift;
   const std::int64_t count = ((range - 1) >> spanShift) + 1;
   std::size_t i = 0;
   for (std::int64_t k = 0; k < count; ++k) {

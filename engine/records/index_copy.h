@@ -74,6 +74,10 @@ constexpr std::size_t kIndexCopyBlocks = std::size_t{1} << 20;
 // before it is walked again; more when the copy dropped had served fewer searches than
 // a quarter of its blocks, so walks never cost more than the searches they speed up.
 constexpr std::int64_t kIndexCopyDelay = 64;
+// Blocks a span covers on average when the blocks are spread evenly, and those of a
+// span a search looks at in turn before it searches the rest by halves.
+constexpr std::size_t kBlocksPerSpan = 8;
+constexpr std::size_t kScannedBlocks = 16;
 // Most copies of one file that hold at once (each write is checked against each).
 constexpr std::size_t kIndexCopiesHeld = 64;
 
@@ -86,9 +90,10 @@ struct IndexCopy {
   // the VDR names the same head, so a search may answer without reading it.
   bool headWatched = false;
   std::vector<IndexBlock, CopyAllocator<IndexBlock>> blocks;  // by record
-  // The records' range cut into equal spans (about one for every four blocks): span k
-  // names the first block ending at or after its first record. A search reads its span
-  // and the few blocks up to the next span's, instead of probing the whole list.
+  // The records' range cut into equal spans (about one for every kBlocksPerSpan
+  // blocks): span k names the first block ending at or after its first record. A search
+  // reads its span and the few blocks up to the next span's, instead of probing the
+  // whole list.
   std::vector<std::uint32_t> spans;
   std::int64_t spanBase = 0;  // the first record of span 0
   int spanShift = 0;          // log2 of the records of a span

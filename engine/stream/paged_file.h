@@ -118,6 +118,15 @@ struct PagedFile {
   std::unique_ptr<SideBlocks, SideBlocksDeleter> sideBlocks;  // blocks read for scattered pieces, or none
 };
 
+// The cached bytes of `file` from `offset` to the end of its page, or null when that
+// page is not cached. Nothing changes: the page list keeps its order and no counter
+// moves (for hints such as a prefetch, never for reading the bytes).
+inline const unsigned char *PeekCached(const PagedFile *file, std::int64_t offset) {
+  if (offset < 0) return nullptr;
+  const auto it = file->pageIndex.find(offset / kPageBytes);
+  return it == file->pageIndex.end() ? nullptr : it->second->data + offset % kPageBytes;
+}
+
 // Largest piece served from a block of its own while a stream is read in scattered
 // pieces (see PagedFile::scatteredReads): a piece within one such aligned block, or any
 // piece of up to half as many bytes.

@@ -25,4 +25,25 @@ void V_stagereset(OpenCDF *cdf) {
 
 CDF_VALUE_BODIES(rec::Gen64)
 
+void PrepareRecordRead64(OpenCDF *cdf, Var *var, std::int32_t record) {
+  using G = rec::Gen64;
+  if (cdf == nullptr || var == nullptr || cdf->workFile == nullptr || record < 0 || var->bytesPerStoredRecord <= 0 ||
+      (var->kind != VAR_KIND_STANDARD && var->kind != VAR_KIND_SPARSE_RECORDS))
+    return;
+  // As the read's first step (CheckedRecordOffset): outside the window a held copy
+  // points it at the block, checked.
+  if (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0) {
+    bool found = false;
+    if (!vars::HeldWindow<G>(cdf, var, record, &found) || !found) return;
+  }
+  const std::int64_t at = vars::Twins<G>::CachedVvrOffset(*var) + rec::Positions<G>::kVvrHeader +
+                          (std::int64_t{record} - var->cachedVvrFirst) * var->bytesPerStoredRecord;
+  const unsigned char *bytes = PeekCached(cdf->workFile, at);
+  if (bytes == nullptr) return;
+  __builtin_prefetch(bytes);
+  // The record's last byte, when it lies in the same page.
+  const std::int64_t left = kPageBytes - at % kPageBytes;
+  __builtin_prefetch(bytes + std::min<std::int64_t>(var->bytesPerStoredRecord, left) - 1);
+}
+
 }  // namespace cdf

@@ -41,6 +41,13 @@ CDFstatus WriteVarValues64(OpenCDF *cdf, Var *var, std::int32_t record, std::int
 // pads or copies of an earlier record were delivered for records never written.
 CDFstatus ReadVarValues64(OpenCDF *cdf, Var *var, std::int32_t record, std::int32_t offset, std::int64_t count,
                           void *buffer);
+// Readies a read of record r of a standard or sparse-records variable, as its record
+// is selected: the window is pointed at r's block when the held index copy has one
+// (what the read would do first), and the processor is told to fetch the cache lines
+// where r's bytes start and end in the cached page, so the read that follows does not
+// wait for memory. Only what is in memory is looked at: no page moves in the list, no
+// counter changes, nothing is read from the file; statuses are never affected.
+void PrepareRecordRead64(OpenCDF *cdf, Var *var, std::int32_t record);
 // Writes count elements at offset of file, through the variable's write converter.
 CDFstatus WriteVarElems64(Var *var, PagedFile *file, std::int64_t offset, std::int64_t count, const void *buffer);
 // Reads count elements at offset of file, then converts them with the read converter.

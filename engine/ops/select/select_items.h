@@ -204,6 +204,8 @@ struct SelectItems {
     if (value < kLowest[which] || value > INT32_MAX) return kBad[which];
     std::int32_t *field[3] = {&var->hyperSel.firstRecord, &var->hyperSel.recordCount, &var->hyperSel.recordInterval};
     *field[which] = static_cast<std::int32_t>(value);
+    if constexpr (std::is_same_v<G, rec::Gen64>)
+      if (which == 0) PrepareRecordRead64(cur->cdf, var, static_cast<std::int32_t>(value));
     return CDF_OK;
   }
 

@@ -4,7 +4,9 @@
 // copy; a damaged index is never copied, and its searches keep their statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <type_traits>
 #include <vector>
 
@@ -271,6 +273,54 @@ TYPED_TEST(IndexCopyTest, ADamagedIndexIsNeverCopiedAndKeepsItsStatuses) {
     EXPECT_FALSE(CopyHolds(fx));
     if (k == 3) {
       EXPECT_TRUE(IsError(reader));
+    }
+  }
+}
+
+// The copy's own searches over block lists made at random, against a plain scan of the
+// same list (the model): stretches of one-record blocks (spans holding many blocks, so
+// a search goes past the blocks it looks at in turn), long blocks, and gaps of missing
+// records between them; every record from before the first block to after the last.
+TEST(IndexCopySearch, AnswersAsAPlainScanOfItsBlocks) {
+  std::mt19937 gen(40);
+  for (int list = 0; list < 60; ++list) {
+    rec::IndexCopy copy;
+    std::int32_t at = static_cast<std::int32_t>(gen() % 5);
+    const int stretches = 1 + static_cast<int>(gen() % 12);
+    for (int s = 0; s < stretches; ++s) {
+      const int kind = static_cast<int>(gen() % 3);
+      const int count = kind == 0 ? 1 + static_cast<int>(gen() % 40) : 1 + static_cast<int>(gen() % 3);
+      for (int b = 0; b < count; ++b) {
+        const std::int32_t length = kind == 1 ? 1 + static_cast<std::int32_t>(gen() % 200) : 1;
+        copy.blocks.push_back({at, at + length - 1, 1000 + 16 * std::int64_t{at}, 12, 7});
+        at += length + (gen() % 3 == 0 ? static_cast<std::int32_t>(gen() % 30) : 0);
+      }
+    }
+    copy.Group();
+    const std::vector<rec::IndexBlock> blocks(copy.blocks.begin(), copy.blocks.end());
+    for (std::int32_t r = -3; r <= blocks.back().last + 3; ++r) {
+      const rec::IndexBlock *holding = nullptr, *ending = nullptr, *before = nullptr;
+      for (const rec::IndexBlock &b : blocks) {
+        if (b.last < r) before = &b;
+        if (ending == nullptr && b.last >= r) ending = &b;
+        if (b.first <= r && r <= b.last) holding = &b;
+      }
+      const rec::IndexBlock *got = copy.Holding(r);
+      ASSERT_EQ(got == nullptr, holding == nullptr) << list << " " << r;
+      if (got != nullptr) {
+        ASSERT_EQ(got->first, holding->first) << list << " " << r;
+        ASSERT_EQ(got->offset, holding->offset) << list << " " << r;
+      }
+      std::int32_t next = 0, prev = 0;
+      ASSERT_EQ(copy.Next(r, &next), ending != nullptr) << list << " " << r;
+      if (ending != nullptr) {
+        ASSERT_EQ(next, std::max(r, ending->first)) << list << " " << r;
+      }
+      const bool hasPrev = holding != nullptr || before != nullptr;
+      ASSERT_EQ(copy.Prev(r, &prev), hasPrev) << list << " " << r;
+      if (hasPrev) {
+        ASSERT_EQ(prev, holding != nullptr ? r : before->last) << list << " " << r;
+      }
     }
   }
 }
