@@ -484,6 +484,14 @@ CDFstatus Rebuild(const FileCtx<G> &f, FreeSpaceIndex &ix, std::int64_t head, st
 template <class G>
 CDFstatus IndexOf(const FileCtx<G> &f, FreeSpaceIndex **out) {
   if (!f.cdf || !f.file) return CDF_INTERNAL_ERROR;
+  FreeSpaceIndex *held = f.cdf->freeSpaceIndex.get();
+  if (held != nullptr && held->valid && held->file == f.file && held->gdr == f.Gdr() && held->StampHolds()) {
+    // Nothing was written to the file or brought in from it since the mirror last
+    // matched it, so the GDR still holds the head and end of used space the mirror has.
+    held->trusted = true;
+    *out = held;
+    return CDF_OK;
+  }
   std::int64_t head = 0, eof = 0;
   if (CDFstatus s = ReadGdrState<G>(f, &head, &eof); s != CDF_OK) return s;
   if (eof < kFirstRecord || eof > kMaxRecordBytes || head < 0) return G::kCorrupted;
