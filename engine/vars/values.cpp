@@ -27,15 +27,8 @@ CDF_VALUE_BODIES(rec::Gen64)
 
 void PrepareRecordRead64(OpenCDF *cdf, Var *var, std::int32_t record) {
   using G = rec::Gen64;
-  if (cdf == nullptr || var == nullptr || cdf->workFile == nullptr || record < 0 || var->bytesPerStoredRecord <= 0 ||
-      (var->kind != VAR_KIND_STANDARD && var->kind != VAR_KIND_SPARSE_RECORDS))
-    return;
-  // As the read's first step (CheckedRecordOffset): outside the window a held copy
-  // points it at the block, checked.
-  if (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0) {
-    bool found = false;
-    if (!vars::HeldWindow<G>(cdf, var, record, &found) || !found) return;
-  }
+  if (cdf == nullptr || var == nullptr || cdf->workFile == nullptr || var->bytesPerStoredRecord <= 0) return;
+  if (!vars::WindowFromHeldCopy<G>(cdf, var, record)) return;
   const std::int64_t at = vars::Twins<G>::CachedVvrOffset(*var) + rec::Positions<G>::kVvrHeader +
                           (std::int64_t{record} - var->cachedVvrFirst) * var->bytesPerStoredRecord;
   const unsigned char *bytes = PeekCached(cdf->workFile, at);

@@ -140,16 +140,23 @@ bool HeldWindow(OpenCDF *cdf, Var *var, std::int32_t record, bool *found) {
   return true;
 }
 
+// The first step of reading record r of a standard or sparse-records variable: outside
+// the window, a held index copy points it at r's block. True when the window then
+// holds r.
+template <class G>
+bool WindowFromHeldCopy(OpenCDF *cdf, Var *var, std::int32_t record) {
+  if ((var->kind != VAR_KIND_STANDARD && var->kind != VAR_KIND_SPARSE_RECORDS) || record < 0) return false;
+  if (record >= var->cachedVvrFirst && record <= var->cachedVvrLast && var->cachedVvrFirst >= 0) return true;
+  bool found = false;
+  return HeldWindow<G>(cdf, var, record, &found) && found;
+}
+
 // The byte offset of a record of a standard or sparse-records variable in a values
 // record checked to hold it (the window then names that record's block).
 template <class G>
 CDFstatus CheckedRecordOffset(OpenCDF *cdf, Var *var, std::int32_t record, std::int64_t *offset) {
-  bool found = false;
-  // Outside the window a held copy answers; a record it does not hold is left to the
-  // search, for the search's status.
-  if ((var->kind == VAR_KIND_STANDARD || var->kind == VAR_KIND_SPARSE_RECORDS) && record >= 0 &&
-      (record < var->cachedVvrFirst || record > var->cachedVvrLast || var->cachedVvrFirst < 0))
-    (void)HeldWindow<G>(cdf, var, record, &found);
+  // A record the held copy does not hold is left to the search, for the search's status.
+  (void)WindowFromHeldCopy<G>(cdf, var, record);
   if (CDFstatus s = RecordByteOffsetOf<G>(cdf, var, record, offset); s != CDF_OK) return s;
   return CheckWindow<G>(cdf, var);
 }
